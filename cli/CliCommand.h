@@ -1,0 +1,10 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+// The whole companion, apart from where its streams lead: parses the arguments (without the program
+// name), runs the synchronisation and returns the exit status: 0 all done, 1 something failed or the
+// run was cut short, 2 nothing done (bad usage, a folder not given or not found).
+int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool showProgress);

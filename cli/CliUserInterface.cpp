@@ -1,0 +1,68 @@
+#include "CliUserInterface.h"
+
+CliUserInterface::CliUserInterface(std::string folderA, std::string folderB, std::ostream& out, std::ostream& err,
+                                   bool showProgress)
+    : folderA(std::move(folderA))
+    , folderB(std::move(folderB))
+    , out(out)
+    , err(err)
+    , showProgress(showProgress)
+{
+}
+
+std::string CliUserInterface::selectedPath(char folderLetter)
+{
+    return folderLetter == 'A' ? folderA : folderB;
+}
+
+void CliUserInterface::showWarning(const std::string& text)
+{
+    err << text << std::endl;
+}
+
+void CliUserInterface::setBusyCursor(bool busy)
+{
+    if (!busy) {
+        eraseProgress();
+    }
+}
+
+void CliUserInterface::ShowStatus(const std::string& text)
+{
+    out << text << std::endl;
+}
+
+void CliUserInterface::JournalAdd(const std::string& text)
+{
+    eraseProgress();
+    out << text << std::endl;
+}
+
+void CliUserInterface::pumpMessages(const PassProgress& progress)
+{
+    if (!showProgress) {
+        return;
+    }
+    // Redrawing for every file would cost more than the file itself on a fast disk.
+    const auto now = std::chrono::steady_clock::now();
+    if (now < nextProgress) {
+        return;
+    }
+    nextProgress = now + std::chrono::milliseconds(100);
+    err << "\r\033[K";
+    if (progress.total == 0) {
+        err << progress.found << " fichier(s) trouvé(s)";
+    } else {
+        err << progress.handled << " / " << progress.total << " fichier(s) traité(s)";
+    }
+    err << std::flush;
+    progressShown = true;
+}
+
+void CliUserInterface::eraseProgress()
+{
+    if (progressShown) {
+        err << "\r\033[K" << std::flush;
+        progressShown = false;
+    }
+}

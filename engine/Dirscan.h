@@ -1,0 +1,45 @@
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+inline constexpr std::uint32_t faReadOnly = 0x01;
+inline constexpr std::uint32_t faHidden = 0x02;
+inline constexpr std::uint32_t faSysFile = 0x04;
+inline constexpr std::uint32_t faVolumeID = 0x08;
+inline constexpr std::uint32_t faDirectory = 0x10;
+inline constexpr std::uint32_t faArchive = 0x20;
+inline constexpr std::uint32_t faAnyFile = 0x3F;
+
+// One entry of a folder listing.
+struct TSearchRec {
+    std::uint32_t Time = 0; // local DOS date-time, 0 when the time has no such form
+    std::uint32_t Size = 0; // low 32 bits of the size
+    std::uint32_t Attr = 0;
+    std::string Name;
+    std::uint32_t ExcludeAttr = 0; // attribute bits that kept entries out of the listing
+    struct stat FindData {};       // the entry as stat() saw it, links followed
+};
+
+// Return false to stop the whole walk.
+using TFileFoundEvent = std::function<bool(const std::string& Folder, const TSearchRec& Entry)>;
+
+// A folder as the file system knows it, whatever path reached it.
+struct FolderId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FolderId&) const = default;
+};
+
+// The identity of the folder at path, if there is one.
+std::optional<FolderId> FolderIdOf(const std::string& path);
+
+// Walks StartFolder depth-first and hands OnFile every file whose name matches Mask: a folder's files
+// first, then its subfolders in name order. Hidden subfolders, the folder `skip` and folders already on
+// the current road (a link loop) are not entered.
+void ScanFolder(const std::string& StartFolder, const std::string& Mask, const TFileFoundEvent& OnFile,
+                std::optional<FolderId> skip = std::nullopt);

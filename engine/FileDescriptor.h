@@ -1,0 +1,21 @@
+#pragma once
+
+// Owns an open file descriptor and closes it when dropped.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd)
+        : fd(fd)
+    {
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor();
+
+    int get() const { return fd; }
+    bool isOpen() const { return fd >= 0; }
+    // Closes now and reports the outcome: some file systems report a failed write only here.
+    int close();
+
+private:
+    int fd;
+};

@@ -1,0 +1,86 @@
+#include "JournalText.h"
+
+namespace {
+
+std::string joined(std::initializer_list<std::string_view> parts)
+{
+    std::string text;
+    for (const std::string_view part : parts) {
+        text.append(part);
+    }
+    return text;
+}
+
+std::string_view finishedText(SyncMode mode)
+{
+    switch (mode) {
+    case UpdateBFromA:
+        return "Mise à jour de B terminée.";
+    case UpdateAFromB:
+        return "Mise à jour de A terminée.";
+    default:
+        return "Synchronisation terminée.";
+    }
+}
+
+std::string_view interruptedText(SyncMode mode)
+{
+    switch (mode) {
+    case UpdateBFromA:
+        return "Mise à jour de B interrompue.";
+    case UpdateAFromB:
+        return "Mise à jour de A interrompue.";
+    default:
+        return "Synchronisation interrompue.";
+    }
+}
+
+} // namespace
+
+std::string FolderNotChosenText(char folderLetter)
+{
+    return joined({"Répertoire ", {&folderLetter, 1}, " non choisi."});
+}
+
+std::string FolderCreatedLine(std::string_view folder)
+{
+    return joined({"Répertoire ", folder, " créé."});
+}
+
+std::string FolderFailedLine(std::string_view folder, std::string_view reason)
+{
+    return joined({"Échec de la création du répertoire ", folder, " : ", reason, "."});
+}
+
+std::string FileCopiedLine(std::string_view name, char targetLetter)
+{
+    return joined({"Fichier ", name, " copié dans ", {&targetLetter, 1}, " car il n'existait pas."});
+}
+
+std::string FileUpdatedLine(std::string_view name, char targetLetter, char sourceLetter)
+{
+    return joined({"Fichier ", name, " mis à jour dans ", {&targetLetter, 1}, " car était plus récent dans ",
+                   {&sourceLetter, 1}, "."});
+}
+
+std::string CopyFailedLine(std::string_view name, char targetLetter, std::string_view reason)
+{
+    return joined({"Échec de la copie du fichier ", name, " dans ", {&targetLetter, 1}, " : ", reason, "."});
+}
+
+std::string RunErrorLine(std::string_view message)
+{
+    return joined({"Erreur : ", message});
+}
+
+std::string StatusText(SyncMode mode, const RunOutcome& outcome)
+{
+    if (outcome.interrupted) {
+        return std::string(interruptedText(mode));
+    }
+    std::string text(finishedText(mode));
+    if (outcome.failures > 0) {
+        text.append(" ").append(std::to_string(outcome.failures)).append(" échec(s), voir le journal.");
+    }
+    return text;
+}

@@ -1,0 +1,163 @@
+#include "PosixFileServices.h"
+#include "FileDescriptor.h"
+#include "StagingName.h"
+#include "SystemError.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace {
+
+// Returns false, having copied nothing, when the kernel cannot copy between these two files.
+bool copyInKernel(int from, int to)
+{
+    bool copiedAny = false;
+    for (;;) {
+        const ssize_t copied = copy_file_range(from, nullptr, to, nullptr, std::size_t{1} << 30, 0);
+        if (copied > 0) {
+            copiedAny = true;
+        } else if (copied == 0) {
+            return true;
+        } else if (errno != EINTR) {
+            const bool unsupported = errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP;
+            if (unsupported && !copiedAny) {
+                return false;
+            }
+            ThrowSystemError("copy_file_range");
+        }
+    }
+}
+
+void writeAll(int to, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = write(to, data, size);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            ThrowSystemError("write");
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+}
+
+void copyThroughBuffer(int from, int to)
+{
+    std::vector<char> buffer(std::size_t{1} << 20);
+    for (;;) {
+        const ssize_t got = read(from, buffer.data(), buffer.size());
+        if (got == 0) {
+            return;
+        }
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            ThrowSystemError("read");
+        }
+        writeAll(to, buffer.data(), static_cast<std::size_t>(got));
+    }
+}
+
+struct stat regularFileStatus(int fd, const std::string& path)
+{
+    struct stat status {};
+    if (fstat(fd, &status) != 0) {
+        ThrowSystemError(path);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        errno = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+        ThrowSystemError(path);
+    }
+    return status;
+}
+
+// Content, then permission bits, then (once closed, as some network file systems reset it on close)
+// the last-write time.
+void writeStagedCopy(int source, const struct stat& status, const std::string& temporaryPath)
+{
+    FileDescriptor staged(open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!staged.isOpen()) {
+        ThrowSystemError(temporaryPath);
+    }
+    if (!copyInKernel(source, staged.get())) {
+        copyThroughBuffer(source, staged.get());
+    }
+    // Set-user and set-group bits are not carried: a copy made by root must not hand out root's rights.
+    if (fchmod(staged.get(), status.st_mode & 0777) != 0 || staged.close() != 0) {
+        ThrowSystemError(temporaryPath);
+    }
+    const timespec times[2] = {{0, UTIME_OMIT}, status.st_mtim};
+    if (utimensat(AT_FDCWD, temporaryPath.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
+        ThrowSystemError(temporaryPath);
+    }
+}
+
+} // namespace
+
+FileInfo PosixFileServices::lookUp(const std::string& path)
+{
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) {
+        return {};
+    }
+    const auto kind = S_ISREG(status.st_mode)   ? FileInfo::Kind::RegularFile
+                      : S_ISDIR(status.st_mode) ? FileInfo::Kind::Folder
+                                                : FileInfo::Kind::Other;
+    return {kind, status.st_mtim};
+}
+
+bool PosixFileServices::folderExists(const std::string& path)
+{
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+void PosixFileServices::createFolder(const std::string& path)
+{
+    if (mkdir(path.c_str(), 0777) != 0) {
+        const int error = errno;
+        if (error == EEXIST && folderExists(path)) {
+            return;
+        }
+        errno = error;
+        ThrowSystemError(path);
+    }
+}
+
+StagedCopy PosixFileServices::stageCopy(const std::string& sourcePath, const std::string& targetPath)
+{
+    const FileDescriptor source(open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!source.isOpen()) {
+        ThrowSystemError(sourcePath);
+    }
+    const struct stat status = regularFileStatus(source.get(), sourcePath);
+    StagedCopy copy{StagingPathFor(targetPath), targetPath};
+    // What an interrupted earlier run left under this name is replaced.
+    unlink(copy.temporaryPath.c_str());
+    try {
+        writeStagedCopy(source.get(), status, copy.temporaryPath);
+    } catch (...) {
+        discard(copy);
+        throw;
+    }
+    return copy;
+}
+
+void PosixFileServices::publish(const StagedCopy& copy)
+{
+    if (rename(copy.temporaryPath.c_str(), copy.targetPath.c_str()) != 0) {
+        ThrowSystemError(copy.targetPath);
+    }
+}
+
+void PosixFileServices::discard(const StagedCopy& copy) noexcept
+{
+    unlink(copy.temporaryPath.c_str());
+}
