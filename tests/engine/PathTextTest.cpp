@@ -1,0 +1,32 @@
+#include "PathText.h"
+
+#include <gtest/gtest.h>
+
+TEST(StrTail, CutsFromAOneBasedPosition)
+{
+    struct Case {
+        std::string_view text;
+        std::size_t from;
+        std::string expected;
+    };
+    for (const Case& c : {
+             Case{"/a/b/c.txt", 4, "b/c.txt"},
+             Case{"/a/b/c.txt", 1, "/a/b/c.txt"},
+             Case{"/a/b/c.txt", 10, "t"},
+             Case{"/a/b/c.txt", 11, ""},
+             Case{"/a/b/c.txt", 12, ""},
+             Case{"", 1, ""},
+         }) {
+        EXPECT_EQ(StrTail(c.text, c.from), c.expected) << c.text << " from " << c.from;
+    }
+}
+
+TEST(PathParts, SplitAtTheLastSeparator)
+{
+    EXPECT_EQ(FolderPart("/b/2001/a.jpg"), "/b/2001/");
+    EXPECT_EQ(NamePart("/b/2001/a.jpg"), "a.jpg");
+    EXPECT_EQ(FolderPart("a.jpg"), "");
+    EXPECT_EQ(NamePart("a.jpg"), "a.jpg");
+    EXPECT_EQ(WithTrailingSeparator("/photos"), "/photos/");
+    EXPECT_EQ(WithTrailingSeparator("/"), "/");
+}

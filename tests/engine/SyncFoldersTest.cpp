@@ -1,0 +1,124 @@
+#include "EngineFixture.h"
+
+#include <stdexcept>
+
+namespace {
+
+struct ModeCase {
+    SyncMode mode;
+    Lines journal;
+    const char* status;
+    const char* interruptedStatus;
+};
+
+// One file newer under A, another newer under B.
+class SyncModes : public EngineFixture, public testing::WithParamInterface<ModeCase> {
+protected:
+    SyncModes()
+    {
+        tree.build({"A/a.txt", "A/b.txt", "B/a.txt", "B/b.txt"});
+        tree.setLastWrite("A/a.txt", LocalTime(2022, 1, 2));
+        tree.setLastWrite("B/a.txt", LocalTime(2022, 1, 1));
+        tree.setLastWrite("A/b.txt", LocalTime(2022, 1, 1));
+        tree.setLastWrite("B/b.txt", LocalTime(2022, 1, 2));
+    }
+};
+
+// Reads the real file system until told to fail, as a disk pulled out mid-run would.
+class FailingLookUps : public PosixFileServices {
+public:
+    FileInfo lookUp(const std::string& path) override
+    {
+        if (fail) {
+            throw std::runtime_error("disque arraché");
+        }
+        return PosixFileServices::lookUp(path);
+    }
+    bool fail = true;
+};
+
+} // namespace
+
+TEST_P(SyncModes, RunsThePassesOfTheModeAndReportsCompletion)
+{
+    engine.SyncFolders(GetParam().mode);
+
+    EXPECT_EQ(ui.journal, GetParam().journal);
+    EXPECT_EQ(ui.statuses, Lines{GetParam().status});
+    EXPECT_FALSE(ui.busy);
+    EXPECT_FALSE(ui.commandsLocked);
+}
+
+TEST_P(SyncModes, ErrorThatCutsTheRunShortIsNotShownAsCompletion)
+{
+    FailingLookUps failing;
+    SyncEngine failingEngine(ui, failing);
+
+    const RunOutcome outcome = failingEngine.SyncFolders(GetParam().mode);
+
+    EXPECT_TRUE(outcome.interrupted);
+    EXPECT_EQ(ui.journal, Lines{"Erreur : disque arraché"});
+    EXPECT_EQ(ui.statuses, Lines{GetParam().interruptedStatus});
+    // The second pass of a synchronisation does not start after the first one failed.
+    EXPECT_EQ(ui.calls, (Lines{"clearJournal", "busy on", "lock", "showJournal", "unlock", "busy off"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SyncModes,
+    testing::Values(ModeCase{UpdateBFromA,
+                             {"Fichier a.txt mis à jour dans B car était plus récent dans A."},
+                             "Mise à jour de B terminée.",
+                             "Mise à jour de B interrompue."},
+                    ModeCase{UpdateAFromB,
+                             {"Fichier b.txt mis à jour dans A car était plus récent dans B."},
+                             "Mise à jour de A terminée.",
+                             "Mise à jour de A interrompue."},
+                    ModeCase{SynchroniseBoth,
+                             {"Fichier a.txt mis à jour dans B car était plus récent dans A.",
+                              "Fichier b.txt mis à jour dans A car était plus récent dans B."},
+                             "Synchronisation terminée.",
+                             "Synchronisation interrompue."}));
+
+TEST_F(EngineFixture, SideWithoutFolderIsRefusedAndNothingElseHappens)
+{
+    struct Case {
+        std::string folderA;
+        std::string folderB;
+        const char* warning;
+    };
+    for (const Case& c : {Case{"", "", "Répertoire A non choisi."}, Case{"", tree.path("B"), "Répertoire A non choisi."},
+                          Case{tree.path("A"), "", "Répertoire B non choisi."}}) {
+        RecordingUserInterface refusing;
+        refusing.folderA = c.folderA;
+        refusing.folderB = c.folderB;
+        refusing.journal = {"line of the previous run"};
+        SyncEngine refusingEngine(refusing, files);
+
+        const RunOutcome outcome = refusingEngine.SyncFolders(SynchroniseBoth);
+
+        EXPECT_FALSE(outcome.started);
+        EXPECT_EQ(refusing.warnings, Lines{c.warning});
+        EXPECT_EQ(refusing.journal, Lines{"line of the previous run"});
+        EXPECT_TRUE(refusing.calls.empty());
+        EXPECT_TRUE(refusing.statuses.empty());
+    }
+}
+
+TEST_F(EngineFixture, SynchronisationClearsTheJournalOnceAndLocksEachPass)
+{
+    tree.build({"A/one", "B/two"});
+    std::size_t pumpsWhileUnlocked = 0;
+    std::size_t pumps = 0;
+    ui.onPump = [&](const PassProgress&) {
+        ++pumps;
+        pumpsWhileUnlocked += ui.commandsLocked && ui.busy ? 0 : 1;
+    };
+
+    engine.SyncFolders(SynchroniseBoth);
+
+    EXPECT_EQ(ui.calls, (Lines{"clearJournal", "busy on", "lock", "showJournal", "unlock", "lock", "showJournal",
+                               "unlock", "busy off"}));
+    // One per file found and one per file handled: A holds one file, then B holds two.
+    EXPECT_EQ(pumps, 2u + 4u);
+    EXPECT_EQ(pumpsWhileUnlocked, 0u);
+}

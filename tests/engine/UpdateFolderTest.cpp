@@ -1,0 +1,202 @@
+#include "EngineFixture.h"
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+#include <optional>
+
+namespace {
+
+bool operator==(const timespec& a, const timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+struct Decision {
+    const char* what;
+    timespec source;
+    std::optional<timespec> target; // none: no file under B
+    const char* line;               // nullptr: the file is left alone
+};
+
+const timespec recent = LocalTime(2021, 3, 4, 10, 20, 30, 123456789);
+
+class UpdateDecision : public EngineFixture, public testing::WithParamInterface<Decision> {};
+
+} // namespace
+
+TEST_P(UpdateDecision, CopiesWhatIsMissingOrOlderAndNothingElse)
+{
+    const Decision& d = GetParam();
+    tree.writeFile("A/f.jpg", "new content");
+    tree.setLastWrite("A/f.jpg", d.source);
+    if (d.target) {
+        tree.writeFile("B/f.jpg", "old content");
+        tree.setLastWrite("B/f.jpg", *d.target);
+    }
+
+    engine.SyncFolders(UpdateBFromA);
+
+    EXPECT_EQ(ui.journal, d.line ? Lines{d.line} : Lines{});
+    EXPECT_EQ(tree.readFile("B/f.jpg"), d.line ? "new content" : "old content");
+    EXPECT_TRUE(tree.lastWrite("B/f.jpg") == (d.line ? d.source : *d.target));
+    EXPECT_EQ(ui.statuses, Lines{"Mise à jour de B terminée."});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UpdateDecision,
+    testing::Values(
+        Decision{"missing", recent, std::nullopt, "Fichier f.jpg copié dans B car il n'existait pas."},
+        Decision{"one step older", recent, timespec{recent.tv_sec - 2, 0},
+                 "Fichier f.jpg mis à jour dans B car était plus récent dans A."},
+        Decision{"same two-second step", LocalTime(2021, 3, 4, 10, 20, 31), LocalTime(2021, 3, 4, 10, 20, 30),
+                 nullptr},
+        Decision{"target newer", recent, timespec{recent.tv_sec + 60, 0}, nullptr},
+        Decision{"target before 1980", recent, LocalTime(1975, 1, 1),
+                 "Fichier f.jpg mis à jour dans B car était plus récent dans A."},
+        Decision{"both 1970, equal", timespec{10, 5}, timespec{10, 5}, nullptr},
+        Decision{"both 1970, target older", timespec{100, 0}, timespec{10, 0},
+                 "Fichier f.jpg mis à jour dans B car était plus récent dans A."},
+        Decision{"source 1970, target missing", timespec{100, 0}, std::nullopt,
+                 "Fichier f.jpg copié dans B car il n'existait pas."},
+        Decision{"source after 2107", LocalTime(2110, 1, 1), recent,
+                 "Fichier f.jpg mis à jour dans B car était plus récent dans A."}),
+    [](const testing::TestParamInfo<Decision>& info) { return "case" + std::to_string(info.index); });
+
+TEST_F(EngineFixture, CreatesEachFolderChainOnceWithOneLine)
+{
+    tree.build({"A/x/g", "A/x/y/z/f1", "A/x/y/z/f2", "A/empty/", "A/.hidden/secret"});
+    ui.folderB = tree.path("B/new/deeper");
+
+    engine.SyncFolders(UpdateBFromA);
+
+    const std::string b = tree.path("B/new/deeper/");
+    EXPECT_EQ(ui.journal, (Lines{"Répertoire " + b + "x/ créé.", "Fichier g copié dans B car il n'existait pas.",
+                                 "Répertoire " + b + "x/y/z/ créé.", "Fichier f1 copié dans B car il n'existait pas.",
+                                 "Fichier f2 copié dans B car il n'existait pas."}));
+    EXPECT_EQ(tree.listing("B"), (Lines{"new/", "new/deeper/", "new/deeper/x/", "new/deeper/x/g", "new/deeper/x/y/",
+                                        "new/deeper/x/y/z/", "new/deeper/x/y/z/f1", "new/deeper/x/y/z/f2"}));
+}
+
+TEST_F(EngineFixture, CopyCarriesPermissionsAndTimeAndLeavesNoTemporary)
+{
+    tree.writeFile("A/report.pdf", "pdf");
+    chmod(tree.path("A/report.pdf").c_str(), 0640);
+    tree.setLastWrite("A/report.pdf", recent);
+    // What an interrupted earlier run left behind.
+    tree.writeFile("B/.dossaro~report.pdf", "half");
+
+    engine.SyncFolders(UpdateBFromA);
+
+    struct stat status {};
+    ASSERT_EQ(stat(tree.path("B/report.pdf").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_TRUE(status.st_mtim == recent);
+    EXPECT_EQ(tree.listing("B"), Lines{"report.pdf"});
+    engine.SyncFolders(UpdateBFromA);
+    EXPECT_TRUE(ui.journal.empty()) << "a copy must compare equal to its source";
+}
+
+TEST_F(EngineFixture, FolderWhereTheTargetFileShouldBeIsAFailureNotACopy)
+{
+    tree.build({"A/photo.jpg", "A/other.jpg", "B/photo.jpg/kept"});
+
+    const RunOutcome outcome = engine.SyncFolders(UpdateBFromA);
+
+    EXPECT_EQ(ui.journal, (Lines{"Fichier other.jpg copié dans B car il n'existait pas.",
+                                 "Échec de la copie du fichier photo.jpg dans B : Is a directory."}));
+    EXPECT_EQ(ui.statuses, Lines{"Mise à jour de B terminée. 1 échec(s), voir le journal."});
+    EXPECT_EQ(outcome.failures, 1u);
+    EXPECT_EQ(tree.listing("B"), (Lines{"other.jpg", "photo.jpg/", "photo.jpg/kept"}));
+}
+
+TEST_F(EngineFixture, FileWhereTheTargetFolderShouldBeFailsEachFileInIt)
+{
+    tree.build({"A/2001/a.jpg", "A/2001/b.jpg"});
+    tree.writeFile("B/2001", "a file, not a folder");
+
+    engine.SyncFolders(UpdateBFromA);
+
+    const std::string line = "Échec de la création du répertoire " + folderB("2001/") + " : File exists.";
+    EXPECT_EQ(ui.journal, (Lines{line, line}));
+    EXPECT_EQ(ui.statuses, Lines{"Mise à jour de B terminée. 2 échec(s), voir le journal."});
+    EXPECT_EQ(tree.readFile("B/2001"), "a file, not a folder");
+}
+
+TEST_F(EngineFixture, FullDiskKeepsTheOldTargetIntact)
+{
+    tree.build({"B/mnt/"});
+    const std::string mountPoint = tree.path("B/mnt");
+    if (mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0) {
+        GTEST_SKIP() << "cannot mount a small tmpfs here";
+    }
+    tree.writeFile("B/mnt/big.bin", "old version");
+    tree.setLastWrite("B/mnt/big.bin", LocalTime(2000, 1, 1));
+    tree.writeFile("A/big.bin", std::string(256 * 1024, 'x'));
+    ui.folderB = mountPoint;
+
+    engine.SyncFolders(UpdateBFromA);
+
+    EXPECT_EQ(ui.journal, Lines{"Échec de la copie du fichier big.bin dans B : No space left on device."});
+    EXPECT_EQ(tree.readFile("B/mnt/big.bin"), "old version");
+    EXPECT_EQ(tree.listing("B/mnt"), Lines{"big.bin"});
+    umount(mountPoint.c_str());
+}
+
+TEST_F(EngineFixture, SourceThatVanishedAfterTheScan)
+{
+    tree.build({"A/gone-with-copy", "A/gone-without-copy", "A/stays", "B/gone-with-copy"});
+    ui.onPump = [&](const PassProgress& progress) {
+        if (progress.total == 0 && progress.found == 3) {
+            unlink(tree.path("A/gone-with-copy").c_str());
+            unlink(tree.path("A/gone-without-copy").c_str());
+        }
+    };
+
+    const RunOutcome outcome = engine.SyncFolders(UpdateBFromA);
+
+    EXPECT_EQ(ui.journal,
+              (Lines{"Échec de la copie du fichier gone-without-copy dans B : No such file or directory.",
+                     "Fichier stays copié dans B car il n'existait pas."}));
+    EXPECT_FALSE(outcome.interrupted);
+    EXPECT_EQ(tree.readFile("B/gone-with-copy"), "B/gone-with-copy");
+}
+
+TEST_F(EngineFixture, TargetInsideTheSourceIsNotCopiedIntoItself)
+{
+    tree.build({"A/f", "A/sub/g"});
+    ui.folderB = tree.path("A/backup");
+
+    engine.SyncFolders(UpdateBFromA);
+    engine.SyncFolders(SynchroniseBoth);
+
+    EXPECT_TRUE(ui.journal.empty());
+    EXPECT_EQ(tree.listing("A/backup"), (Lines{"f", "sub/", "sub/g"}));
+}
+
+TEST_F(EngineFixture, SameFolderOnBothSidesCopiesNothing)
+{
+    tree.build({"A/f", "A/sub/g"});
+    tree.setLastWrite("A/f", timespec{100, 0});
+    ui.folderB = tree.path("A");
+
+    engine.SyncFolders(SynchroniseBoth);
+
+    EXPECT_TRUE(ui.journal.empty());
+    EXPECT_EQ(ui.statuses, Lines{"Synchronisation terminée."});
+}
+
+TEST_F(EngineFixture, KeepsTheFileListOfTheLastPassInScanOrder)
+{
+    tree.build({"A/b", "A/a", "A/s/c", "B/d"});
+
+    engine.SyncFolders(SynchroniseBoth);
+
+    const FileList& list = engine.fileList();
+    ASSERT_EQ(list.size(), 4u);
+    const std::string b = folderB();
+    EXPECT_EQ(list[0], b + "a");
+    EXPECT_EQ(list[1], b + "b");
+    EXPECT_EQ(list[2], b + "d");
+    EXPECT_EQ(list[3], b + "s/c");
+}
