@@ -26,6 +26,8 @@ StagedCopy DryRunFileServices::stageCopy(const std::string&, const std::string& 
     return {{}, targetPath};
 }
 
+void DryRunFileServices::flushFileSystemOf(const std::string&) {}
+
 void DryRunFileServices::publish(const StagedCopy&) {}
 
 void DryRunFileServices::discard(const StagedCopy&) noexcept {}

@@ -11,6 +11,7 @@ public:
     bool folderExists(const std::string& path) override;
     void createFolder(const std::string& path) override;
     StagedCopy stageCopy(const std::string& sourcePath, const std::string& targetPath) override;
+    void flushFileSystemOf(const std::string& folder) override;
     void publish(const StagedCopy& copy) override;
     void discard(const StagedCopy& copy) noexcept override;
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstdint>
 #include <ctime>
 #include <string>
 
@@ -14,6 +17,8 @@ struct FileInfo {
 struct StagedCopy {
     std::string temporaryPath;
     std::string targetPath;
+    std::uint64_t size = 0;
+    dev_t device = 0; // the file system it was written to
 };
 
 // The file operations a pass needs. Failures are thrown as std::system_error carrying errno.
@@ -31,6 +36,8 @@ public:
     // Writes the source's content, permission bits and last-write time into a temporary beside the target.
     // On failure nothing is left behind and the target is untouched.
     virtual StagedCopy stageCopy(const std::string& sourcePath, const std::string& targetPath) = 0;
+    // Makes everything written so far to the file system holding `folder` durable, names included.
+    virtual void flushFileSystemOf(const std::string& folder) = 0;
     // Puts the staged copy in place of the target in one step.
     virtual void publish(const StagedCopy& copy) = 0;
     // Removes a staged copy that will not be published.

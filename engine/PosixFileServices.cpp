@@ -78,28 +78,48 @@ struct stat regularFileStatus(int fd, const std::string& path)
     return status;
 }
 
-// Content, then permission bits, then (once closed, as some network file systems reset it on close)
-// the last-write time.
-void writeStagedCopy(int source, const struct stat& status, const std::string& temporaryPath)
+int createTemporary(const std::string& temporaryPath)
 {
-    FileDescriptor staged(open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!staged.isOpen()) {
+    constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = open(temporaryPath.c_str(), flags, 0600);
+    if (fd < 0 && errno == EEXIST) {
+        // Left by an interrupted earlier run: this copy replaces it.
+        unlink(temporaryPath.c_str());
+        fd = open(temporaryPath.c_str(), flags, 0600);
+    }
+    if (fd < 0) {
         ThrowSystemError(temporaryPath);
     }
-    if (!copyInKernel(source, staged.get())) {
-        copyThroughBuffer(source, staged.get());
-    }
+    return fd;
+}
+
+} // namespace
+
+// Content, then permission bits, then (once closed, as some network file systems reset it on close)
+// the last-write time. Returns the file system written to.
+dev_t PosixFileServices::writeStagedCopy(int sourceFd, const struct stat& status, const std::string& temporaryPath)
+{
+    FileDescriptor staged(createTemporary(temporaryPath));
+    copyContent(sourceFd, staged.get());
+    struct stat written {};
     // Set-user and set-group bits are not carried: a copy made by root must not hand out root's rights.
-    if (fchmod(staged.get(), status.st_mode & 0777) != 0 || staged.close() != 0) {
+    if (fchmod(staged.get(), status.st_mode & 0777) != 0 || fstat(staged.get(), &written) != 0 ||
+        staged.close() != 0) {
         ThrowSystemError(temporaryPath);
     }
     const timespec times[2] = {{0, UTIME_OMIT}, status.st_mtim};
     if (utimensat(AT_FDCWD, temporaryPath.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
         ThrowSystemError(temporaryPath);
     }
+    return written.st_dev;
 }
 
-} // namespace
+void PosixFileServices::copyContent(int sourceFd, int targetFd)
+{
+    if (!copyInKernel(sourceFd, targetFd)) {
+        copyThroughBuffer(sourceFd, targetFd);
+    }
+}
 
 FileInfo PosixFileServices::lookUp(const std::string& path)
 {
@@ -138,16 +158,22 @@ StagedCopy PosixFileServices::stageCopy(const std::string& sourcePath, const std
         ThrowSystemError(sourcePath);
     }
     const struct stat status = regularFileStatus(source.get(), sourcePath);
-    StagedCopy copy{StagingPathFor(targetPath), targetPath};
-    // What an interrupted earlier run left under this name is replaced.
-    unlink(copy.temporaryPath.c_str());
+    StagedCopy copy{StagingPathFor(targetPath), targetPath, static_cast<std::uint64_t>(status.st_size), 0};
     try {
-        writeStagedCopy(source.get(), status, copy.temporaryPath);
+        copy.device = writeStagedCopy(source.get(), status, copy.temporaryPath);
     } catch (...) {
         discard(copy);
         throw;
     }
     return copy;
+}
+
+void PosixFileServices::flushFileSystemOf(const std::string& folder)
+{
+    const FileDescriptor fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.isOpen() || syncfs(fd.get()) != 0) {
+        ThrowSystemError(folder);
+    }
 }
 
 void PosixFileServices::publish(const StagedCopy& copy)

@@ -2,6 +2,8 @@
 
 #include "FileServices.h"
 
+#include <sys/stat.h>
+
 // The file services of a POSIX system.
 class PosixFileServices : public FileServices {
 public:
@@ -9,6 +11,14 @@ public:
     bool folderExists(const std::string& path) override;
     void createFolder(const std::string& path) override;
     StagedCopy stageCopy(const std::string& sourcePath, const std::string& targetPath) override;
+    void flushFileSystemOf(const std::string& folder) override;
     void publish(const StagedCopy& copy) override;
     void discard(const StagedCopy& copy) noexcept override;
+
+protected:
+    // Writes the whole content of one open file into another.
+    virtual void copyContent(int sourceFd, int targetFd);
+
+private:
+    dev_t writeStagedCopy(int sourceFd, const struct stat& status, const std::string& temporaryPath);
 };

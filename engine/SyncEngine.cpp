@@ -80,10 +80,19 @@ void SyncEngine::UpdateFolder(const std::string& Source, const std::string& Targ
         Source, "*.*", [this](const std::string& Folder, const TSearchRec& Entry) { return CollectFile(Folder, Entry); },
         FolderIdOf(Target));
     progress.total = files.size();
-    for (std::size_t index = 0; index < progress.total; ++index) {
-        handleEntry(files[index], Source.size(), Target, SourceLetter, TargetLetter);
-        progress.handled = index + 1;
-        ui.pumpMessages(progress);
+    try {
+        for (std::size_t index = 0; index < progress.total; ++index) {
+            handleEntry(files[index], Source.size(), Target, SourceLetter, TargetLetter);
+            if (batch.isDue()) {
+                batch.publish();
+            }
+            progress.handled = index + 1;
+            ui.pumpMessages(progress);
+        }
+        batch.finish();
+    } catch (...) {
+        batch.abandon();
+        throw;
     }
 }
 
@@ -116,20 +125,17 @@ void SyncEngine::copyEntry(const Entry& entry)
     if (!makeTargetFolder(std::string(FolderPart(entry.targetPath)))) {
         return;
     }
+    StagedCopy staged;
     try {
-        const StagedCopy staged = fileServices.stageCopy(std::string(entry.sourcePath), entry.targetPath);
-        try {
-            fileServices.publish(staged);
-        } catch (...) {
-            fileServices.discard(staged);
-            throw;
-        }
+        staged = fileServices.stageCopy(std::string(entry.sourcePath), entry.targetPath);
     } catch (const std::system_error& error) {
-        reportFailure(CopyFailedLine(entry.name, entry.targetLetter, error.code().message()));
+        batch.addLine(CopyFailedLine(entry.name, entry.targetLetter, error.code().message()), true);
         return;
     }
-    ui.JournalAdd(entry.missing ? FileCopiedLine(entry.name, entry.targetLetter)
-                                : FileUpdatedLine(entry.name, entry.targetLetter, entry.sourceLetter));
+    batch.addCopy(std::move(staged),
+                  entry.missing ? FileCopiedLine(entry.name, entry.targetLetter)
+                                : FileUpdatedLine(entry.name, entry.targetLetter, entry.sourceLetter),
+                  std::string(entry.name), entry.targetLetter);
 }
 
 bool SyncEngine::makeTargetFolder(const std::string& folder)
@@ -140,10 +146,10 @@ bool SyncEngine::makeTargetFolder(const std::string& folder)
     try {
         createFolderChain(folder);
     } catch (const std::system_error& error) {
-        reportFailure(FolderFailedLine(folder, error.code().message()));
+        batch.addLine(FolderFailedLine(folder, error.code().message()), true);
         return false;
     }
-    ui.JournalAdd(FolderCreatedLine(folder));
+    batch.addLine(FolderCreatedLine(folder), false);
     return true;
 }
 
@@ -159,10 +165,4 @@ void SyncEngine::createFolderChain(std::string_view folder)
     }
     createFolderChain(FolderPart(folder));
     fileServices.createFolder(path);
-}
-
-void SyncEngine::reportFailure(const std::string& line)
-{
-    ++outcome.failures;
-    ui.JournalAdd(line);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CopyBatch.h"
 #include "Dirscan.h"
 #include "FileList.h"
 #include "FileServices.h"
@@ -40,11 +41,11 @@ private:
     void copyEntry(const Entry& entry);
     bool makeTargetFolder(const std::string& folder);
     void createFolderChain(std::string_view folder);
-    void reportFailure(const std::string& line);
 
     SyncUserInterface& ui;
     FileServices& fileServices;
     FileList files;
     PassProgress progress;
     RunOutcome outcome;
+    CopyBatch batch{fileServices, ui, outcome.failures};
 };

@@ -1,0 +1,133 @@
+#include "CopyBatch.h"
+#include "JournalText.h"
+#include "PathText.h"
+
+#include <system_error>
+
+namespace {
+
+// A flush costs about as much whether it carries one file or hundreds: gather a second's or a few
+// hundred megabytes' worth.
+constexpr auto maximumWait = std::chrono::seconds(1);
+constexpr std::uint64_t maximumBytes = std::uint64_t{256} << 20;
+
+} // namespace
+
+CopyBatch::CopyBatch(FileServices& files, SyncUserInterface& ui, std::size_t& failures)
+    : files(files)
+    , ui(ui)
+    , failures(failures)
+{
+}
+
+void CopyBatch::addLine(std::string line, bool isFailure)
+{
+    if (waiting.empty()) {
+        report(line, isFailure);
+        return;
+    }
+    waiting.push_back({std::move(line), isFailure, std::nullopt, {}, 0});
+}
+
+void CopyBatch::addCopy(StagedCopy copy, std::string line, std::string name, char targetLetter)
+{
+    if (waiting.empty()) {
+        firstStaged = std::chrono::steady_clock::now();
+    }
+    stagedBytes += copy.size;
+    ++stagedCopies;
+    unflushed.try_emplace(copy.device, FolderPart(copy.targetPath));
+    waiting.push_back({std::move(line), false, std::move(copy), std::move(name), targetLetter});
+}
+
+bool CopyBatch::isDue() const
+{
+    return !waiting.empty() &&
+           (stagedBytes >= maximumBytes || std::chrono::steady_clock::now() - firstStaged >= maximumWait);
+}
+
+void CopyBatch::publish()
+{
+    const std::optional<std::string> flushFailure = stagedCopies > 0 ? flushStaged() : std::nullopt;
+    std::vector<Waiting> batch;
+    batch.swap(waiting);
+    stagedBytes = 0;
+    stagedCopies = 0;
+    for (const Waiting& entry : batch) {
+        write(entry, flushFailure);
+    }
+}
+
+void CopyBatch::finish()
+{
+    publish();
+    if (renamedSinceFlush) {
+        // Failing here leaves every target complete, old or new, but the run cannot say which survives.
+        flushAll();
+    }
+    unflushed.clear();
+}
+
+void CopyBatch::abandon() noexcept
+{
+    for (const Waiting& entry : waiting) {
+        if (entry.copy) {
+            files.discard(*entry.copy);
+        }
+    }
+    waiting.clear();
+    unflushed.clear();
+    stagedBytes = 0;
+    stagedCopies = 0;
+}
+
+// The reason when the staged data could not be made durable.
+std::optional<std::string> CopyBatch::flushStaged()
+{
+    try {
+        flushAll();
+    } catch (const std::system_error& error) {
+        return error.code().message();
+    }
+    return std::nullopt;
+}
+
+// Also makes the renames of the previous batch durable.
+void CopyBatch::flushAll()
+{
+    for (const auto& [device, folder] : unflushed) {
+        files.flushFileSystemOf(folder);
+    }
+    renamedSinceFlush = false;
+}
+
+void CopyBatch::write(const Waiting& entry, const std::optional<std::string>& flushFailure)
+{
+    if (!entry.copy) {
+        report(entry.line, entry.isFailure);
+        return;
+    }
+    std::optional<std::string> failure = flushFailure;
+    if (!failure) {
+        try {
+            files.publish(*entry.copy);
+        } catch (const std::system_error& error) {
+            failure = error.code().message();
+        }
+    }
+    if (failure) {
+        files.discard(*entry.copy);
+        report(CopyFailedLine(entry.name, entry.targetLetter, *failure), true);
+    } else {
+        renamedSinceFlush = true;
+        report(entry.line, false);
+    }
+}
+
+void CopyBatch::report(const std::string& line, bool isFailure)
+{
+    if (isFailure) {
+        ++failures;
+    }
+    ui.JournalAdd(line);
+}

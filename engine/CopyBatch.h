@@ -1,0 +1,58 @@
+#pragma once
+
+#include "FileServices.h"
+#include "SyncUserInterface.h"
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The copies of a pass are staged in hidden temporaries, made durable together, and only then renamed
+// over their targets, so a crash at any moment leaves each target old or new, never half-written,
+// without paying a flush per file. Journal lines wait with them, to keep the order of the pass.
+class CopyBatch {
+public:
+    CopyBatch(FileServices& files, SyncUserInterface& ui, std::size_t& failures);
+
+    // A line that needs no copy to be published first.
+    void addLine(std::string line, bool isFailure);
+    // A staged copy, with the line it earns once published and what names it in a failure line.
+    void addCopy(StagedCopy copy, std::string line, std::string name, char targetLetter);
+
+    // Whether enough time or data has gathered to publish now.
+    bool isDue() const;
+    // Flushes and publishes every waiting copy and writes every waiting line, in order.
+    void publish();
+    // publish(), then makes the renames themselves durable: the pass is over.
+    void finish();
+    // Drops every waiting copy; only for a pass that is being cut short.
+    void abandon() noexcept;
+
+private:
+    struct Waiting {
+        std::string line;
+        bool isFailure = false;
+        std::optional<StagedCopy> copy;
+        std::string name;
+        char targetLetter = 0;
+    };
+
+    std::optional<std::string> flushStaged();
+    void flushAll();
+    void write(const Waiting& waiting, const std::optional<std::string>& flushFailure);
+    void report(const std::string& line, bool isFailure);
+
+    FileServices& files;
+    SyncUserInterface& ui;
+    std::size_t& failures;
+    std::vector<Waiting> waiting;
+    // One folder on each file system written to since the last flush.
+    std::map<dev_t, std::string> unflushed;
+    std::uint64_t stagedBytes = 0;
+    std::size_t stagedCopies = 0;
+    bool renamedSinceFlush = false;
+    std::chrono::steady_clock::time_point firstStaged;
+};

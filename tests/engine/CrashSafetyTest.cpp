@@ -1,0 +1,91 @@
+#include "EngineFixture.h"
+#include "FaultyFileServices.h"
+
+#include <unistd.h>
+
+namespace {
+
+// B holds an old version of one file and lacks another; A has both, newer.
+class CrashSafetyTest : public EngineFixture {
+protected:
+    CrashSafetyTest()
+    {
+        tree.writeFile("A/new.txt", "new file");
+        tree.writeFile("A/doc.txt", "version 2");
+        tree.writeFile("B/doc.txt", "version 1");
+        tree.setLastWrite("B/doc.txt", LocalTime(2020, 1, 1));
+        faulty.logBase = tree.path() + "/";
+    }
+
+    void expectOldTargetIntact()
+    {
+        EXPECT_EQ(tree.readFile("B/doc.txt"), "version 1");
+        EXPECT_FALSE(tree.exists("B/new.txt"));
+    }
+
+    // A run with sound services puts everything right and leaves nothing behind.
+    void expectNextRunRepairs()
+    {
+        engine.SyncFolders(SynchroniseBoth);
+        EXPECT_EQ(ui.journal, (Lines{"Fichier doc.txt mis à jour dans B car était plus récent dans A.",
+                                     "Fichier new.txt copié dans B car il n'existait pas."}));
+        EXPECT_EQ(tree.listing("B"), (Lines{"doc.txt", "new.txt"}));
+        EXPECT_EQ(tree.readFile("B/doc.txt"), "version 2");
+        EXPECT_EQ(tree.listing("A"), (Lines{"doc.txt", "new.txt"}));
+    }
+
+    FaultyFileServices faulty;
+    SyncEngine faultyEngine{ui, faulty};
+};
+
+} // namespace
+
+TEST_F(CrashSafetyTest, FlushesBeforePublishingAndPublishesTheFirstPassBeforeTheSecond)
+{
+    tree.writeFile("B/only-in-b.txt", "b");
+
+    faultyEngine.SyncFolders(SynchroniseBoth);
+
+    EXPECT_EQ(faulty.log, (Lines{"stage B/doc.txt", "stage B/new.txt", "flush", "publish B/doc.txt",
+                                 "publish B/new.txt", "flush", "stage A/only-in-b.txt", "flush",
+                                 "publish A/only-in-b.txt", "flush"}));
+}
+
+TEST_F(CrashSafetyTest, FailingWriteLeavesTheOldTargetAndNoTemporary)
+{
+    faulty.failWrites = true;
+
+    faultyEngine.SyncFolders(UpdateBFromA);
+
+    EXPECT_EQ(ui.journal, (Lines{"Échec de la copie du fichier doc.txt dans B : No space left on device.",
+                                 "Échec de la copie du fichier new.txt dans B : No space left on device."}));
+    EXPECT_EQ(ui.statuses, Lines{"Mise à jour de B terminée. 2 échec(s), voir le journal."});
+    expectOldTargetIntact();
+    EXPECT_EQ(tree.listing("B"), Lines{"doc.txt"});
+    expectNextRunRepairs();
+}
+
+TEST_F(CrashSafetyTest, FailingFlushFailsEveryCopyOfItsBatch)
+{
+    faulty.failFlushes = true;
+
+    faultyEngine.SyncFolders(UpdateBFromA);
+
+    EXPECT_EQ(ui.journal, (Lines{"Échec de la copie du fichier doc.txt dans B : Input/output error.",
+                                 "Échec de la copie du fichier new.txt dans B : Input/output error."}));
+    EXPECT_EQ(ui.statuses, Lines{"Mise à jour de B terminée. 2 échec(s), voir le journal."});
+    expectOldTargetIntact();
+    EXPECT_EQ(tree.listing("B"), Lines{"doc.txt"});
+    expectNextRunRepairs();
+}
+
+TEST_F(CrashSafetyTest, StopBetweenStagingAndPublishingLeavesOnlyHiddenTemporaries)
+{
+    faulty.onFlush = [] { _exit(3); };
+
+    EXPECT_EXIT(faultyEngine.SyncFolders(UpdateBFromA), testing::ExitedWithCode(3), "");
+
+    expectOldTargetIntact();
+    EXPECT_EQ(tree.listing("B"), (Lines{".dossaro~doc.txt", ".dossaro~new.txt", "doc.txt"}));
+    expectNextRunRepairs();
+}
