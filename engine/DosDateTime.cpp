@@ -27,6 +27,10 @@ std::optional<std::uint32_t> DosDateTimeOf(const timespec& time)
 
 bool IsStrictlyEarlier(const timespec& earlier, const timespec& later)
 {
+    // The usual case, a copy against its source: no need for the local-time conversions.
+    if (earlier.tv_sec == later.tv_sec) {
+        return false;
+    }
     const auto earlierDos = DosDateTimeOf(earlier);
     const auto laterDos = DosDateTimeOf(later);
     if (earlierDos && laterDos) {

@@ -82,7 +82,7 @@ void SyncEngine::UpdateFolder(const std::string& Source, const std::string& Targ
     progress.total = files.size();
     try {
         for (std::size_t index = 0; index < progress.total; ++index) {
-            handleEntry(files[index], Source.size(), Target, SourceLetter, TargetLetter);
+            handleEntry(index, Source.size(), Target, SourceLetter, TargetLetter);
             if (batch.isDue()) {
                 batch.publish();
             }
@@ -98,19 +98,25 @@ void SyncEngine::UpdateFolder(const std::string& Source, const std::string& Targ
 
 bool SyncEngine::CollectFile(const std::string& Folder, const TSearchRec& Entry)
 {
-    files.append(Folder, Entry.Name);
+    files.append(Folder, Entry.Name, Entry.FindData.st_mtim);
     progress.found = files.size();
     ui.pumpMessages(progress);
     return true;
 }
 
-void SyncEngine::handleEntry(std::string_view sourcePath, std::size_t sourceLength, const std::string& Target,
+void SyncEngine::handleEntry(std::size_t index, std::size_t sourceLength, const std::string& Target,
                              char SourceLetter, char TargetLetter)
 {
+    const std::string_view sourcePath = files[index];
     std::string targetPath = Target + StrTail(sourcePath, sourceLength + 1);
     const FileInfo target = fileServices.lookUp(targetPath);
     const bool missing = !IsRegularFile(target);
     if (!missing) {
+        // The scan's time settles most files without another look-up; one that is to be copied is
+        // looked at again, as it may have changed or vanished since.
+        if (!IsStrictlyEarlier(target.lastWrite, files.lastWrite(index))) {
+            return;
+        }
         const FileInfo source = fileServices.lookUp(std::string(sourcePath));
         // A source that vanished since the scan leaves its existing copy alone.
         if (!IsRegularFile(source) || !IsStrictlyEarlier(target.lastWrite, source.lastWrite)) {

@@ -36,8 +36,8 @@ private:
         char targetLetter;
     };
 
-    void handleEntry(std::string_view sourcePath, std::size_t sourceLength, const std::string& Target,
-                     char SourceLetter, char TargetLetter);
+    void handleEntry(std::size_t index, std::size_t sourceLength, const std::string& Target, char SourceLetter,
+                     char TargetLetter);
     void copyEntry(const Entry& entry);
     bool makeTargetFolder(const std::string& folder);
     void createFolderChain(std::string_view folder);
