@@ -1,0 +1,66 @@
+#include "Application.h"
+#include "FolderFixture.h"
+#include "FolderTreeView.h"
+#include "ModalBoxAnswerer.h"
+#include "Unit1.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <stdexcept>
+
+class ApplicationTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void failingHandlerShowsErrorBoxAndGoesOn_data();
+    void failingHandlerShowsErrorBoxAndGoesOn();
+};
+
+void ApplicationTest::failingHandlerShowsErrorBoxAndGoesOn_data() {
+    QTest::addColumn<bool>("duringRun");
+
+    QTest::newRow("idle") << false;
+    QTest::newRow("inside a run's dispatch") << true;
+}
+
+void ApplicationTest::failingHandlerShowsErrorBoxAndGoesOn() {
+    QFETCH(bool, duringRun);
+    FolderFixture folders;
+    FolderFixture::makeFiles(folders.A(), {"a.txt", "b.txt"});
+    TForm1 form;
+    form.findChild<FolderTreeView *>("tva")->selectPath(folders.A());
+    form.findChild<FolderTreeView *>("tvb")->selectPath(folders.B());
+    const ModalBoxAnswerer answerer;
+    bool laterEventHandled = false;
+    QTimer::singleShot(0, [] { throw std::runtime_error("panne d'un gestionnaire é"); });
+    QTimer::singleShot(0, [&] { laterEventHandled = true; });
+
+    if (duringRun) {
+        QTest::mouseClick(form.findChild<QPushButton *>("Button3", Qt::FindDirectChildrenOnly),
+                          Qt::LeftButton);
+    } else {
+        QTRY_VERIFY(laterEventHandled);
+    }
+
+    QVERIFY(answerer.answered);
+    QCOMPARE(answerer.title, "Dossaro");
+    QCOMPARE(answerer.text, "panne d'un gestionnaire é");
+    QCOMPARE(answerer.icon, QMessageBox::Critical);
+    QCOMPARE(answerer.buttons, QStringList{"OK"});
+    QVERIFY(laterEventHandled);
+    if (duringRun) {
+        QCOMPARE(FolderFixture::filesUnder(folders.B()), QStringList({"a.txt", "b.txt"}));
+        QCOMPARE(form.findChild<QLabel *>("Label3")->text(), "Mise à jour de B terminée.");
+    }
+}
+
+int main(int argc, char *argv[]) {
+    Application application(argc, argv);
+    ApplicationTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "ApplicationTest.moc"
