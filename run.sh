@@ -3,4 +3,4 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/prepare.sh
-exec build/cli/dossaro-cli --help
+exec build/ui/dossaro
