@@ -69,9 +69,15 @@ chooseFolder beta
 # Button3 sits at 464,416 and is 185 x 25.
 xdotool mousemove --window "$main" 556 428 click 1
 
-journal=$(timeout 30 xdotool search --sync --onlyvisible --name '^Journal$' | head -n 1) ||
-    fail "the journal window did not appear"
-[ "$(xdotool getwindowname "$journal")" = Journal ] || fail "the journal window has the wrong title"
+journal=
+for _ in $(seq 150); do
+    journal=$(xdotool search --onlyvisible --pid "$pid" | grep -vx "$main" | head -n 1 || true)
+    [ -z "$journal" ] || break
+    sleep 0.2
+done
+[ -n "$journal" ] || fail "the journal window did not appear"
+title=$(xdotool getwindowname "$journal")
+[ "$title" = Journal ] || fail "the journal window is titled '$title'"
 for file in "photos 2001/été.jpg" b.txt; do
     for _ in $(seq 50); do
         cmp -s "$work/alpha/$file" "$work/beta/$file" && break
@@ -79,7 +85,7 @@ for file in "photos 2001/été.jpg" b.txt; do
     done
     cmp "$work/alpha/$file" "$work/beta/$file" || fail "$file was not copied into B"
 done
-[ -z "$(ls -A "$work/alpha/photos 2001" | grep -v été.jpg)" ] || fail "something was written into A"
+[ "$(find "$work/alpha" -type f | wc -l)" -eq 2 ] || fail "something was written into A"
 
 sleep 1
 screenshot
