@@ -65,6 +65,7 @@ private slots:
     void missingSideIsRefused_data();
     void missingSideIsRefused();
     void commandsAreLockedDuringAPass();
+    void okHidesTheJournalAndTheNextRunShowsItClearedWhereItWas();
     void leftClickShowsThePath_data();
     void leftClickShowsThePath();
     void otherSelectionMovesLeaveTheStatus_data();
@@ -179,6 +180,25 @@ void WindowsTest::commandsAreLockedDuringAPass() {
     QVERIFY(busyCursor);
     QCOMPARE(windows.commandsEnabled(), QList<bool>({true, true, true, true}));
     QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void WindowsTest::okHidesTheJournalAndTheNextRunShowsItClearedWhereItWas() {
+    Windows windows;
+    FolderFixture::makeFiles(windows.folders.A(), {"a.txt"});
+    windows.chooseBothSides();
+    TLogForm &journal = windows.form.journal();
+    QTest::mouseClick(windows.button("Button3"), Qt::LeftButton);
+    const QPoint movedTo = journal.pos() + QPoint(40, 30);
+    journal.move(movedTo);
+
+    QTest::mouseClick(journal.findChild<QPushButton *>("Button1"), Qt::LeftButton);
+    QVERIFY(!journal.isVisible());
+    FolderFixture::makeFiles(windows.folders.A(), {"b.txt"});
+    QTest::mouseClick(windows.button("Button3"), Qt::LeftButton);
+
+    QVERIFY(journal.isVisible());
+    QCOMPARE(journal.pos(), movedTo);
+    QCOMPARE(windows.journalText(), "Fichier b.txt copié dans B car il n'existait pas.");
 }
 
 void WindowsTest::leftClickShowsThePath_data() {
