@@ -109,8 +109,8 @@ int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
         return exitNothingDone;
     }
     CliUserInterface ui(request->folderA, request->folderB, out, err, showProgress);
-    const std::unique_ptr<FileServices> files = request->dryRun ? std::make_unique<DryRunFileServices>()
-                                                                : std::make_unique<PosixFileServices>();
+    const std::unique_ptr<FileServices> files =
+        request->dryRun ? std::make_unique<DryRunFileServices>() : std::make_unique<PosixFileServices>();
     SyncEngine engine(ui, *files);
     const RunOutcome outcome = engine.SyncFolders(request->mode);
     if (!outcome.started) {

@@ -10,8 +10,7 @@
 // error, and, when standard error is a terminal, a progress line there that is erased at the end.
 class CliUserInterface : public SyncUserInterface {
 public:
-    CliUserInterface(std::string folderA, std::string folderB, std::ostream& out, std::ostream& err,
-                     bool showProgress);
+    CliUserInterface(std::string folderA, std::string folderB, std::ostream& out, std::ostream& err, bool showProgress);
 
     std::string selectedPath(char folderLetter) override;
     void showWarning(const std::string& text) override;

@@ -26,8 +26,14 @@ StagedCopy DryRunFileServices::stageCopy(const std::string&, const std::string& 
     return {{}, targetPath};
 }
 
-void DryRunFileServices::flushFileSystemOf(const std::string&) {}
+void DryRunFileServices::flushFileSystemOf(const std::string&)
+{
+}
 
-void DryRunFileServices::publish(const StagedCopy&) {}
+void DryRunFileServices::publish(const StagedCopy&)
+{
+}
 
-void DryRunFileServices::discard(const StagedCopy&) noexcept {}
+void DryRunFileServices::discard(const StagedCopy&) noexcept
+{
+}

@@ -69,7 +69,6 @@ std::vector<TSearchRec> ListFolder(const std::string& folder, std::uint32_t want
         entry.ExcludeAttr = excluded;
         entries.push_back(std::move(entry));
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const TSearchRec& a, const TSearchRec& b) { return a.Name < b.Name; });
+    std::sort(entries.begin(), entries.end(), [](const TSearchRec& a, const TSearchRec& b) { return a.Name < b.Name; });
     return entries;
 }

@@ -11,27 +11,20 @@ std::string joined(std::initializer_list<std::string_view> parts)
     return text;
 }
 
-std::string_view finishedText(SyncMode mode)
-{
-    switch (mode) {
-    case UpdateBFromA:
-        return "Mise à jour de B terminée.";
-    case UpdateAFromB:
-        return "Mise à jour de A terminée.";
-    default:
-        return "Synchronisation terminée.";
-    }
-}
+struct ModeTexts {
+    std::string_view finished;
+    std::string_view interrupted;
+};
 
-std::string_view interruptedText(SyncMode mode)
+ModeTexts textsOf(SyncMode mode)
 {
     switch (mode) {
     case UpdateBFromA:
-        return "Mise à jour de B interrompue.";
+        return {"Mise à jour de B terminée.", "Mise à jour de B interrompue."};
     case UpdateAFromB:
-        return "Mise à jour de A interrompue.";
+        return {"Mise à jour de A terminée.", "Mise à jour de A interrompue."};
     default:
-        return "Synchronisation interrompue.";
+        return {"Synchronisation terminée.", "Synchronisation interrompue."};
     }
 }
 
@@ -59,8 +52,13 @@ std::string FileCopiedLine(std::string_view name, char targetLetter)
 
 std::string FileUpdatedLine(std::string_view name, char targetLetter, char sourceLetter)
 {
-    return joined({"Fichier ", name, " mis à jour dans ", {&targetLetter, 1}, " car était plus récent dans ",
-                   {&sourceLetter, 1}, "."});
+    return joined({"Fichier ",
+                   name,
+                   " mis à jour dans ",
+                   {&targetLetter, 1},
+                   " car était plus récent dans ",
+                   {&sourceLetter, 1},
+                   "."});
 }
 
 std::string CopyFailedLine(std::string_view name, char targetLetter, std::string_view reason)
@@ -75,10 +73,11 @@ std::string RunErrorLine(std::string_view message)
 
 std::string StatusText(SyncMode mode, const RunOutcome& outcome)
 {
+    const ModeTexts texts = textsOf(mode);
     if (outcome.interrupted) {
-        return std::string(interruptedText(mode));
+        return std::string(texts.interrupted);
     }
-    std::string text(finishedText(mode));
+    std::string text(texts.finished);
     if (outcome.failures > 0) {
         text.append(" ").append(std::to_string(outcome.failures)).append(" échec(s), voir le journal.");
     }

@@ -103,8 +103,7 @@ dev_t PosixFileServices::writeStagedCopy(int sourceFd, const struct stat& status
     copyContent(sourceFd, staged.get());
     struct stat written {};
     // Set-user and set-group bits are not carried: a copy made by root must not hand out root's rights.
-    if (fchmod(staged.get(), status.st_mode & 0777) != 0 || fstat(staged.get(), &written) != 0 ||
-        staged.close() != 0) {
+    if (fchmod(staged.get(), status.st_mode & 0777) != 0 || fstat(staged.get(), &written) != 0 || staged.close() != 0) {
         ThrowSystemError(temporaryPath);
     }
     const timespec times[2] = {{0, UTIME_OMIT}, status.st_mtim};

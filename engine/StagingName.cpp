@@ -32,7 +32,9 @@ std::string StagingPathFor(const std::string& targetPath)
     char tail[18];
     std::snprintf(tail, sizeof tail, "~%016llx", static_cast<unsigned long long>(stableHash(name)));
     const std::string_view tailText(tail);
-    return std::string(folder).append(prefix).append(name.substr(0, NAME_MAX - prefix.size() - tailText.size()))
+    return std::string(folder)
+        .append(prefix)
+        .append(name.substr(0, NAME_MAX - prefix.size() - tailText.size()))
         .append(tailText);
 }
 

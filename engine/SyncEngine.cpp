@@ -77,7 +77,8 @@ void SyncEngine::UpdateFolder(const std::string& Source, const std::string& Targ
     progress = {};
     // A target inside the source is not scanned, or a run would copy the target into itself.
     ScanFolder(
-        Source, "*.*", [this](const std::string& Folder, const TSearchRec& Entry) { return CollectFile(Folder, Entry); },
+        Source, "*.*",
+        [this](const std::string& Folder, const TSearchRec& Entry) { return CollectFile(Folder, Entry); },
         FolderIdOf(Target));
     progress.total = files.size();
     try {
@@ -104,8 +105,8 @@ bool SyncEngine::CollectFile(const std::string& Folder, const TSearchRec& Entry)
     return true;
 }
 
-void SyncEngine::handleEntry(std::size_t index, std::size_t sourceLength, const std::string& Target,
-                             char SourceLetter, char TargetLetter)
+void SyncEngine::handleEntry(std::size_t index, std::size_t sourceLength, const std::string& Target, char SourceLetter,
+                             char TargetLetter)
 {
     const std::string_view sourcePath = files[index];
     std::string targetPath = Target + StrTail(sourcePath, sourceLength + 1);

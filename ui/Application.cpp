@@ -3,17 +3,19 @@
 
 #include <exception>
 
-Application::Application(int &argc, char **argv)
-    : QApplication(argc, argv) {
+Application::Application(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
     // The name, not the display name: Qt would append a display name to every window title.
     setApplicationName(QStringLiteral("Dossaro"));
     setDesktopFileName(QStringLiteral("dossaro"));
 }
 
-bool Application::notify(QObject *receiver, QEvent *event) {
+bool Application::notify(QObject* receiver, QEvent* event)
+{
     try {
         return QApplication::notify(receiver, event);
-    } catch (const std::exception &error) {
+    } catch (const std::exception& error) {
         ShowErrorBox(QString::fromUtf8(error.what()));
         return false;
     }

@@ -11,7 +11,8 @@
 namespace {
 
 // "Nouveau dossier", or "Nouveau dossier (2)" and so on when that name is taken.
-QString FreeFolderName(const QDir &parent) {
+QString FreeFolderName(const QDir& parent)
+{
     const QString base = QStringLiteral("Nouveau dossier");
     QString name = base;
     for (int number = 2; parent.exists(name); ++number) {
@@ -22,9 +23,10 @@ QString FreeFolderName(const QDir &parent) {
 
 } // namespace
 
-FolderTreeView::FolderTreeView(QWidget *parent)
+FolderTreeView::FolderTreeView(QWidget* parent)
     : QTreeView(parent)
-    , folders(new QFileSystemModel(this)) {
+    , folders(new QFileSystemModel(this))
+{
     folders->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden);
     folders->setReadOnly(false);
     folders->setRootPath(QDir::rootPath());
@@ -42,38 +44,41 @@ FolderTreeView::FolderTreeView(QWidget *parent)
     expandTowardsHome();
 }
 
-QString FolderTreeView::Selection() const {
+QString FolderTreeView::Selection() const
+{
     const QModelIndexList selected = selectionModel()->selectedIndexes();
     return selected.isEmpty() ? QString() : folders->filePath(selected.front());
 }
 
-void FolderTreeView::selectPath(const QString &path) {
+void FolderTreeView::selectPath(const QString& path)
+{
     const QModelIndex index = folders->index(path);
     setCurrentIndex(index);
     scrollTo(index);
 }
 
 // The root's folders, /media and /mnt among them, are in sight, and the home folder one level down.
-void FolderTreeView::expandTowardsHome() {
-    for (QModelIndex index = folders->index(QDir::homePath()).parent(); index.isValid();
-         index = index.parent()) {
+void FolderTreeView::expandTowardsHome()
+{
+    for (QModelIndex index = folders->index(QDir::homePath()).parent(); index.isValid(); index = index.parent()) {
         expand(index);
     }
 }
 
-void FolderTreeView::showContextMenu(const QPoint &position) {
+void FolderTreeView::showContextMenu(const QPoint& position)
+{
     const QPersistentModelIndex index = indexAt(position);
     if (!index.isValid()) {
         return;
     }
     setCurrentIndex(index);
     QMenu menu(this);
-    const QAction *open = menu.addAction(QStringLiteral("Ouvrir dans le gestionnaire de fichiers"));
-    const QAction *rename = menu.addAction(QStringLiteral("Renommer"));
-    const QAction *create = menu.addAction(QStringLiteral("Nouveau dossier"));
+    const QAction* open = menu.addAction(QStringLiteral("Ouvrir dans le gestionnaire de fichiers"));
+    const QAction* rename = menu.addAction(QStringLiteral("Renommer"));
+    const QAction* create = menu.addAction(QStringLiteral("Nouveau dossier"));
     // Acted on once the menu has closed and given the focus back, or an editor opened from it would
     // lose the focus at once and close.
-    const QAction *chosen = menu.exec(viewport()->mapToGlobal(position));
+    const QAction* chosen = menu.exec(viewport()->mapToGlobal(position));
     if (chosen == open) {
         openInFileManager(index);
     } else if (chosen == rename) {
@@ -83,14 +88,16 @@ void FolderTreeView::showContextMenu(const QPoint &position) {
     }
 }
 
-void FolderTreeView::openInFileManager(const QModelIndex &index) {
+void FolderTreeView::openInFileManager(const QModelIndex& index)
+{
     const QString path = folders->filePath(index);
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
         ShowErrorBox(QStringLiteral("Impossible d'ouvrir « %1 ».").arg(path), this);
     }
 }
 
-void FolderTreeView::createFolderIn(const QModelIndex &parent) {
+void FolderTreeView::createFolderIn(const QModelIndex& parent)
+{
     const QString parentPath = folders->filePath(parent);
     const QModelIndex created = folders->mkdir(parent, FreeFolderName(QDir(parentPath)));
     if (!created.isValid()) {

@@ -10,17 +10,17 @@ class FolderTreeView : public QTreeView {
     Q_OBJECT
 
 public:
-    explicit FolderTreeView(QWidget *parent = nullptr);
+    explicit FolderTreeView(QWidget* parent = nullptr);
 
     // The selected folder's path, without a trailing '/' except for the root; empty when none is selected.
     QString Selection() const;
-    void selectPath(const QString &path);
+    void selectPath(const QString& path);
 
 private:
     void expandTowardsHome();
-    void showContextMenu(const QPoint &position);
-    void openInFileManager(const QModelIndex &index);
-    void createFolderIn(const QModelIndex &parent);
+    void showContextMenu(const QPoint& position);
+    void openInFileManager(const QModelIndex& index);
+    void createFolderIn(const QModelIndex& parent);
 
-    QFileSystemModel *folders;
+    QFileSystemModel* folders;
 };

@@ -5,7 +5,8 @@
 
 namespace {
 
-void ShowMessageBox(QMessageBox::Icon icon, const QString &title, const QString &text, QWidget *parent) {
+void ShowMessageBox(QMessageBox::Icon icon, const QString& title, const QString& text, QWidget* parent)
+{
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.exec();
@@ -13,10 +14,12 @@ void ShowMessageBox(QMessageBox::Icon icon, const QString &title, const QString 
 
 } // namespace
 
-void ShowWarningBox(const QString &text, QWidget *parent) {
+void ShowWarningBox(const QString& text, QWidget* parent)
+{
     ShowMessageBox(QMessageBox::Warning, QStringLiteral("Avertissement"), text, parent);
 }
 
-void ShowErrorBox(const QString &text, QWidget *parent) {
+void ShowErrorBox(const QString& text, QWidget* parent)
+{
     ShowMessageBox(QMessageBox::Critical, QCoreApplication::applicationName(), text, parent);
 }

@@ -7,6 +7,6 @@ class QWidget;
 // Every modal box of the program goes through these, so that a test can find and answer it.
 
 // A warning titled "Avertissement" with a single "OK" button.
-void ShowWarningBox(const QString &text, QWidget *parent = nullptr);
+void ShowWarningBox(const QString& text, QWidget* parent = nullptr);
 // An error titled with the application's name and a single "OK" button.
-void ShowErrorBox(const QString &text, QWidget *parent = nullptr);
+void ShowErrorBox(const QString& text, QWidget* parent = nullptr);

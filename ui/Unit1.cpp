@@ -8,12 +8,13 @@
 #include <QScreen>
 #include <QStyle>
 
-TForm1::TForm1(QWidget *parent)
+TForm1::TForm1(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , ui(std::make_unique<Ui::TForm1>())
     , LogForm(new TLogForm(this))
-    , windowUi(*this, *LogForm) {
+    , windowUi(*this, *LogForm)
+{
     ui->setupUi(this);
     connect(ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(ui->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
@@ -26,21 +27,25 @@ TForm1::TForm1(QWidget *parent)
 
 TForm1::~TForm1() = default;
 
-QString TForm1::Selection(char folderLetter) const {
+QString TForm1::Selection(char folderLetter) const
+{
     return (folderLetter == 'A' ? ui->tva : ui->tvb)->Selection();
 }
 
-void TForm1::ShowStatus(const QString &text) {
+void TForm1::ShowStatus(const QString& text)
+{
     ui->Label3->setText(text);
 }
 
-void TForm1::setCommandsEnabled(bool enabled) {
-    for (QPushButton *button : {ui->Button1, ui->Button2, ui->Button3}) {
+void TForm1::setCommandsEnabled(bool enabled)
+{
+    for (QPushButton* button : {ui->Button1, ui->Button2, ui->Button3}) {
         button->setEnabled(enabled);
     }
 }
 
-void TForm1::closeEvent(QCloseEvent *event) {
+void TForm1::closeEvent(QCloseEvent* event)
+{
     // A run is never cut short: the window closes, and with it the program, once the run has returned.
     if (running) {
         closeRequested = true;
@@ -50,34 +55,40 @@ void TForm1::closeEvent(QCloseEvent *event) {
     QWidget::closeEvent(event);
 }
 
-void TForm1::FormCreate() {
+void TForm1::FormCreate()
+{
     setWindowTitle(QCoreApplication::applicationName());
-    setGeometry(
-        QStyle::alignedRect(layoutDirection(), Qt::AlignCenter, size(), screen()->availableGeometry()));
+    setGeometry(QStyle::alignedRect(layoutDirection(), Qt::AlignCenter, size(), screen()->availableGeometry()));
     ShowStatus(QString());
 }
 
-void TForm1::Button1Click() {
+void TForm1::Button1Click()
+{
     SyncFolders(SynchroniseBoth);
 }
 
-void TForm1::Button2Click() {
+void TForm1::Button2Click()
+{
     SyncFolders(UpdateAFromB);
 }
 
-void TForm1::Button3Click() {
+void TForm1::Button3Click()
+{
     SyncFolders(UpdateBFromA);
 }
 
-void TForm1::tvaClick() {
+void TForm1::tvaClick()
+{
     ShowStatus(ui->tva->Selection());
 }
 
-void TForm1::tvbClick() {
+void TForm1::tvbClick()
+{
     ShowStatus(ui->tvb->Selection());
 }
 
-void TForm1::SyncFolders(SyncMode mode) {
+void TForm1::SyncFolders(SyncMode mode)
+{
     {
         const QScopedValueRollback<bool> runGuard(running, true);
         SyncEngine(windowUi, files).SyncFolders(mode);

@@ -18,17 +18,17 @@ class TForm1 : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TForm1(QWidget *parent = nullptr);
+    explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
     // The folder chosen in the tree of side 'A' or 'B'; empty when none is chosen.
     QString Selection(char folderLetter) const;
-    void ShowStatus(const QString &text);
+    void ShowStatus(const QString& text);
     void setCommandsEnabled(bool enabled);
-    TLogForm &journal() const { return *LogForm; }
+    TLogForm& journal() const { return *LogForm; }
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void FormCreate();
@@ -40,7 +40,7 @@ private:
     void SyncFolders(SyncMode mode);
 
     std::unique_ptr<Ui::TForm1> ui;
-    TLogForm *LogForm;
+    TLogForm* LogForm;
     PosixFileServices files;
     WindowUserInterface windowUi;
     bool running = false;

@@ -14,19 +14,24 @@ constexpr qint64 pumpIntervalMs = 5;
 
 } // namespace
 
-WindowUserInterface::WindowUserInterface(TForm1 &form, TLogForm &journal)
+WindowUserInterface::WindowUserInterface(TForm1& form, TLogForm& journal)
     : form(form)
-    , journal(journal) {}
+    , journal(journal)
+{
+}
 
-std::string WindowUserInterface::selectedPath(char folderLetter) {
+std::string WindowUserInterface::selectedPath(char folderLetter)
+{
     return QFile::encodeName(form.Selection(folderLetter)).toStdString();
 }
 
-void WindowUserInterface::showWarning(const std::string &text) {
+void WindowUserInterface::showWarning(const std::string& text)
+{
     ShowWarningBox(QString::fromStdString(text), &form);
 }
 
-void WindowUserInterface::setBusyCursor(bool busy) {
+void WindowUserInterface::setBusyCursor(bool busy)
+{
     if (busy) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
     } else {
@@ -34,35 +39,42 @@ void WindowUserInterface::setBusyCursor(bool busy) {
     }
 }
 
-void WindowUserInterface::ShowStatus(const std::string &text) {
+void WindowUserInterface::ShowStatus(const std::string& text)
+{
     form.ShowStatus(QString::fromStdString(text));
 }
 
-void WindowUserInterface::clearJournal() {
+void WindowUserInterface::clearJournal()
+{
     journal.clearJournal();
 }
 
-void WindowUserInterface::showJournal() {
+void WindowUserInterface::showJournal()
+{
     journal.showJournal();
 }
 
-void WindowUserInterface::JournalAdd(const std::string &text) {
+void WindowUserInterface::JournalAdd(const std::string& text)
+{
     journal.JournalAdd(QString::fromStdString(text));
 }
 
-void WindowUserInterface::lockCommands() {
+void WindowUserInterface::lockCommands()
+{
     form.setCommandsEnabled(false);
     journal.setCommandsEnabled(false);
     // The first files of a pass are followed by a dispatch, so the locked commands are drawn at once.
     sincePump.invalidate();
 }
 
-void WindowUserInterface::unlockCommands() {
+void WindowUserInterface::unlockCommands()
+{
     journal.setCommandsEnabled(true);
     form.setCommandsEnabled(true);
 }
 
-void WindowUserInterface::pumpMessages(const PassProgress &) {
+void WindowUserInterface::pumpMessages(const PassProgress&)
+{
     if (sincePump.isValid() && !sincePump.hasExpired(pumpIntervalMs)) {
         return;
     }

@@ -3,7 +3,8 @@
 
 #include <QIcon>
 
-int main(int argc, char *argv[]) {
+int main(int argc, char* argv[])
+{
     Application application(argc, argv);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/dossaro.png")));
     TForm1 Form1;

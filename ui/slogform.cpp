@@ -5,30 +5,33 @@
 #include <QStyle>
 #include <QTextBlock>
 
-TLogForm::TLogForm(QWidget *owner)
+TLogForm::TLogForm(QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowCloseButtonHint)
-    , ui(std::make_unique<Ui::TLogForm>()) {
+    , ui(std::make_unique<Ui::TLogForm>())
+{
     ui->setupUi(this);
     connect(ui->Button1, &QPushButton::clicked, this, &TLogForm::Button1Click);
 }
 
 TLogForm::~TLogForm() = default;
 
-void TLogForm::JournalAdd(const QString &text) {
+void TLogForm::JournalAdd(const QString& text)
+{
     ui->Memo1->appendPlainText(text);
     // The newest line comes into sight from its start, and any selection of the user's is dropped.
     ui->Memo1->setTextCursor(QTextCursor(ui->Memo1->document()->lastBlock()));
 }
 
-void TLogForm::clearJournal() {
+void TLogForm::clearJournal()
+{
     ui->Memo1->clear();
 }
 
-void TLogForm::showJournal() {
+void TLogForm::showJournal()
+{
     if (!placed) {
-        setGeometry(
-            QStyle::alignedRect(layoutDirection(), Qt::AlignCenter, size(), screen()->availableGeometry()));
+        setGeometry(QStyle::alignedRect(layoutDirection(), Qt::AlignCenter, size(), screen()->availableGeometry()));
         placed = true;
     }
     show();
@@ -36,10 +39,12 @@ void TLogForm::showJournal() {
     activateWindow();
 }
 
-void TLogForm::setCommandsEnabled(bool enabled) {
+void TLogForm::setCommandsEnabled(bool enabled)
+{
     ui->Button1->setEnabled(enabled);
 }
 
-void TLogForm::Button1Click() {
+void TLogForm::Button1Click()
+{
     close();
 }

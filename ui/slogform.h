@@ -14,10 +14,10 @@ class TLogForm : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TLogForm(QWidget *owner);
+    explicit TLogForm(QWidget* owner);
     ~TLogForm() override;
 
-    void JournalAdd(const QString &text);
+    void JournalAdd(const QString& text);
     void clearJournal();
     // Shows the window, in the middle of the screen the first time and where the user left it later.
     void showJournal();

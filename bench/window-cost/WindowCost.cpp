@@ -28,13 +28,13 @@ constexpr int filesPerFolder = 1000;
 constexpr int rounds = 5;
 
 // The same files on both sides, with the same last-write time, so a run compares them all and copies none.
-void MakeUnchangedTrees(const std::filesystem::path &a, const std::filesystem::path &b, int files) {
+void MakeUnchangedTrees(const std::filesystem::path& a, const std::filesystem::path& b, int files)
+{
     const auto time = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
     for (int index = 0; index < files; ++index) {
         const std::filesystem::path relative =
-            std::filesystem::path("d" + std::to_string(index / filesPerFolder)) /
-            ("f" + std::to_string(index));
-        for (const auto &side : {a, b}) {
+            std::filesystem::path("d" + std::to_string(index / filesPerFolder)) / ("f" + std::to_string(index));
+        for (const auto& side : {a, b}) {
             std::filesystem::create_directories((side / relative).parent_path());
             std::ofstream(side / relative) << index;
             std::filesystem::last_write_time(side / relative, time);
@@ -42,12 +42,14 @@ void MakeUnchangedTrees(const std::filesystem::path &a, const std::filesystem::p
     }
 }
 
-double Median(std::vector<double> values) {
+double Median(std::vector<double> values)
+{
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
 
-double TimeCli(const QString &cli, const QString &a, const QString &b) {
+double TimeCli(const QString& cli, const QString& a, const QString& b)
+{
     QProcess process;
     process.setStandardOutputFile(QProcess::nullDevice());
     QElapsedTimer timer;
@@ -59,13 +61,14 @@ double TimeCli(const QString &cli, const QString &a, const QString &b) {
     return timer.nsecsElapsed() / 1e9;
 }
 
-double TimeWindows(TForm1 &form) {
+double TimeWindows(TForm1& form)
+{
     QElapsedTimer timer;
     timer.start();
-    form.findChild<QPushButton *>("Button3", Qt::FindDirectChildrenOnly)->click();
+    form.findChild<QPushButton*>("Button3", Qt::FindDirectChildrenOnly)->click();
     const double seconds = timer.nsecsElapsed() / 1e9;
-    const QString journal = form.journal().findChild<QPlainTextEdit *>("Memo1")->toPlainText();
-    if (form.findChild<QLabel *>("Label3")->text() != "Mise à jour de B terminée." || !journal.isEmpty()) {
+    const QString journal = form.journal().findChild<QPlainTextEdit*>("Memo1")->toPlainText();
+    if (form.findChild<QLabel*>("Label3")->text() != "Mise à jour de B terminée." || !journal.isEmpty()) {
         qFatal("the windows' run did not go as expected: %s", qPrintable(journal.left(200)));
     }
     return seconds;
@@ -73,7 +76,8 @@ double TimeWindows(TForm1 &form) {
 
 } // namespace
 
-int main(int argc, char *argv[]) {
+int main(int argc, char* argv[])
+{
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
@@ -92,8 +96,8 @@ int main(int argc, char *argv[]) {
 
     TForm1 form;
     form.show();
-    form.findChild<FolderTreeView *>("tva")->selectPath(a);
-    form.findChild<FolderTreeView *>("tvb")->selectPath(b);
+    form.findChild<FolderTreeView*>("tva")->selectPath(a);
+    form.findChild<FolderTreeView*>("tvb")->selectPath(b);
     // One untimed run of each warms the file system's caches.
     TimeCli(arguments[1], a, b);
     TimeWindows(form);

@@ -96,10 +96,12 @@ TEST_F(DossaroCliTest, PrintsTheJournalThenTheStatus)
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out, "Fichier x.txt copié dans B car il n'existait pas.\n"
-                          "Répertoire " + tree.path("B/2001/") + " créé.\n"
-                          "Fichier a.jpg copié dans B car il n'existait pas.\n"
-                          "Fichier y.txt copié dans A car il n'existait pas.\n"
-                          "Synchronisation terminée.\n");
+                          "Répertoire " +
+                              tree.path("B/2001/") +
+                              " créé.\n"
+                              "Fichier a.jpg copié dans B car il n'existait pas.\n"
+                              "Fichier y.txt copié dans A car il n'existait pas.\n"
+                              "Synchronisation terminée.\n");
     EXPECT_EQ(tree.readFile("B/2001/a.jpg"), "A/2001/a.jpg");
     EXPECT_EQ(tree.readFile("A/y.txt"), "B/y.txt");
 }
@@ -131,9 +133,11 @@ TEST_F(DossaroCliTest, DryRunPrintsWhatARealRunDoesAndChangesNothing)
     EXPECT_EQ(dry.exitStatus, 0);
     EXPECT_EQ(dry.out, real.out);
     EXPECT_EQ(real.out, "Fichier older mis à jour dans B car était plus récent dans A.\n"
-                        "Répertoire " + tree.path("B/new/deep/") + " créé.\n"
-                        "Fichier one copié dans B car il n'existait pas.\n"
-                        "Fichier two copié dans B car il n'existait pas.\n"
-                        "Fichier only-in-b copié dans A car il n'existait pas.\n"
-                        "Synchronisation terminée.\n");
+                        "Répertoire " +
+                            tree.path("B/new/deep/") +
+                            " créé.\n"
+                            "Fichier one copié dans B car il n'existait pas.\n"
+                            "Fichier two copié dans B car il n'existait pas.\n"
+                            "Fichier only-in-b copié dans A car il n'existait pas.\n"
+                            "Synchronisation terminée.\n");
 }

@@ -46,42 +46,42 @@ TEST_F(CrashSafetyTest, FlushesBeforePublishingAndPublishesTheFirstPassBeforeThe
 
     faultyEngine.SyncFolders(SynchroniseBoth);
 
-    EXPECT_EQ(faulty.log, (Lines{"stage B/doc.txt", "stage B/new.txt", "flush", "publish B/doc.txt",
-                                 "publish B/new.txt", "flush", "stage A/only-in-b.txt", "flush",
-                                 "publish A/only-in-b.txt", "flush"}));
+    EXPECT_EQ(faulty.log,
+              (Lines{"stage B/doc.txt", "stage B/new.txt", "flush", "publish B/doc.txt", "publish B/new.txt", "flush",
+                     "stage A/only-in-b.txt", "flush", "publish A/only-in-b.txt", "flush"}));
 }
 
-TEST_F(CrashSafetyTest, FailingWriteLeavesTheOldTargetAndNoTemporary)
+struct Fault {
+    bool FaultyFileServices::*fault;
+    const char* reason;
+};
+
+class FailingStep : public CrashSafetyTest, public testing::WithParamInterface<Fault> {};
+
+TEST_P(FailingStep, LeavesTheOldTargetAndNoTemporaryAndSaysSo)
 {
-    faulty.failWrites = true;
+    faulty.*GetParam().fault = true;
 
     faultyEngine.SyncFolders(UpdateBFromA);
 
-    EXPECT_EQ(ui.journal, (Lines{"Échec de la copie du fichier doc.txt dans B : No space left on device.",
-                                 "Échec de la copie du fichier new.txt dans B : No space left on device."}));
+    const std::string reason = GetParam().reason;
+    EXPECT_EQ(ui.journal, (Lines{"Échec de la copie du fichier doc.txt dans B : " + reason + ".",
+                                 "Échec de la copie du fichier new.txt dans B : " + reason + "."}));
     EXPECT_EQ(ui.statuses, Lines{"Mise à jour de B terminée. 2 échec(s), voir le journal."});
     expectOldTargetIntact();
     EXPECT_EQ(tree.listing("B"), Lines{"doc.txt"});
     expectNextRunRepairs();
 }
 
-TEST_F(CrashSafetyTest, FailingFlushFailsEveryCopyOfItsBatch)
-{
-    faulty.failFlushes = true;
-
-    faultyEngine.SyncFolders(UpdateBFromA);
-
-    EXPECT_EQ(ui.journal, (Lines{"Échec de la copie du fichier doc.txt dans B : Input/output error.",
-                                 "Échec de la copie du fichier new.txt dans B : Input/output error."}));
-    EXPECT_EQ(ui.statuses, Lines{"Mise à jour de B terminée. 2 échec(s), voir le journal."});
-    expectOldTargetIntact();
-    EXPECT_EQ(tree.listing("B"), Lines{"doc.txt"});
-    expectNextRunRepairs();
-}
+INSTANTIATE_TEST_SUITE_P(Faults, FailingStep,
+                         testing::Values(Fault{&FaultyFileServices::failWrites, "No space left on device"},
+                                         Fault{&FaultyFileServices::failFlushes, "Input/output error"}));
 
 TEST_F(CrashSafetyTest, StopBetweenStagingAndPublishingLeavesOnlyHiddenTemporaries)
 {
-    faulty.onFlush = [] { _exit(3); };
+    faulty.onFlush = [] {
+        _exit(3);
+    };
 
     EXPECT_EXIT(faultyEngine.SyncFolders(UpdateBFromA), testing::ExitedWithCode(3), "");
 

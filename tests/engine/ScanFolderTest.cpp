@@ -36,8 +36,8 @@ protected:
 
 TEST_F(ScanFolderTest, ReportsEachFoldersFilesBeforeItsSubfoldersInNameOrder)
 {
-    tree.build({"A/b.txt", "A/a.txt", "A/noext", "A/.dotfile", "A/z/1", "A/z/y/2", "A/c/3", "A/c/.hidden/4",
-                "A/empty/", "A/.git/config"});
+    tree.build({"A/b.txt", "A/a.txt", "A/noext", "A/.dotfile", "A/z/1", "A/z/y/2", "A/c/3", "A/c/.hidden/4", "A/empty/",
+                "A/.git/config"});
     EXPECT_EQ(scan(tree.path("A")),
               (std::vector<std::string>{"A/.dotfile", "A/a.txt", "A/b.txt", "A/noext", "A/c/3", "A/z/1", "A/z/y/2"}));
 }
@@ -73,8 +73,8 @@ TEST_F(ScanFolderTest, ReportsOnlyRegularFilesAndFollowsLinks)
     ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
 
     // The FIFO would block the scan if it were opened; the loop would never end if it were entered.
-    EXPECT_EQ(scan(tree.path("A")), (std::vector<std::string>{"A/plain", "A/to-file", "A/sub/inner",
-                                                              "A/to-folder/linked"}));
+    EXPECT_EQ(scan(tree.path("A")),
+              (std::vector<std::string>{"A/plain", "A/to-file", "A/sub/inner", "A/to-folder/linked"}));
     close(sock);
 }
 
@@ -116,8 +116,7 @@ TEST_F(ScanFolderTest, LeavesOutTheFolderToSkipWhateverPathReachesIt)
 {
     tree.build({"A/f", "A/B/copied-before", "A/s/g"});
     ASSERT_EQ(symlink("../B", tree.path("A/s/again").c_str()), 0);
-    EXPECT_EQ(scan(tree.path("A"), "*.*", FolderIdOf(tree.path("A/B"))),
-              (std::vector<std::string>{"A/f", "A/s/g"}));
+    EXPECT_EQ(scan(tree.path("A"), "*.*", FolderIdOf(tree.path("A/B"))), (std::vector<std::string>{"A/f", "A/s/g"}));
 }
 
 TEST_F(ScanFolderTest, EmptyOrUnreadableStartReportsNothing)

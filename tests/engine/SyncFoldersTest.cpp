@@ -63,21 +63,20 @@ TEST_P(SyncModes, ErrorThatCutsTheRunShortIsNotShownAsCompletion)
     EXPECT_EQ(ui.calls, (Lines{"clearJournal", "busy on", "lock", "showJournal", "unlock", "busy off"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SyncModes,
-    testing::Values(ModeCase{UpdateBFromA,
-                             {"Fichier a.txt mis à jour dans B car était plus récent dans A."},
-                             "Mise à jour de B terminée.",
-                             "Mise à jour de B interrompue."},
-                    ModeCase{UpdateAFromB,
-                             {"Fichier b.txt mis à jour dans A car était plus récent dans B."},
-                             "Mise à jour de A terminée.",
-                             "Mise à jour de A interrompue."},
-                    ModeCase{SynchroniseBoth,
-                             {"Fichier a.txt mis à jour dans B car était plus récent dans A.",
-                              "Fichier b.txt mis à jour dans A car était plus récent dans B."},
-                             "Synchronisation terminée.",
-                             "Synchronisation interrompue."}));
+INSTANTIATE_TEST_SUITE_P(Cases, SyncModes,
+                         testing::Values(ModeCase{UpdateBFromA,
+                                                  {"Fichier a.txt mis à jour dans B car était plus récent dans A."},
+                                                  "Mise à jour de B terminée.",
+                                                  "Mise à jour de B interrompue."},
+                                         ModeCase{UpdateAFromB,
+                                                  {"Fichier b.txt mis à jour dans A car était plus récent dans B."},
+                                                  "Mise à jour de A terminée.",
+                                                  "Mise à jour de A interrompue."},
+                                         ModeCase{SynchroniseBoth,
+                                                  {"Fichier a.txt mis à jour dans B car était plus récent dans A.",
+                                                   "Fichier b.txt mis à jour dans A car était plus récent dans B."},
+                                                  "Synchronisation terminée.",
+                                                  "Synchronisation interrompue."}));
 
 TEST_F(EngineFixture, SideWithoutFolderIsRefusedAndNothingElseHappens)
 {
@@ -86,8 +85,9 @@ TEST_F(EngineFixture, SideWithoutFolderIsRefusedAndNothingElseHappens)
         std::string folderB;
         const char* warning;
     };
-    for (const Case& c : {Case{"", "", "Répertoire A non choisi."}, Case{"", tree.path("B"), "Répertoire A non choisi."},
-                          Case{tree.path("A"), "", "Répertoire B non choisi."}}) {
+    for (const Case& c :
+         {Case{"", "", "Répertoire A non choisi."}, Case{"", tree.path("B"), "Répertoire A non choisi."},
+          Case{tree.path("A"), "", "Répertoire B non choisi."}}) {
         RecordingUserInterface refusing;
         refusing.folderA = c.folderA;
         refusing.folderB = c.folderB;

@@ -45,22 +45,21 @@ TEST_P(UpdateDecision, CopiesWhatIsMissingOrOlderAndNothingElse)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UpdateDecision,
-    testing::Values(
-        Decision{"missing", recent, std::nullopt, "Fichier f.jpg copié dans B car il n'existait pas."},
-        Decision{"one step older", recent, timespec{recent.tv_sec - 2, 0},
-                 "Fichier f.jpg mis à jour dans B car était plus récent dans A."},
-        Decision{"same two-second step", LocalTime(2021, 3, 4, 10, 20, 31), LocalTime(2021, 3, 4, 10, 20, 30),
-                 nullptr},
-        Decision{"target newer", recent, timespec{recent.tv_sec + 60, 0}, nullptr},
-        Decision{"target before 1980", recent, LocalTime(1975, 1, 1),
-                 "Fichier f.jpg mis à jour dans B car était plus récent dans A."},
-        Decision{"both 1970, equal", timespec{10, 5}, timespec{10, 5}, nullptr},
-        Decision{"both 1970, target older", timespec{100, 0}, timespec{10, 0},
-                 "Fichier f.jpg mis à jour dans B car était plus récent dans A."},
-        Decision{"source 1970, target missing", timespec{100, 0}, std::nullopt,
-                 "Fichier f.jpg copié dans B car il n'existait pas."},
-        Decision{"source after 2107", LocalTime(2110, 1, 1), recent,
-                 "Fichier f.jpg mis à jour dans B car était plus récent dans A."}),
+    testing::Values(Decision{"missing", recent, std::nullopt, "Fichier f.jpg copié dans B car il n'existait pas."},
+                    Decision{"one step older", recent, timespec{recent.tv_sec - 2, 0},
+                             "Fichier f.jpg mis à jour dans B car était plus récent dans A."},
+                    Decision{"same two-second step", LocalTime(2021, 3, 4, 10, 20, 31),
+                             LocalTime(2021, 3, 4, 10, 20, 30), nullptr},
+                    Decision{"target newer", recent, timespec{recent.tv_sec + 60, 0}, nullptr},
+                    Decision{"target before 1980", recent, LocalTime(1975, 1, 1),
+                             "Fichier f.jpg mis à jour dans B car était plus récent dans A."},
+                    Decision{"both 1970, equal", timespec{10, 5}, timespec{10, 5}, nullptr},
+                    Decision{"both 1970, target older", timespec{100, 0}, timespec{10, 0},
+                             "Fichier f.jpg mis à jour dans B car était plus récent dans A."},
+                    Decision{"source 1970, target missing", timespec{100, 0}, std::nullopt,
+                             "Fichier f.jpg copié dans B car il n'existait pas."},
+                    Decision{"source after 2107", LocalTime(2110, 1, 1), recent,
+                             "Fichier f.jpg mis à jour dans B car était plus récent dans A."}),
     [](const testing::TestParamInfo<Decision>& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(EngineFixture, CreatesEachFolderChainOnceWithOneLine)
@@ -155,9 +154,8 @@ TEST_F(EngineFixture, SourceThatVanishedAfterTheScan)
 
     const RunOutcome outcome = engine.SyncFolders(UpdateBFromA);
 
-    EXPECT_EQ(ui.journal,
-              (Lines{"Échec de la copie du fichier gone-without-copy dans B : No such file or directory.",
-                     "Fichier stays copié dans B car il n'existait pas."}));
+    EXPECT_EQ(ui.journal, (Lines{"Échec de la copie du fichier gone-without-copy dans B : No such file or directory.",
+                                 "Fichier stays copié dans B car il n'existait pas."}));
     EXPECT_FALSE(outcome.interrupted);
     EXPECT_EQ(tree.readFile("B/gone-with-copy"), "B/gone-with-copy");
 }

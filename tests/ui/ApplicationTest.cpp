@@ -19,28 +19,29 @@ private slots:
     void failingHandlerShowsErrorBoxAndGoesOn();
 };
 
-void ApplicationTest::failingHandlerShowsErrorBoxAndGoesOn_data() {
+void ApplicationTest::failingHandlerShowsErrorBoxAndGoesOn_data()
+{
     QTest::addColumn<bool>("duringRun");
 
     QTest::newRow("idle") << false;
     QTest::newRow("inside a run's dispatch") << true;
 }
 
-void ApplicationTest::failingHandlerShowsErrorBoxAndGoesOn() {
+void ApplicationTest::failingHandlerShowsErrorBoxAndGoesOn()
+{
     QFETCH(bool, duringRun);
     FolderFixture folders;
     FolderFixture::makeFiles(folders.A(), {"a.txt", "b.txt"});
     TForm1 form;
-    form.findChild<FolderTreeView *>("tva")->selectPath(folders.A());
-    form.findChild<FolderTreeView *>("tvb")->selectPath(folders.B());
+    form.findChild<FolderTreeView*>("tva")->selectPath(folders.A());
+    form.findChild<FolderTreeView*>("tvb")->selectPath(folders.B());
     const ModalBoxAnswerer answerer;
     bool laterEventHandled = false;
     QTimer::singleShot(0, [] { throw std::runtime_error("panne d'un gestionnaire é"); });
     QTimer::singleShot(0, [&] { laterEventHandled = true; });
 
     if (duringRun) {
-        QTest::mouseClick(form.findChild<QPushButton *>("Button3", Qt::FindDirectChildrenOnly),
-                          Qt::LeftButton);
+        QTest::mouseClick(form.findChild<QPushButton*>("Button3", Qt::FindDirectChildrenOnly), Qt::LeftButton);
     } else {
         QTRY_VERIFY(laterEventHandled);
     }
@@ -53,11 +54,12 @@ void ApplicationTest::failingHandlerShowsErrorBoxAndGoesOn() {
     QVERIFY(laterEventHandled);
     if (duringRun) {
         QCOMPARE(FolderFixture::filesUnder(folders.B()), QStringList({"a.txt", "b.txt"}));
-        QCOMPARE(form.findChild<QLabel *>("Label3")->text(), "Mise à jour de B terminée.");
+        QCOMPARE(form.findChild<QLabel*>("Label3")->text(), "Mise à jour de B terminée.");
     }
 }
 
-int main(int argc, char *argv[]) {
+int main(int argc, char* argv[])
+{
     Application application(argc, argv);
     ApplicationTest test;
     return QTest::qExec(&test, argc, argv);

@@ -5,21 +5,25 @@
 #include <QFile>
 #include <QFileInfo>
 
-FolderFixture::FolderFixture() {
+FolderFixture::FolderFixture()
+{
     QDir(root()).mkpath(A());
     QDir(root()).mkpath(B());
 }
 
-QString FolderFixture::A() const {
+QString FolderFixture::A() const
+{
     return dir.filePath(QStringLiteral("Côté A"));
 }
 
-QString FolderFixture::B() const {
+QString FolderFixture::B() const
+{
     return dir.filePath(QStringLiteral("Côté B"));
 }
 
-void FolderFixture::makeFiles(const QString &folder, const QStringList &relativePaths) {
-    for (const QString &relativePath : relativePaths) {
+void FolderFixture::makeFiles(const QString& folder, const QStringList& relativePaths)
+{
+    for (const QString& relativePath : relativePaths) {
         const QString path = QDir(folder).filePath(relativePath);
         QDir().mkpath(QFileInfo(path).path());
         QFile file(path);
@@ -29,7 +33,8 @@ void FolderFixture::makeFiles(const QString &folder, const QStringList &relative
     }
 }
 
-QStringList FolderFixture::filesUnder(const QString &folder) {
+QStringList FolderFixture::filesUnder(const QString& folder)
+{
     QStringList files;
     QDirIterator found(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (found.hasNext()) {

@@ -14,9 +14,9 @@ public:
     QString B() const;
 
     // Creates each file (its content is its own relative path) and the folders above it.
-    static void makeFiles(const QString &folder, const QStringList &relativePaths);
+    static void makeFiles(const QString& folder, const QStringList& relativePaths);
     // Every file below the folder, as sorted relative paths.
-    static QStringList filesUnder(const QString &folder);
+    static QStringList filesUnder(const QString& folder);
 
 private:
     QTemporaryDir dir;

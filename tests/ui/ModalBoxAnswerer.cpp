@@ -4,13 +4,15 @@
 #include <QApplication>
 #include <QTest>
 
-ModalBoxAnswerer::ModalBoxAnswerer() {
+ModalBoxAnswerer::ModalBoxAnswerer()
+{
     connect(&poll, &QTimer::timeout, this, &ModalBoxAnswerer::answer);
     poll.start(10);
 }
 
-void ModalBoxAnswerer::answer() {
-    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+void ModalBoxAnswerer::answer()
+{
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (box == nullptr) {
         return;
     }
@@ -19,7 +21,7 @@ void ModalBoxAnswerer::answer() {
     title = box->windowTitle();
     text = box->text();
     icon = box->icon();
-    for (const QAbstractButton *button : box->buttons()) {
+    for (const QAbstractButton* button : box->buttons()) {
         buttons << button->text();
     }
     QTest::keyClick(box, Qt::Key_Return);

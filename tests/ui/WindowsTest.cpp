@@ -22,35 +22,39 @@ struct Windows {
     FolderFixture folders;
     TForm1 form;
 
-    FolderTreeView *tree(const char *name) const {
-        return form.findChild<FolderTreeView *>(name, Qt::FindDirectChildrenOnly);
+    FolderTreeView* tree(const char* name) const
+    {
+        return form.findChild<FolderTreeView*>(name, Qt::FindDirectChildrenOnly);
     }
-    QPushButton *button(const QString &name) const {
-        return form.findChild<QPushButton *>(name, Qt::FindDirectChildrenOnly);
+    QPushButton* button(const QString& name) const
+    {
+        return form.findChild<QPushButton*>(name, Qt::FindDirectChildrenOnly);
     }
     // The three commands of the main window, then the journal's "OK".
-    QList<bool> commandsEnabled() const {
-        return {button("Button1")->isEnabled(), button("Button2")->isEnabled(),
-                button("Button3")->isEnabled(),
-                form.journal().findChild<QPushButton *>("Button1")->isEnabled()};
+    QList<bool> commandsEnabled() const
+    {
+        return {button("Button1")->isEnabled(), button("Button2")->isEnabled(), button("Button3")->isEnabled(),
+                form.journal().findChild<QPushButton*>("Button1")->isEnabled()};
     }
-    QString status() const { return form.findChild<QLabel *>("Label3")->text(); }
-    QString journalText() const { return form.journal().findChild<QPlainTextEdit *>("Memo1")->toPlainText(); }
-    void chooseBothSides() const {
+    QString status() const { return form.findChild<QLabel*>("Label3")->text(); }
+    QString journalText() const { return form.journal().findChild<QPlainTextEdit*>("Memo1")->toPlainText(); }
+    void chooseBothSides() const
+    {
         tree("tva")->selectPath(folders.A());
         tree("tvb")->selectPath(folders.B());
     }
     // A left click at the centre of the folder's row, as a person would make it.
-    void clickFolder(const char *treeName, const QString &path,
-                     Qt::MouseButton button = Qt::LeftButton) const {
-        FolderTreeView *view = tree(treeName);
-        const QModelIndex index = static_cast<QFileSystemModel *>(view->model())->index(path);
+    void clickFolder(const char* treeName, const QString& path, Qt::MouseButton button = Qt::LeftButton) const
+    {
+        FolderTreeView* view = tree(treeName);
+        const QModelIndex index = static_cast<QFileSystemModel*>(view->model())->index(path);
         view->scrollTo(index);
         QTest::mouseClick(view->viewport(), button, {}, view->visualRect(index).center());
     }
 };
 
-QStringList Expanded(QStringList lines, const Windows &windows) {
+QStringList Expanded(QStringList lines, const Windows& windows)
+{
     return lines.replaceInStrings("%A", windows.folders.A()).replaceInStrings("%B", windows.folders.B());
 }
 
@@ -75,7 +79,8 @@ private slots:
     void closingDuringARunEndsTheProgramAfterIt();
 };
 
-void WindowsTest::buttonRunsItsMode_data() {
+void WindowsTest::buttonRunsItsMode_data()
+{
     QTest::addColumn<QString>("button");
     QTest::addColumn<QStringList>("journal");
     QTest::addColumn<QString>("status");
@@ -86,11 +91,9 @@ void WindowsTest::buttonRunsItsMode_data() {
     QTest::newRow("update B") << "Button3"
                               << QStringList{"Répertoire %B/Été & co/ créé.",
                                              "Fichier café.txt copié dans B car il n'existait pas."}
-                              << "Mise à jour de B terminée." << QStringList{fileOfA}
-                              << QStringList{"b.txt", fileOfA};
+                              << "Mise à jour de B terminée." << QStringList{fileOfA} << QStringList{"b.txt", fileOfA};
     QTest::newRow("update A") << "Button2" << QStringList{"Fichier b.txt copié dans A car il n'existait pas."}
-                              << "Mise à jour de A terminée." << QStringList{"b.txt", fileOfA}
-                              << QStringList{"b.txt"};
+                              << "Mise à jour de A terminée." << QStringList{"b.txt", fileOfA} << QStringList{"b.txt"};
     QTest::newRow("synchronise") << "Button1"
                                  << QStringList{"Répertoire %B/Été & co/ créé.",
                                                 "Fichier café.txt copié dans B car il n'existait pas.",
@@ -99,7 +102,8 @@ void WindowsTest::buttonRunsItsMode_data() {
                                  << QStringList{"b.txt", fileOfA};
 }
 
-void WindowsTest::buttonRunsItsMode() {
+void WindowsTest::buttonRunsItsMode()
+{
     QFETCH(QString, button);
     QFETCH(QStringList, journal);
     QFETCH(QString, status);
@@ -119,7 +123,8 @@ void WindowsTest::buttonRunsItsMode() {
     QVERIFY(windows.form.journal().isVisible());
 }
 
-void WindowsTest::missingSideIsRefused_data() {
+void WindowsTest::missingSideIsRefused_data()
+{
     QTest::addColumn<bool>("chooseA");
     QTest::addColumn<bool>("chooseB");
     QTest::addColumn<QString>("warning");
@@ -129,7 +134,8 @@ void WindowsTest::missingSideIsRefused_data() {
     QTest::newRow("neither") << false << false << "Répertoire A non choisi.";
 }
 
-void WindowsTest::missingSideIsRefused() {
+void WindowsTest::missingSideIsRefused()
+{
     QFETCH(bool, chooseA);
     QFETCH(bool, chooseB);
     QFETCH(QString, warning);
@@ -158,7 +164,8 @@ void WindowsTest::missingSideIsRefused() {
     QCOMPARE(FolderFixture::filesUnder(windows.folders.B()), QStringList{});
 }
 
-void WindowsTest::commandsAreLockedDuringAPass() {
+void WindowsTest::commandsAreLockedDuringAPass()
+{
     Windows windows;
     FolderFixture::makeFiles(windows.folders.A(), {"a.txt"});
     windows.chooseBothSides();
@@ -169,8 +176,7 @@ void WindowsTest::commandsAreLockedDuringAPass() {
     QTimer::singleShot(0, [&] {
         enabledDuringPass = windows.commandsEnabled();
         journalShown = windows.form.journal().isVisible();
-        busyCursor =
-            QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        busyCursor = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
     });
 
     QTest::mouseClick(windows.button("Button1"), Qt::LeftButton);
@@ -182,16 +188,17 @@ void WindowsTest::commandsAreLockedDuringAPass() {
     QCOMPARE(QApplication::overrideCursor(), nullptr);
 }
 
-void WindowsTest::okHidesTheJournalAndTheNextRunShowsItClearedWhereItWas() {
+void WindowsTest::okHidesTheJournalAndTheNextRunShowsItClearedWhereItWas()
+{
     Windows windows;
     FolderFixture::makeFiles(windows.folders.A(), {"a.txt"});
     windows.chooseBothSides();
-    TLogForm &journal = windows.form.journal();
+    TLogForm& journal = windows.form.journal();
     QTest::mouseClick(windows.button("Button3"), Qt::LeftButton);
     const QPoint movedTo = journal.pos() + QPoint(40, 30);
     journal.move(movedTo);
 
-    QTest::mouseClick(journal.findChild<QPushButton *>("Button1"), Qt::LeftButton);
+    QTest::mouseClick(journal.findChild<QPushButton*>("Button1"), Qt::LeftButton);
     QVERIFY(!journal.isVisible());
     FolderFixture::makeFiles(windows.folders.A(), {"b.txt"});
     QTest::mouseClick(windows.button("Button3"), Qt::LeftButton);
@@ -201,7 +208,8 @@ void WindowsTest::okHidesTheJournalAndTheNextRunShowsItClearedWhereItWas() {
     QCOMPARE(windows.journalText(), "Fichier b.txt copié dans B car il n'existait pas.");
 }
 
-void WindowsTest::leftClickShowsThePath_data() {
+void WindowsTest::leftClickShowsThePath_data()
+{
     QTest::addColumn<QString>("tree");
     QTest::addColumn<QString>("folder");
 
@@ -215,7 +223,8 @@ void WindowsTest::leftClickShowsThePath_data() {
                           << "/";
 }
 
-void WindowsTest::leftClickShowsThePath() {
+void WindowsTest::leftClickShowsThePath()
+{
     QFETCH(QString, tree);
     QFETCH(QString, folder);
     Windows windows;
@@ -228,20 +237,22 @@ void WindowsTest::leftClickShowsThePath() {
     QCOMPARE(windows.status(), path);
 }
 
-void WindowsTest::otherSelectionMovesLeaveTheStatus_data() {
+void WindowsTest::otherSelectionMovesLeaveTheStatus_data()
+{
     QTest::addColumn<bool>("byKeyboard");
 
     QTest::newRow("keyboard") << true;
     QTest::newRow("right click") << false;
 }
 
-void WindowsTest::otherSelectionMovesLeaveTheStatus() {
+void WindowsTest::otherSelectionMovesLeaveTheStatus()
+{
     QFETCH(bool, byKeyboard);
     Windows windows;
     windows.form.show();
     QVERIFY(QTest::qWaitForWindowActive(&windows.form));
     windows.clickFolder("tva", windows.folders.A());
-    QTRY_COMPARE(static_cast<QFileSystemModel *>(windows.tree("tva")->model())
+    QTRY_COMPARE(static_cast<QFileSystemModel*>(windows.tree("tva")->model())
                      ->rowCount(windows.tree("tva")->currentIndex().parent()),
                  2);
 
@@ -255,20 +266,20 @@ void WindowsTest::otherSelectionMovesLeaveTheStatus() {
     QCOMPARE(windows.status(), windows.folders.A());
 }
 
-void WindowsTest::newFolderIsCreatedAndRenamedInPlace() {
+void WindowsTest::newFolderIsCreatedAndRenamedInPlace()
+{
     Windows windows;
     windows.form.show();
     QVERIFY(QTest::qWaitForWindowActive(&windows.form));
-    FolderTreeView *tree = windows.tree("tva");
-    const QModelIndex folderA = static_cast<QFileSystemModel *>(tree->model())->index(windows.folders.A());
+    FolderTreeView* tree = windows.tree("tva");
+    const QModelIndex folderA = static_cast<QFileSystemModel*>(tree->model())->index(windows.folders.A());
     tree->scrollTo(folderA);
     QTimer::singleShot(0, [] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         QVERIFY(menu);
-        const QList<QAction *> actions = menu->actions();
-        const auto newFolder = std::find_if(actions.begin(), actions.end(), [](QAction *action) {
-            return action->text() == "Nouveau dossier";
-        });
+        const QList<QAction*> actions = menu->actions();
+        const auto newFolder = std::find_if(actions.begin(), actions.end(),
+                                            [](QAction* action) { return action->text() == "Nouveau dossier"; });
         QVERIFY(newFolder != actions.end());
         menu->setActiveAction(*newFolder);
         QTest::keyClick(menu, Qt::Key_Return);
@@ -279,7 +290,7 @@ void WindowsTest::newFolderIsCreatedAndRenamedInPlace() {
     QVERIFY(QFileInfo(QDir(windows.folders.A()).filePath("Nouveau dossier")).isDir());
     // The editor must outlive the closing of the menu.
     QCoreApplication::processEvents();
-    auto *editor = tree->findChild<QLineEdit *>();
+    auto* editor = tree->findChild<QLineEdit*>();
     QVERIFY(editor && editor->isVisible());
     QCOMPARE(editor->selectedText(), "Nouveau dossier");
     QTest::keyClicks(editor, "Photos 2001");
@@ -290,7 +301,8 @@ void WindowsTest::newFolderIsCreatedAndRenamedInPlace() {
     QCOMPARE(tree->Selection(), QDir(windows.folders.A()).filePath("Photos 2001"));
 }
 
-void WindowsTest::closingDuringARunEndsTheProgramAfterIt() {
+void WindowsTest::closingDuringARunEndsTheProgramAfterIt()
+{
     Windows windows;
     FolderFixture::makeFiles(windows.folders.A(), {"a.txt", "b.txt"});
     windows.chooseBothSides();
@@ -312,7 +324,8 @@ void WindowsTest::closingDuringARunEndsTheProgramAfterIt() {
     QVERIFY(!windows.form.isVisible());
 }
 
-int main(int argc, char *argv[]) {
+int main(int argc, char* argv[])
+{
     Application application(argc, argv);
     WindowsTest test;
     return QTest::qExec(&test, argc, argv);
