@@ -4,9 +4,24 @@
 #include "ui_Unit1.h"
 
 #include <QCloseEvent>
+#include <QLabel>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QStyle>
+
+namespace {
+
+// The form's label heights are the line heights of the font it was drawn with; the platform's font may
+// need a few more pixels, without which the bottom of the letters is cut. The label grows about its centre.
+void FitHeightToFont(QLabel* label)
+{
+    const int missing = label->fontMetrics().height() - label->height();
+    if (missing > 0) {
+        label->setGeometry(label->geometry().adjusted(0, -missing / 2, 0, missing - missing / 2));
+    }
+}
+
+} // namespace
 
 TForm1::TForm1(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -58,6 +73,9 @@ void TForm1::closeEvent(QCloseEvent* event)
 void TForm1::FormCreate()
 {
     setWindowTitle(QCoreApplication::applicationName());
+    for (QLabel* label : {ui->Label1, ui->Label2, ui->Label3}) {
+        FitHeightToFont(label);
+    }
     setGeometry(QStyle::alignedRect(layoutDirection(), Qt::AlignCenter, size(), screen()->availableGeometry()));
     ShowStatus(QString());
 }

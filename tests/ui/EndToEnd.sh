@@ -2,7 +2,8 @@
 # Drives the real program as a person would, on the X display it is given: chooses folder A with the
 # mouse and the keyboard in the left tree and folder B with the keyboard in the right one, presses
 # "Mettre à jour B ( A -> B )", then checks the copied files and the journal window, and keeps a
-# screenshot. Usage: EndToEnd.sh PROGRAM SCREENSHOT_FOLDER
+# screenshot; then closes the journal with "OK" and keeps one of the main window alone, which the
+# centred journal otherwise covers in part. Usage: EndToEnd.sh PROGRAM SCREENSHOT_FOLDER
 set -euo pipefail
 program=$1
 screenshots=$2
@@ -19,10 +20,11 @@ mkdir -p "$work/alpha/photos 2001" "$work/beta"
 echo un >"$work/alpha/photos 2001/été.jpg"
 echo deux >"$work/alpha/b.txt"
 
+# Keeps the whole screen as NAME.png, end-to-end.png by default.
 screenshot() {
     mkdir -p "$screenshots"
-    import -window root "$screenshots/end-to-end.png"
-    echo "screenshot: $screenshots/end-to-end.png"
+    import -window root "$screenshots/${1:-end-to-end}.png"
+    echo "screenshot: $screenshots/${1:-end-to-end}.png"
 }
 
 fail() {
@@ -89,3 +91,13 @@ done
 
 sleep 1
 screenshot
+
+# The journal's OK sits at 200,328 and is 75 x 25.
+xdotool mousemove --window "$journal" 237 340 click 1
+for _ in $(seq 50); do
+    xdotool search --onlyvisible --pid "$pid" | grep -qx "$journal" || break
+    sleep 0.2
+done
+xdotool search --onlyvisible --pid "$pid" | grep -qx "$journal" && fail "OK did not close the journal"
+sleep 1
+screenshot end-to-end-main

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -75,6 +76,8 @@ private slots:
     void otherSelectionMovesLeaveTheStatus_data();
     void otherSelectionMovesLeaveTheStatus();
     void newFolderIsCreatedAndRenamedInPlace();
+    void labelsAreTallEnoughForTheirFont_data();
+    void labelsAreTallEnoughForTheirFont();
     // Last: it ends the application's event loop.
     void closingDuringARunEndsTheProgramAfterIt();
 };
@@ -299,6 +302,44 @@ void WindowsTest::newFolderIsCreatedAndRenamedInPlace()
     QTRY_VERIFY(QFileInfo(QDir(windows.folders.A()).filePath("Photos 2001")).isDir());
     QVERIFY(!QFileInfo::exists(QDir(windows.folders.A()).filePath("Nouveau dossier")));
     QCOMPARE(tree->Selection(), QDir(windows.folders.A()).filePath("Photos 2001"));
+}
+
+void WindowsTest::labelsAreTallEnoughForTheirFont_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("below");
+    QTest::addColumn<int>("desktopPointSize");
+
+    QTest::newRow("Répertoire A") << "Label1"
+                                  << "tva" << 0;
+    QTest::newRow("Répertoire B") << "Label2"
+                                  << "tvb" << 0;
+    QTest::newRow("status") << "Label3"
+                            << "Button1" << 0;
+    QTest::newRow("status, larger desktop font") << "Label3"
+                                                 << "Button1" << 12;
+}
+
+void WindowsTest::labelsAreTallEnoughForTheirFont()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, below);
+    QFETCH(int, desktopPointSize);
+    const QFont desktopFont = QApplication::font();
+    const auto restoreFont = qScopeGuard([&] { QApplication::setFont(desktopFont); });
+    if (desktopPointSize > 0) {
+        QFont larger = desktopFont;
+        larger.setPointSize(desktopPointSize);
+        QApplication::setFont(larger);
+    }
+    const TForm1 form;
+
+    const auto* text = form.findChild<QLabel*>(label, Qt::FindDirectChildrenOnly);
+    // Shorter than a line of its font, a label cuts off the bottom of its letters.
+    QVERIFY2(
+        text->height() >= text->fontMetrics().height(),
+        qPrintable(QStringLiteral("%1 px for a %2 px line").arg(text->height()).arg(text->fontMetrics().height())));
+    QVERIFY(text->geometry().bottom() < form.findChild<QWidget*>(below, Qt::FindDirectChildrenOnly)->y());
 }
 
 void WindowsTest::closingDuringARunEndsTheProgramAfterIt()
