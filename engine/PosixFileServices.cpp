@@ -13,18 +13,22 @@
 namespace {
 
 // Returns false, having copied nothing, when the kernel cannot copy between these two files.
-bool copyInKernel(int from, int to)
+// Stops at EOF or once `size` bytes are copied: asking again only to hear of the end costs a call per file.
+bool copyInKernel(int from, int to, std::uint64_t size)
 {
-    bool copiedAny = false;
+    std::uint64_t total = 0;
     for (;;) {
         const ssize_t copied = copy_file_range(from, nullptr, to, nullptr, std::size_t{1} << 30, 0);
         if (copied > 0) {
-            copiedAny = true;
+            total += static_cast<std::uint64_t>(copied);
+            if (size > 0 && total >= size) {
+                return true;
+            }
         } else if (copied == 0) {
             return true;
         } else if (errno != EINTR) {
             const bool unsupported = errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP;
-            if (unsupported && !copiedAny) {
+            if (unsupported && total == 0) {
                 return false;
             }
             ThrowSystemError("copy_file_range");
@@ -78,16 +82,25 @@ struct stat regularFileStatus(int fd, const std::string& path)
     return status;
 }
 
-int createTemporary(const std::string& temporaryPath)
+mode_t processUmask()
 {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
+// Created with the permission bits it is to have, so that only a umask that takes some away costs a chmod.
+int createTemporary(const std::string& temporaryPath, mode_t mode)
+{
+    static const mode_t mask = processUmask();
     constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    int fd = open(temporaryPath.c_str(), flags, 0600);
+    int fd = open(temporaryPath.c_str(), flags, mode);
     if (fd < 0 && errno == EEXIST) {
         // Left by an interrupted earlier run: this copy replaces it.
         unlink(temporaryPath.c_str());
-        fd = open(temporaryPath.c_str(), flags, 0600);
+        fd = open(temporaryPath.c_str(), flags, mode);
     }
-    if (fd < 0) {
+    if (fd < 0 || ((mode & mask) != 0 && fchmod(fd, mode) != 0)) {
         ThrowSystemError(temporaryPath);
     }
     return fd;
@@ -99,11 +112,11 @@ int createTemporary(const std::string& temporaryPath)
 // the last-write time. Returns the file system written to.
 dev_t PosixFileServices::writeStagedCopy(int sourceFd, const struct stat& status, const std::string& temporaryPath)
 {
-    FileDescriptor staged(createTemporary(temporaryPath));
-    copyContent(sourceFd, staged.get());
-    struct stat written {};
     // Set-user and set-group bits are not carried: a copy made by root must not hand out root's rights.
-    if (fchmod(staged.get(), status.st_mode & 0777) != 0 || fstat(staged.get(), &written) != 0 || staged.close() != 0) {
+    FileDescriptor staged(createTemporary(temporaryPath, status.st_mode & 0777));
+    copyContent(sourceFd, staged.get(), static_cast<std::uint64_t>(status.st_size));
+    struct stat written {};
+    if (fstat(staged.get(), &written) != 0 || staged.close() != 0) {
         ThrowSystemError(temporaryPath);
     }
     const timespec times[2] = {{0, UTIME_OMIT}, status.st_mtim};
@@ -113,9 +126,9 @@ dev_t PosixFileServices::writeStagedCopy(int sourceFd, const struct stat& status
     return written.st_dev;
 }
 
-void PosixFileServices::copyContent(int sourceFd, int targetFd)
+void PosixFileServices::copyContent(int sourceFd, int targetFd, std::uint64_t size)
 {
-    if (!copyInKernel(sourceFd, targetFd)) {
+    if (!copyInKernel(sourceFd, targetFd, size)) {
         copyThroughBuffer(sourceFd, targetFd);
     }
 }

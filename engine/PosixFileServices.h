@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
+
 // The file services of a POSIX system.
 class PosixFileServices : public FileServices {
 public:
@@ -16,8 +18,8 @@ public:
     void discard(const StagedCopy& copy) noexcept override;
 
 protected:
-    // Writes the whole content of one open file into another.
-    virtual void copyContent(int sourceFd, int targetFd);
+    // Writes the whole content of one open file, `size` bytes long when it was looked at, into another.
+    virtual void copyContent(int sourceFd, int targetFd, std::uint64_t size);
 
 private:
     dev_t writeStagedCopy(int sourceFd, const struct stat& status, const std::string& temporaryPath);

@@ -1,6 +1,5 @@
 #include "FaultyFileServices.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,15 +30,13 @@ void FaultyFileServices::publish(const StagedCopy& copy)
     PosixFileServices::publish(copy);
 }
 
-void FaultyFileServices::copyContent(int sourceFd, int targetFd)
+void FaultyFileServices::copyContent(int sourceFd, int targetFd, std::uint64_t size)
 {
     if (!failWrites) {
-        PosixFileServices::copyContent(sourceFd, targetFd);
+        PosixFileServices::copyContent(sourceFd, targetFd, size);
         return;
     }
-    struct stat status {};
-    fstat(sourceFd, &status);
-    std::vector<char> half(static_cast<std::size_t>(status.st_size) / 2);
+    std::vector<char> half(size / 2);
     if (read(sourceFd, half.data(), half.size()) < 0 || write(targetFd, half.data(), half.size()) < 0) {
         throw std::system_error(errno, std::generic_category(), "half copy");
     }

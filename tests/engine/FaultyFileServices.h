@@ -23,7 +23,7 @@ public:
     void publish(const StagedCopy& copy) override;
 
 protected:
-    void copyContent(int sourceFd, int targetFd) override;
+    void copyContent(int sourceFd, int targetFd, std::uint64_t size) override;
 
 private:
     std::string relative(const std::string& path) const;

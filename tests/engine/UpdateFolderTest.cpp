@@ -79,8 +79,13 @@ TEST_F(EngineFixture, CreatesEachFolderChainOnceWithOneLine)
 
 TEST_F(EngineFixture, CopyCarriesPermissionsAndTimeAndLeavesNoTemporary)
 {
-    tree.writeFile("A/report.pdf", "pdf");
-    chmod(tree.path("A/report.pdf").c_str(), 0640);
+    std::string content;
+    for (int line = 0; content.size() <= (3 << 20); ++line) {
+        content += std::to_string(line) + '\n';
+    }
+    tree.writeFile("A/report.pdf", content);
+    // Bits that the usual umask takes away, and a set-user bit that a copy must not carry.
+    chmod(tree.path("A/report.pdf").c_str(), 04666);
     tree.setLastWrite("A/report.pdf", recent);
     // What an interrupted earlier run left behind.
     tree.writeFile("B/.dossaro~report.pdf", "half");
@@ -89,8 +94,9 @@ TEST_F(EngineFixture, CopyCarriesPermissionsAndTimeAndLeavesNoTemporary)
 
     struct stat status {};
     ASSERT_EQ(stat(tree.path("B/report.pdf").c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(status.st_mode & 07777, 0666u);
     EXPECT_TRUE(status.st_mtim == recent);
+    EXPECT_EQ(tree.readFile("B/report.pdf"), content);
     EXPECT_EQ(tree.listing("B"), Lines{"report.pdf"});
     engine.SyncFolders(UpdateBFromA);
     EXPECT_TRUE(ui.journal.empty()) << "a copy must compare equal to its source";
