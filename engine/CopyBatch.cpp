@@ -35,7 +35,6 @@ void CopyBatch::addCopy(StagedCopy copy, std::string line, std::string name, cha
         firstStaged = std::chrono::steady_clock::now();
     }
     stagedBytes += copy.size;
-    ++stagedCopies;
     unflushed.try_emplace(copy.device, FolderPart(copy.targetPath));
     waiting.push_back({std::move(line), false, std::move(copy), std::move(name), targetLetter});
 }
@@ -48,11 +47,11 @@ bool CopyBatch::isDue() const
 
 void CopyBatch::publish()
 {
-    const std::optional<std::string> flushFailure = stagedCopies > 0 ? flushStaged() : std::nullopt;
+    // Lines wait only behind a copy: anything waiting means something to flush.
+    const std::optional<std::string> flushFailure = waiting.empty() ? std::nullopt : flushStaged();
     std::vector<Waiting> batch;
     batch.swap(waiting);
     stagedBytes = 0;
-    stagedCopies = 0;
     for (const Waiting& entry : batch) {
         write(entry, flushFailure);
     }
@@ -78,7 +77,6 @@ void CopyBatch::abandon() noexcept
     waiting.clear();
     unflushed.clear();
     stagedBytes = 0;
-    stagedCopies = 0;
 }
 
 // The reason when the staged data could not be made durable.

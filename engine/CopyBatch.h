@@ -52,7 +52,6 @@ private:
     // One folder on each file system written to since the last flush.
     std::map<dev_t, std::string> unflushed;
     std::uint64_t stagedBytes = 0;
-    std::size_t stagedCopies = 0;
     bool renamedSinceFlush = false;
     std::chrono::steady_clock::time_point firstStaged;
 };
