@@ -30,6 +30,29 @@ ModeTexts textsOf(SyncMode mode)
 
 } // namespace
 
+std::string VisibleText(std::string_view text)
+{
+    std::string visible;
+    visible.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            visible.push_back(c);
+        } else if (c == '\n') {
+            visible.append("\\n");
+        } else if (c == '\t') {
+            visible.append("\\t");
+        } else if (c == '\r') {
+            visible.append("\\r");
+        } else {
+            constexpr char digits[] = "0123456789ABCDEF";
+            visible.append("\\x").push_back(digits[byte >> 4]);
+            visible.push_back(digits[byte & 0xF]);
+        }
+    }
+    return visible;
+}
+
 std::string FolderNotChosenText(char folderLetter)
 {
     return joined({"Répertoire ", {&folderLetter, 1}, " non choisi."});
@@ -37,23 +60,23 @@ std::string FolderNotChosenText(char folderLetter)
 
 std::string FolderCreatedLine(std::string_view folder)
 {
-    return joined({"Répertoire ", folder, " créé."});
+    return joined({"Répertoire ", VisibleText(folder), " créé."});
 }
 
 std::string FolderFailedLine(std::string_view folder, std::string_view reason)
 {
-    return joined({"Échec de la création du répertoire ", folder, " : ", reason, "."});
+    return joined({"Échec de la création du répertoire ", VisibleText(folder), " : ", reason, "."});
 }
 
 std::string FileCopiedLine(std::string_view name, char targetLetter)
 {
-    return joined({"Fichier ", name, " copié dans ", {&targetLetter, 1}, " car il n'existait pas."});
+    return joined({"Fichier ", VisibleText(name), " copié dans ", {&targetLetter, 1}, " car il n'existait pas."});
 }
 
 std::string FileUpdatedLine(std::string_view name, char targetLetter, char sourceLetter)
 {
     return joined({"Fichier ",
-                   name,
+                   VisibleText(name),
                    " mis à jour dans ",
                    {&targetLetter, 1},
                    " car était plus récent dans ",
@@ -63,12 +86,17 @@ std::string FileUpdatedLine(std::string_view name, char targetLetter, char sourc
 
 std::string CopyFailedLine(std::string_view name, char targetLetter, std::string_view reason)
 {
-    return joined({"Échec de la copie du fichier ", name, " dans ", {&targetLetter, 1}, " : ", reason, "."});
+    return joined({"Échec de la copie du fichier ", VisibleText(name), " dans ", {&targetLetter, 1}, " : ", reason, "."});
 }
 
 std::string RunErrorLine(std::string_view message)
 {
-    return joined({"Erreur : ", message});
+    return joined({"Erreur : ", VisibleText(message)});
+}
+
+std::string StopRequestedLine()
+{
+    return "Arrêt demandé.";
 }
 
 std::string StatusText(SyncMode mode, const RunOutcome& outcome)

@@ -6,7 +6,11 @@
 #include <string>
 #include <string_view>
 
-// The texts a run shows the user.
+// The text with its control characters written out (\n, \t, \r, \xHH), so that a name cannot break a
+// line in two or send commands to a terminal. Other bytes are kept as they are.
+std::string VisibleText(std::string_view text);
+
+// The texts a run shows the user; names and paths in them are passed through VisibleText.
 std::string FolderNotChosenText(char folderLetter);
 std::string FolderCreatedLine(std::string_view folder);
 std::string FolderFailedLine(std::string_view folder, std::string_view reason);
@@ -14,4 +18,5 @@ std::string FileCopiedLine(std::string_view name, char targetLetter);
 std::string FileUpdatedLine(std::string_view name, char targetLetter, char sourceLetter);
 std::string CopyFailedLine(std::string_view name, char targetLetter, std::string_view reason);
 std::string RunErrorLine(std::string_view message);
+std::string StopRequestedLine();
 std::string StatusText(SyncMode mode, const RunOutcome& outcome);

@@ -9,6 +9,12 @@
 // The file services of a POSIX system.
 class PosixFileServices : public FileServices {
 public:
+    // Whether a replaced target's old version is first kept in the trash (the default) or replaced outright.
+    explicit PosixFileServices(bool keepReplacedVersions = true)
+        : keepReplacedVersions(keepReplacedVersions)
+    {
+    }
+
     FileInfo lookUp(const std::string& path) override;
     bool folderExists(const std::string& path) override;
     void createFolder(const std::string& path) override;
@@ -22,5 +28,7 @@ protected:
     virtual void copyContent(int sourceFd, int targetFd, std::uint64_t size);
 
 private:
+    bool keepReplacedVersions;
+
     dev_t writeStagedCopy(int sourceFd, const struct stat& status, const std::string& temporaryPath);
 };

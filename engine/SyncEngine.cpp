@@ -23,6 +23,9 @@ private:
     SyncUserInterface& ui;
 };
 
+// Unwinds a pass whose run was asked to stop, once what it staged is published.
+struct StopRequested {};
+
 bool IsRegularFile(const FileInfo& info)
 {
     return info.kind == FileInfo::Kind::RegularFile;
@@ -59,10 +62,14 @@ RunOutcome SyncEngine::SyncFolders(SyncMode Mode)
         if (Mode == UpdateAFromB || Mode == SynchroniseBoth) {
             UpdateFolder(B, A, 'B', 'A');
         }
+    } catch (const StopRequested&) {
+        outcome.interrupted = true;
+        ui.JournalAdd(StopRequestedLine());
     } catch (const std::exception& error) {
         outcome.interrupted = true;
         ui.JournalAdd(RunErrorLine(error.what()));
     }
+    stopRequested.store(false, std::memory_order_relaxed);
     ui.setBusyCursor(false);
     ui.ShowStatus(StatusText(Mode, outcome));
     return outcome;
@@ -75,11 +82,16 @@ void SyncEngine::UpdateFolder(const std::string& Source, const std::string& Targ
     ui.showJournal();
     files.clear();
     progress = {};
+    progress.sourceLetter = SourceLetter;
+    progress.targetLetter = TargetLetter;
     // A target inside the source is not scanned, or a run would copy the target into itself.
     ScanFolder(
         Source, "*.*",
         [this](const std::string& Folder, const TSearchRec& Entry) { return CollectFile(Folder, Entry); },
         FolderIdOf(Target));
+    if (stopRequested.load(std::memory_order_relaxed)) {
+        throw StopRequested();
+    }
     progress.total = files.size();
     try {
         for (std::size_t index = 0; index < progress.total; ++index) {
@@ -89,6 +101,10 @@ void SyncEngine::UpdateFolder(const std::string& Source, const std::string& Targ
             }
             progress.handled = index + 1;
             ui.pumpMessages(progress);
+            if (stopRequested.load(std::memory_order_relaxed)) {
+                batch.finish();
+                throw StopRequested();
+            }
         }
         batch.finish();
     } catch (...) {
@@ -102,7 +118,7 @@ bool SyncEngine::CollectFile(const std::string& Folder, const TSearchRec& Entry)
     files.append(Folder, Entry.Name, Entry.FindData.st_mtim);
     progress.found = files.size();
     ui.pumpMessages(progress);
-    return true;
+    return !stopRequested.load(std::memory_order_relaxed);
 }
 
 void SyncEngine::handleEntry(std::size_t index, std::size_t sourceLength, const std::string& Target, char SourceLetter,

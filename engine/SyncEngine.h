@@ -8,6 +8,7 @@
 #include "SyncMode.h"
 #include "SyncUserInterface.h"
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,10 @@ public:
     void UpdateFolder(const std::string& Source, const std::string& Target, char SourceLetter, char TargetLetter);
     // The scan's callback: adds the file to the file list.
     bool CollectFile(const std::string& Folder, const TSearchRec& Entry);
+
+    // Asks the run under way to stop after the file in hand, publishing what is staged. Safe from any
+    // thread and from a signal handler. Holds until the run under way, or else the next one, has ended.
+    void requestStop() noexcept { stopRequested.store(true, std::memory_order_relaxed); }
 
     // The files of the last pass, kept until the next pass starts.
     const FileList& fileList() const { return files; }
@@ -41,6 +46,9 @@ private:
     void copyEntry(const Entry& entry);
     bool makeTargetFolder(const std::string& folder);
     void createFolderChain(std::string_view folder);
+
+    std::atomic<bool> stopRequested{false};
+    static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler must be able to set it");
 
     SyncUserInterface& ui;
     FileServices& fileServices;

@@ -8,6 +8,8 @@ struct PassProgress {
     std::size_t found = 0;   // files listed by the scan so far
     std::size_t handled = 0; // files compared (and copied when needed) so far
     std::size_t total = 0;   // files to compare; 0 while the scan runs
+    char sourceLetter = 0;   // the side scanned and read by this pass
+    char targetLetter = 0;   // the side it writes into
 };
 
 // Everything the engine asks of whoever shows it: the windows, the command-line companion, the tests.
