@@ -62,9 +62,11 @@ fresh_target()
 # and the system's dirty and in-writeback memory (KiB), until PID ends.
 sample_every_second()
 {
-    local start=$EPOCHREALTIME child
+    local start=$EPOCHREALTIME child running=1
     echo "seconds lines rss_kib dirty_kib writeback_kib" >"$2"
-    while kill -0 "$1" 2>/dev/null; do
+    # One sample more once it has ended, for the last lines.
+    while ((running)); do
+        kill -0 "$1" 2>/dev/null || running=0
         child=$(pgrep -P "$1") || true
         awk -v now="$EPOCHREALTIME" -v start="$start" -v lines="$(wc -l <"$3")" \
             -v rss="$(awk '/^VmRSS/ { print $2 }' "/proc/${child:-none}/status" 2>/dev/null)" '
@@ -82,7 +84,7 @@ profile_size()
     sync
 
     fresh_target
-    /usr/bin/time -f '%e %M' -o "$report/time.txt" "$cli" a2b "$source" "$target" >"$report/journal.txt" &
+    /usr/bin/time -f '%e %M %U %S' -o "$report/time.txt" "$cli" a2b "$source" "$target" >"$report/journal.txt" &
     sample_every_second $! "$report/samples.txt" "$report/journal.txt"
     wait $!
 
@@ -102,8 +104,10 @@ summarise()
 {
     local files=$1 report=$2
     printf '\n== %s files of 10 bytes, 1000 a folder (raw reports in %s)\n' "$files" "$report"
-    awk -v n="$files" '{ printf "  plain run: %.1f s, %.1f us a file, peak resident %.1f MB\n", $1, 1e6 * $1 / n, $2 / 1024 }' \
-        "$report/time.txt"
+    awk -v n="$files" '{
+        printf "  plain run: %.1f s, %.1f us a file, peak resident %.1f MB\n", $1, 1e6 * $1 / n, $2 / 1024
+        printf "  processor time a file (less disturbed by other work on the machine): %.1f us user, %.1f us system\n", 1e6 * $3 / n, 1e6 * $4 / n
+    }' "$report/time.txt"
     awk -v n="$files" '$NF == "total" { printf "  system calls: %.1f a file; those made once in ten files or more, a file, and their seconds under strace:\n", $4 / n }' \
         "$report/strace-c.txt"
     awk -v n="$files" '$1 ~ /^[0-9.]+$/ && $NF != "total" && $4 >= n / 10 { printf "    %-18s %6.2f %8.2f s\n", $NF, $4 / n, $2 }' \
