@@ -139,7 +139,7 @@ samples_summary()
         }' "$2"
 }
 
-echo "first-copy profile of $("$cli" --version | head -n 1) ($(git -C "$here" log -1 --oneline 2>/dev/null))"
+echo "first-copy profile of $("$cli" --version | head -n 1), engine at $(git -C "$here/.." log -1 --format="%h %s" -- engine cli 2>/dev/null)"
 echo "machine: $(nproc) cores, $(uname -sr), ext4 of $ram_gib GiB in /dev/shm"
 for files in $sizes; do
     profile_size "$files"
