@@ -102,5 +102,5 @@ report_line()
 
 add_to_summary()
 {
-    summary+=("$(printf '%-22s %-34s %s' "$scenario_name" "$1" "$2")")
+    summary+=("$(printf '%-22s %-36s %s' "$scenario_name" "$1" "$2")")
 }
