@@ -114,7 +114,8 @@ echo "Dossaro benchmarks, $(date -u '+%Y-%m-%d %H:%M UTC')"
 echo "machine: $(nproc) cores, $(uname -sr), fixtures on $(findmnt -n -o FSTYPE -T "$place") in $place"
 echo "tools: $("$cli" --version | head -n 1); $(rsync --version | head -n 1); $(cp --version | head -n 1)"
 echo "engine and companion at $(git -C "$here/.." log -1 --format='%h %s' -- engine cli 2>/dev/null || echo "an unknown commit")"
-echo "runs alternate the tools; times are medians of $reps runs ($copy_reps for first copies), wall clock"
+echo "runs alternate the tools; times are medians of $reps runs ($copy_reps for first copies, $share_reps on the share," \
+    "$large_reps for the large first copy), wall clock"
 
 small=$place/small
 if wants 1; then
