@@ -7,7 +7,7 @@ packages=(
     cmake g++ make pkg-config
     googletest libgtest-dev
     rsync time
-    qt6-base-dev qt6-qpa-plugins fonts-dejavu-core xvfb xauth xdotool imagemagick
+    qt6-base-dev qt6-qpa-plugins fonts-dejavu-core xvfb xauth xdotool xclip imagemagick
 )
 
 missing=()
