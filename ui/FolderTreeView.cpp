@@ -68,10 +68,9 @@ FolderTreeView::FolderTreeView(QWidget* parent)
             [this](const QModelIndex& index) { setChoice(QFile::encodeName(folders->filePath(index)), true); });
     // Looked at once the model has settled: a rename through the tree removes the old row first.
     connect(folders, &QAbstractItemModel::rowsRemoved, this, &FolderTreeView::dropVanishedChoice, Qt::QueuedConnection);
-    connect(folders, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) {
-        if (path == scrollWhenLoaded) {
-            scrollWhenLoaded.clear();
-            scrollTo(currentIndex());
+    connect(folders, &QFileSystemModel::directoryLoaded, this, [this] {
+        if (!showingChoice.isEmpty()) {
+            showChoice();
         }
     });
     expandTowardsHome();
@@ -79,13 +78,23 @@ FolderTreeView::FolderTreeView(QWidget* parent)
 
 void FolderTreeView::choose(const QByteArray& path)
 {
-    const QModelIndex index = folders->index(QFile::decodeName(path));
-    if (index.isValid()) {
-        setCurrentIndex(index);
-        scrollTo(index);
-        scrollWhenLoaded = folders->filePath(index.parent());
-    }
+    showingChoice = QFile::decodeName(path);
+    showChoice();
     setChoice(path, false);
+}
+
+// Folders are listed as they are read: each folder read on the way may push the choice out of sight.
+void FolderTreeView::showChoice()
+{
+    const QModelIndex index = folders->index(showingChoice);
+    if (!index.isValid()) {
+        return;
+    }
+    for (QModelIndex above = index.parent(); above.isValid(); above = above.parent()) {
+        expand(above);
+    }
+    setCurrentIndex(index);
+    scrollTo(index, PositionAtCenter);
 }
 
 void FolderTreeView::followRename(const QByteArray& from, const QByteArray& to)
@@ -107,8 +116,21 @@ bool FolderTreeView::isFolder(const QByteArray& path)
     return std::filesystem::is_directory(path.toStdString(), error);
 }
 
+void FolderTreeView::mousePressEvent(QMouseEvent* event)
+{
+    showingChoice.clear();
+    QTreeView::mousePressEvent(event);
+}
+
+void FolderTreeView::wheelEvent(QWheelEvent* event)
+{
+    showingChoice.clear();
+    QTreeView::wheelEvent(event);
+}
+
 void FolderTreeView::keyPressEvent(QKeyEvent* event)
 {
+    showingChoice.clear();
     const QPersistentModelIndex before = currentIndex();
     QTreeView::keyPressEvent(event);
     if (currentIndex().isValid() && currentIndex() != before) {

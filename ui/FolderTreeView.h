@@ -30,6 +30,8 @@ signals:
     void folderRenamed(const QByteArray& from, const QByteArray& to);
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     using QTreeView::edit;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
@@ -37,6 +39,7 @@ protected:
 
 private:
     void setChoice(const QByteArray& path, bool byUser);
+    void showChoice();
     void dropVanishedChoice();
     void expandTowardsHome();
     void showContextMenu(const QPoint& position);
@@ -46,6 +49,7 @@ private:
     QFileSystemModel* folders;
     QByteArray chosen;
     QPersistentModelIndex edited;
-    // The folder whose listing, once read, may push the chosen one out of sight again.
-    QString scrollWhenLoaded;
+    // A choice made by the program, brought into view again as folders are read and push it away,
+    // until the user takes the tree in hand.
+    QString showingChoice;
 };

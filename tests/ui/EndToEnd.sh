@@ -113,7 +113,7 @@ pid=
 
 # A long run: 40,000 files of 4 KiB.
 total=40000
-mkdir -p "$work/long/A"
+mkdir -p "$work/long/A" "$work/long/B"
 block=$(printf '%4096s' '')
 for folder in $(seq 100 299); do
     mkdir "$work/long/A/$folder"
@@ -156,7 +156,7 @@ screenshot end-to-end-stopped
 copied=$(find "$work/long/B" -type f | wc -l)
 [ "$copied" -lt "$total" ] || fail "the run went to its end: $copied files copied"
 find "$work/long/B" -name '.dossaro~*' | grep -q . && fail "a staged copy was left behind"
-while IFS= read -r -d '' file; do
-    cmp -s "$file" "$work/long/A/${file#"$work/long/B/"}" || fail "$file is not a whole copy"
-done < <(find "$work/long/B" -type f -print0)
+# Every source holds 4096 spaces: a whole copy has that size and nothing but spaces.
+find "$work/long/B" -type f ! -size 4096c | grep . && fail "some copies are not whole"
+[ "$(find "$work/long/B" -type f -exec cat {} + | tr -d ' ' | wc -c)" -eq 0 ] || fail "some copies hold other bytes"
 echo "stopped after $copied of $total files, every one whole"
