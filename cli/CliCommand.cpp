@@ -1,9 +1,13 @@
 #include "CliCommand.h"
 #include "CliUserInterface.h"
 #include "DryRunFileServices.h"
+#include "JournalText.h"
 #include "PosixFileServices.h"
 #include "SyncEngine.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <map>
 #include <memory>
 #include <optional>
@@ -81,10 +85,13 @@ bool firstSourceIsMissing(const Request& request, std::ostream& err)
 {
     const bool fromB = request.mode == UpdateAFromB;
     const std::string& source = fromB ? request.folderB : request.folderA;
-    if (source.empty() || PosixFileServices().folderExists(source)) {
+    struct stat status {};
+    const bool found = stat(source.c_str(), &status) == 0;
+    // One that exists but cannot be looked at is reported by the run, with its reason.
+    if (source.empty() || (found && S_ISDIR(status.st_mode)) || (!found && errno != ENOENT && errno != ENOTDIR)) {
         return false;
     }
-    err << "Répertoire " << (fromB ? 'B' : 'A') << " introuvable : " << source << std::endl;
+    err << "Répertoire " << (fromB ? 'B' : 'A') << " introuvable : " << VisibleText(source) << std::endl;
     return true;
 }
 
