@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config
     googletest libgtest-dev
-    rsync time
+    rsync time fuse3 libfuse3-dev
     dosfstools fusefat
     qt6-base-dev qt6-qpa-plugins fonts-dejavu-core xvfb xauth xdotool imagemagick
 )
