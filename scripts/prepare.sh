@@ -7,6 +7,7 @@ packages=(
     cmake g++ make pkg-config
     googletest libgtest-dev
     rsync time
+    locales libc-l10n
     qt6-base-dev qt6-qpa-plugins fonts-dejavu-core xvfb xauth xdotool imagemagick
 )
 
