@@ -8,6 +8,7 @@ packages=(
     googletest libgtest-dev
     rsync time fuse3 libfuse3-dev
     dosfstools fusefat
+    locales libc-l10n
     qt6-base-dev qt6-qpa-plugins fonts-dejavu-core xvfb xauth xdotool imagemagick
 )
 
