@@ -159,3 +159,30 @@ TEST_F(CliStopTest, HangUpIgnoredAtStartStaysIgnored)
     EXPECT_TRUE(cli.readRest().ends_with("Mise à jour de B terminée.\n"));
     EXPECT_EQ(cli.wait(), 0);
 }
+
+TEST_F(CliStopTest, SecondCompanionOnAFolderInUseDoesNotStart)
+{
+    CliProcess first = start();
+    // Held in a full pipe, the first run keeps B for as long as the test needs.
+    first.shrinkOutputPipe(4096);
+    for (int tries = 0; tries < 1000 && first.unreadBytes() < 4096 - 200; ++tries) {
+        first.runsAfter(0.01);
+    }
+    ASSERT_TRUE(first.runsAfter(0));
+
+    // A second backup of the same source elsewhere reads it side by side; a run into B is refused.
+    tree.build({"other/"});
+    CliProcess beside(
+        {DOSSARO_CLI, "a2b", source->path(), tree.path("other")},
+        {"XDG_STATE_HOME=" + tree.path("state"), "HOME=" + tree.path("home"), "LC_ALL=C"}, tree.path("err-beside"));
+    CliProcess second = start();
+    EXPECT_EQ(second.readRest(), "");
+    EXPECT_EQ(second.wait(), 2);
+    EXPECT_EQ(second.errorOutput(),
+              "Répertoire B déjà utilisé par une autre synchronisation : " + tree.path("B") + "\n");
+    EXPECT_TRUE(beside.readRest().ends_with("Mise à jour de B terminée.\n"));
+    EXPECT_EQ(beside.wait(), 0);
+
+    first.signal(SIGKILL);
+    first.wait();
+}
