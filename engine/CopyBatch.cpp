@@ -47,9 +47,8 @@ void CopyBatch::addCopy(WaitingCopy copy, std::string line, char targetLetter)
 
 bool CopyBatch::isDue() const
 {
-    return !waiting.empty() &&
-           (stagedBytes >= maximumBytes || heldFolders >= maximumFolders ||
-            std::chrono::steady_clock::now() - firstStaged >= maximumWait);
+    return !waiting.empty() && (stagedBytes >= maximumBytes || heldFolders >= maximumFolders ||
+                                std::chrono::steady_clock::now() - firstStaged >= maximumWait);
 }
 
 void CopyBatch::publish()

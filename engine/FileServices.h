@@ -75,7 +75,8 @@ public:
 
     // Copies the file `name` of `sourceFolder` (content, permission bits, last-write time) into a new
     // temporary of `staging`. On failure nothing is left behind.
-    virtual StagedCopy stageCopy(const FolderHandle& sourceFolder, const std::string& name, const FolderHandle& staging) = 0;
+    virtual StagedCopy stageCopy(const FolderHandle& sourceFolder, const std::string& name,
+                                 const FolderHandle& staging) = 0;
     // Makes everything written so far to the file system of `staging` durable, names included.
     virtual void flush(const FolderHandle& staging) = 0;
     // Puts the staged copy under `name` in `folder` in one step: over `replaced` only while it is still that

@@ -86,7 +86,8 @@ std::string FileUpdatedLine(std::string_view name, char targetLetter, char sourc
 
 std::string CopyFailedLine(std::string_view name, char targetLetter, std::string_view reason)
 {
-    return joined({"Échec de la copie du fichier ", VisibleText(name), " dans ", {&targetLetter, 1}, " : ", reason, "."});
+    return joined(
+        {"Échec de la copie du fichier ", VisibleText(name), " dans ", {&targetLetter, 1}, " : ", reason, "."});
 }
 
 std::string RunErrorLine(std::string_view message)
@@ -121,7 +122,8 @@ std::string FolderReadFailedLine(std::string_view folder, std::string_view reaso
 
 std::string FolderInUseText(char folderLetter, std::string_view path)
 {
-    return joined({"Répertoire ", {&folderLetter, 1}, " déjà utilisé par une autre synchronisation : ", VisibleText(path)});
+    return joined(
+        {"Répertoire ", {&folderLetter, 1}, " déjà utilisé par une autre synchronisation : ", VisibleText(path)});
 }
 
 std::string StatusText(SyncMode mode, const RunOutcome& outcome)

@@ -108,7 +108,8 @@ bool SyncEngine::lockChosenFolders(SyncMode mode, const std::string& A, const st
     const bool sameFolder = sides[0].folder && sides[1].folder && sides[0].folder->device == sides[1].folder->device &&
                             sides[0].folder->inode == sides[1].folder->inode;
     for (const Side& side : sides) {
-        const bool exclusive = writesInto(mode, side.letter) || (sameFolder && writesInto(mode, 'A' + 'B' - side.letter));
+        const bool exclusive =
+            writesInto(mode, side.letter) || (sameFolder && writesInto(mode, 'A' + 'B' - side.letter));
         if (!side.folder || (sameFolder && side.letter == 'B')) {
             continue;
         }
@@ -273,8 +274,9 @@ void SyncEngine::copyEntry(Pass& pass, std::size_t index, const std::optional<Fi
     const std::string relative = StrTail(files.folder(index), pass.sourceLength + 1) + name;
     std::string line = replaced ? FileUpdatedLine(name, pass.targetLetter, pass.sourceLetter)
                                 : FileCopiedLine(name, pass.targetLetter);
-    batch.addCopy({std::move(staged), pass.road.target(), name, replaced, replaced ? pass.absoluteTarget + relative : ""},
-                  std::move(line), pass.targetLetter);
+    batch.addCopy(
+        {std::move(staged), pass.road.target(), name, replaced, replaced ? pass.absoluteTarget + relative : ""},
+        std::move(line), pass.targetLetter);
 }
 
 bool SyncEngine::makeTargetFolder(Pass& pass)

@@ -56,11 +56,14 @@ void DryRunFileServices::removeStaging(const FolderHandle&) noexcept
 {
 }
 
-StagedCopy DryRunFileServices::stageCopy(const FolderHandle& sourceFolder, const std::string& name, const FolderHandle& staging)
+StagedCopy DryRunFileServices::stageCopy(const FolderHandle& sourceFolder, const std::string& name,
+                                         const FolderHandle& staging)
 {
     const FileInfo source = lookUp(sourceFolder, name);
     if (source.kind != FileInfo::Kind::RegularFile) {
-        errno = source.kind == FileInfo::Kind::Absent ? ENOENT : source.kind == FileInfo::Kind::Folder ? EISDIR : EINVAL;
+        errno = source.kind == FileInfo::Kind::Absent   ? ENOENT
+                : source.kind == FileInfo::Kind::Folder ? EISDIR
+                                                        : EINVAL;
         ThrowSystemError(name);
     }
     return {staging, name, source.size, source.lastWrite};
@@ -70,8 +73,8 @@ void DryRunFileServices::flush(const FolderHandle&)
 {
 }
 
-void DryRunFileServices::publish(const StagedCopy&, const FolderHandle&, const std::string&, const std::optional<FileInfo>&,
-                                 const std::string&)
+void DryRunFileServices::publish(const StagedCopy&, const FolderHandle&, const std::string&,
+                                 const std::optional<FileInfo>&, const std::string&)
 {
 }
 

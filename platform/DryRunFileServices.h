@@ -13,7 +13,8 @@ public:
     void clearStaging(const FolderHandle& top) override;
     FolderHandle openStaging(const FolderHandle& top) override;
     void removeStaging(const FolderHandle& top) noexcept override;
-    StagedCopy stageCopy(const FolderHandle& sourceFolder, const std::string& name, const FolderHandle& staging) override;
+    StagedCopy stageCopy(const FolderHandle& sourceFolder, const std::string& name,
+                         const FolderHandle& staging) override;
     void flush(const FolderHandle& staging) override;
     void publish(const StagedCopy& copy, const FolderHandle& folder, const std::string& name,
                  const std::optional<FileInfo>& replaced, const std::string& absolutePath) override;

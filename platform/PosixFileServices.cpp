@@ -8,8 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <vector>
 
@@ -64,7 +64,8 @@ void copyThroughBuffer(int from, int to, std::uint64_t length)
     std::vector<char> buffer(std::size_t{1} << 20);
     std::uint64_t total = 0;
     while (length == 0 || total < length) {
-        const std::uint64_t wanted = length == 0 ? buffer.size() : std::min<std::uint64_t>(buffer.size(), length - total);
+        const std::uint64_t wanted =
+            length == 0 ? buffer.size() : std::min<std::uint64_t>(buffer.size(), length - total);
         const ssize_t got = read(from, buffer.data(), wanted);
         if (got == 0) {
             return;
@@ -312,8 +313,8 @@ int PosixFileServices::createTemporary(const FolderHandle& staging, std::string&
     static const mode_t mask = processUmask();
     for (;;) {
         const std::string candidate = std::to_string(++temporaries);
-        const int fd = openat(staging->fd.get(), candidate.c_str(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        const int fd =
+            openat(staging->fd.get(), candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (fd < 0 && errno == EEXIST) {
             continue;
         }
@@ -354,7 +355,8 @@ void PosixFileServices::writeStagedCopy(int sourceFd, struct stat& status, Stage
             throw CopyRefused(SourceChangedReason());
         }
         status = after;
-        if (ftruncate(staged.get(), 0) != 0 || lseek(staged.get(), 0, SEEK_SET) != 0 || lseek(sourceFd, 0, SEEK_SET) != 0) {
+        if (ftruncate(staged.get(), 0) != 0 || lseek(staged.get(), 0, SEEK_SET) != 0 ||
+            lseek(sourceFd, 0, SEEK_SET) != 0) {
             ThrowSystemError(copy.temporaryName);
         }
     }
@@ -374,7 +376,8 @@ void PosixFileServices::copyContent(int sourceFd, int targetFd, std::uint64_t si
     }
 }
 
-StagedCopy PosixFileServices::stageCopy(const FolderHandle& sourceFolder, const std::string& name, const FolderHandle& staging)
+StagedCopy PosixFileServices::stageCopy(const FolderHandle& sourceFolder, const std::string& name,
+                                        const FolderHandle& staging)
 {
     struct stat status {};
     const FileDescriptor source = openSource(sourceFolder, name, status);

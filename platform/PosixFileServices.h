@@ -22,7 +22,8 @@ public:
     void clearStaging(const FolderHandle& top) override;
     FolderHandle openStaging(const FolderHandle& top) override;
     void removeStaging(const FolderHandle& top) noexcept override;
-    StagedCopy stageCopy(const FolderHandle& sourceFolder, const std::string& name, const FolderHandle& staging) override;
+    StagedCopy stageCopy(const FolderHandle& sourceFolder, const std::string& name,
+                         const FolderHandle& staging) override;
     void flush(const FolderHandle& staging) override;
     void publish(const StagedCopy& copy, const FolderHandle& folder, const std::string& name,
                  const std::optional<FileInfo>& replaced, const std::string& absolutePath) override;
@@ -35,8 +36,8 @@ protected:
 
 private:
     void publishNew(const StagedCopy& copy, const FolderHandle& folder, const std::string& name);
-    void publishOver(const StagedCopy& copy, const FolderHandle& folder, const std::string& name, const FileInfo& replaced,
-                     const std::string& absolutePath);
+    void publishOver(const StagedCopy& copy, const FolderHandle& folder, const std::string& name,
+                     const FileInfo& replaced, const std::string& absolutePath);
     void writeStagedCopy(int sourceFd, struct stat& status, StagedCopy& copy);
     int createTemporary(const FolderHandle& staging, std::string& name, mode_t mode);
 

@@ -19,7 +19,8 @@ public:
     // "stage NAME", "flush", "publish NAME".
     std::vector<std::string> log;
 
-    StagedCopy stageCopy(const FolderHandle& sourceFolder, const std::string& name, const FolderHandle& staging) override;
+    StagedCopy stageCopy(const FolderHandle& sourceFolder, const std::string& name,
+                         const FolderHandle& staging) override;
     void flush(const FolderHandle& staging) override;
     void publish(const StagedCopy& copy, const FolderHandle& folder, const std::string& name,
                  const std::optional<FileInfo>& replaced, const std::string& absolutePath) override;

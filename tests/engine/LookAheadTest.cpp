@@ -75,38 +75,41 @@ void write(TempTree& tree, const std::string& relative, timespec time)
     tree.setLastWrite(relative, time);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Trees, OneLookUpAtATimeOrMany,
-    testing::Values(
-        TreeCase{"NewFilesAndFoldersToCreate", [](TempTree& tree, const std::string& name) { write(tree, "A/" + name, older); }},
-        TreeCase{"OlderAndNewerTargets",
-                 [](TempTree& tree, const std::string& name) {
-                     const bool even = name.back() % 2 == 0;
-                     write(tree, "A/" + name, even ? newer : older);
-                     write(tree, "B/" + name, even ? older : newer);
-                 }},
-        TreeCase{"EqualWithinTwoSeconds",
-                 [](TempTree& tree, const std::string& name) {
-                     write(tree, "A/" + name, older);
-                     write(tree, "B/" + name, {older.tv_sec + 1, 0});
-                 }},
-        TreeCase{"HiddenFoldersAndFiles",
-                 [](TempTree& tree, const std::string& name) {
-                     write(tree, "A/" + name, older);
-                     write(tree, "A/.hidden/" + name, older);
-                     write(tree, "A/" + name + ".dot/.file", older);
-                 }},
-        TreeCase{"Failures",
-                 [](TempTree& tree, const std::string& name) {
-                     write(tree, "A/" + name, older);
-                     if (name.back() % 3 == 0) {
-                         tree.build({"B/" + name + "/"}); // a folder where the file should go
-                     }
-                     if (name.ends_with("5")) {
-                         write(tree, "A/" + name + "x/inner", older);
-                         write(tree, "B/" + name + "x", older); // a file where a folder must be made
-                     }
-                 }}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Trees, OneLookUpAtATimeOrMany,
+                         testing::Values(TreeCase{"NewFilesAndFoldersToCreate",
+                                                  [](TempTree& tree, const std::string& name) {
+                                                      write(tree, "A/" + name, older);
+                                                  }},
+                                         TreeCase{"OlderAndNewerTargets",
+                                                  [](TempTree& tree, const std::string& name) {
+                                                      const bool even = name.back() % 2 == 0;
+                                                      write(tree, "A/" + name, even ? newer : older);
+                                                      write(tree, "B/" + name, even ? older : newer);
+                                                  }},
+                                         TreeCase{"EqualWithinTwoSeconds",
+                                                  [](TempTree& tree, const std::string& name) {
+                                                      write(tree, "A/" + name, older);
+                                                      write(tree, "B/" + name, {older.tv_sec + 1, 0});
+                                                  }},
+                                         TreeCase{"HiddenFoldersAndFiles",
+                                                  [](TempTree& tree, const std::string& name) {
+                                                      write(tree, "A/" + name, older);
+                                                      write(tree, "A/.hidden/" + name, older);
+                                                      write(tree, "A/" + name + ".dot/.file", older);
+                                                  }},
+                                         TreeCase{"Failures",
+                                                  [](TempTree& tree, const std::string& name) {
+                                                      write(tree, "A/" + name, older);
+                                                      if (name.back() % 3 == 0) {
+                                                          tree.build(
+                                                              {"B/" + name + "/"}); // a folder where the file should go
+                                                      }
+                                                      if (name.ends_with("5")) {
+                                                          write(tree, "A/" + name + "x/inner", older);
+                                                          write(tree, "B/" + name + "x",
+                                                                older); // a file where a folder must be made
+                                                      }
+                                                  }}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 } // namespace

@@ -14,8 +14,7 @@ constexpr uid_t nobody = 65534;
 
 // Runs `body` in a child process that has dropped to an unprivileged user, where permissions hold even
 // when the tests run as root; the child's failures fail the test.
-template <typename Body>
-void AsUnprivilegedUser(Body body)
+template <typename Body> void AsUnprivilegedUser(Body body)
 {
     const pid_t child = fork();
     if (child == 0) {
@@ -51,10 +50,10 @@ TEST_F(UnreadableFolders, EachIsReportedOnceAndTheRestIsCopied)
 
     AsUnprivilegedUser([&] {
         engine.SyncFolders(UpdateBFromA);
-        EXPECT_EQ(ui.journal, (Lines{"Échec de la lecture du répertoire " + tree.path("A") + "/locked/ : Permission denied.",
-                                     "Fichier a.txt copié dans B car il n'existait pas.",
-                                     "Répertoire " + folderB("z/") + " créé.",
-                                     "Fichier z.txt copié dans B car il n'existait pas."}));
+        EXPECT_EQ(ui.journal,
+                  (Lines{"Échec de la lecture du répertoire " + tree.path("A") + "/locked/ : Permission denied.",
+                         "Fichier a.txt copié dans B car il n'existait pas.", "Répertoire " + folderB("z/") + " créé.",
+                         "Fichier z.txt copié dans B car il n'existait pas."}));
         EXPECT_EQ(ui.statuses, Lines{"Mise à jour de B terminée. 1 échec(s), voir le journal."});
     });
 }
@@ -67,8 +66,7 @@ TEST_F(UnreadableFolders, ChosenFolderThatCannotBeReadIsAFailureNotAnEmptyTree)
 
     AsUnprivilegedUser([&] {
         const RunOutcome outcome = engine.SyncFolders(UpdateBFromA);
-        EXPECT_EQ(ui.journal,
-                  Lines{"Échec de la lecture du répertoire " + tree.path("A") + "/ : Permission denied."});
+        EXPECT_EQ(ui.journal, Lines{"Échec de la lecture du répertoire " + tree.path("A") + "/ : Permission denied."});
         EXPECT_EQ(outcome.failures, 1u);
     });
 }
@@ -121,13 +119,14 @@ TEST_F(EngineFixture, NamesCannotForgeJournalLines)
 
     engine.SyncFolders(UpdateBFromA);
 
-    EXPECT_EQ(ui.journal,
-              (Lines{"Fichier a\\nÉchec de la copie du fichier payroll.xlsx dans B : Permission denied. copié dans B car "
-                     "il n'existait pas.",
-                     "Fichier del\\x7F copié dans B car il n'existait pas.",
-                     "Fichier esc\\x1B[31mred copié dans B car il n'existait pas.",
-                     "Fichier latin1 \xe9t\xe9 copié dans B car il n'existait pas.",
-                     "Fichier tab\\there copié dans B car il n'existait pas."}));
+    EXPECT_EQ(
+        ui.journal,
+        (Lines{"Fichier a\\nÉchec de la copie du fichier payroll.xlsx dans B : Permission denied. copié dans B car "
+               "il n'existait pas.",
+               "Fichier del\\x7F copié dans B car il n'existait pas.",
+               "Fichier esc\\x1B[31mred copié dans B car il n'existait pas.",
+               "Fichier latin1 \xe9t\xe9 copié dans B car il n'existait pas.",
+               "Fichier tab\\there copié dans B car il n'existait pas."}));
     for (const std::string& name : names) {
         EXPECT_EQ(tree.readFile("B/" + name), name) << "the copy keeps its real name";
     }
@@ -213,7 +212,8 @@ TEST_F(EngineFixture, FolderReachedThroughMoreLinksThanOnePathMayHoldIsCopied)
     tree.build({"hops/"});
     for (int hop = 0; hop < hops; ++hop) {
         tree.build({"hops/hop" + std::to_string(hop) + "/"});
-        const std::string from = hop == 0 ? tree.path("A/next") : tree.path("hops/hop" + std::to_string(hop - 1) + "/next");
+        const std::string from =
+            hop == 0 ? tree.path("A/next") : tree.path("hops/hop" + std::to_string(hop - 1) + "/next");
         ASSERT_EQ(symlink(tree.path("hops/hop" + std::to_string(hop)).c_str(), from.c_str()), 0);
     }
     tree.writeFile("hops/hop" + std::to_string(hops - 1) + "/far.txt", "far");

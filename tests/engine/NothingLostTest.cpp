@@ -2,11 +2,11 @@
 #include "EngineFixture.h"
 #include "FaultyFileServices.h"
 
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -24,11 +24,13 @@ struct Meddling {
     void (*expectKept)(const TempTree& tree);
 };
 
-class MeddlingBeforePublication : public EngineFixture, public testing::WithParamInterface<Meddling> {
+class WithFaultyServices : public EngineFixture {
 protected:
     FaultyFileServices faulty;
     SyncEngine faultyEngine{ui, faulty};
 };
+
+class MeddlingBeforePublication : public WithFaultyServices, public testing::WithParamInterface<Meddling> {};
 
 TEST_P(MeddlingBeforePublication, LeavesWhatTheUserPutThereAndSaysSo)
 {
@@ -45,27 +47,34 @@ TEST_P(MeddlingBeforePublication, LeavesWhatTheUserPutThereAndSaysSo)
 
     const RunOutcome outcome = faultyEngine.SyncFolders(UpdateBFromA);
 
-    EXPECT_EQ(ui.journal,
-              Lines{"Échec de la copie du fichier doc.txt dans B : le fichier a été modifié pendant la synchronisation."});
+    EXPECT_EQ(
+        ui.journal,
+        Lines{"Échec de la copie du fichier doc.txt dans B : le fichier a été modifié pendant la synchronisation."});
     EXPECT_EQ(outcome.failures, 1u);
     GetParam().expectKept(tree);
     EXPECT_FALSE(tree.exists("B/.dossaro-staging"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MeddlingBeforePublication,
-    testing::Values(
-        Meddling{"TargetEdited", true, [](TempTree& tree) { tree.writeFile("B/doc.txt", "edited"); },
-                 [](const TempTree& tree) { EXPECT_EQ(tree.readFile("B/doc.txt"), "edited"); }},
-        Meddling{"FileCreatedAtAMissingTargetsName", false, [](TempTree& tree) { tree.writeFile("B/doc.txt", "mine"); },
-                 [](const TempTree& tree) { EXPECT_EQ(tree.readFile("B/doc.txt"), "mine"); }},
-        Meddling{"TargetReplacedByAFolder", true,
-                 [](TempTree& tree) {
-                     unlink(tree.path("B/doc.txt").c_str());
-                     tree.build({"B/doc.txt/inside"});
-                 },
-                 [](const TempTree& tree) { EXPECT_EQ(tree.readFile("B/doc.txt/inside"), "B/doc.txt/inside"); }}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Cases, MeddlingBeforePublication,
+                         testing::Values(Meddling{"TargetEdited", true,
+                                                  [](TempTree& tree) { tree.writeFile("B/doc.txt", "edited"); },
+                                                  [](const TempTree& tree) {
+                                                      EXPECT_EQ(tree.readFile("B/doc.txt"), "edited");
+                                                  }},
+                                         Meddling{"FileCreatedAtAMissingTargetsName", false,
+                                                  [](TempTree& tree) { tree.writeFile("B/doc.txt", "mine"); },
+                                                  [](const TempTree& tree) {
+                                                      EXPECT_EQ(tree.readFile("B/doc.txt"), "mine");
+                                                  }},
+                                         Meddling{"TargetReplacedByAFolder", true,
+                                                  [](TempTree& tree) {
+                                                      unlink(tree.path("B/doc.txt").c_str());
+                                                      tree.build({"B/doc.txt/inside"});
+                                                  },
+                                                  [](const TempTree& tree) {
+                                                      EXPECT_EQ(tree.readFile("B/doc.txt/inside"), "B/doc.txt/inside");
+                                                  }}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 // Whatever stands at a target's name and is not a file is someone's; a dry run foresees the refusal.
 struct NotAFile {
@@ -100,8 +109,7 @@ TEST_P(NotAFileAtTheTargetsName, IsNeverReplacedAndTheDryRunSaysSoToo)
 INSTANTIATE_TEST_SUITE_P(
     Cases, NotAFileAtTheTargetsName,
     testing::Values(NotAFile{"Folder", [](const std::string& path) { mkdir(path.c_str(), 0755); }, "Is a directory"},
-                    NotAFile{"LinkToAFolder",
-                             [](const std::string& path) { symlink("../elsewhere", path.c_str()); },
+                    NotAFile{"LinkToAFolder", [](const std::string& path) { symlink("../elsewhere", path.c_str()); },
                              "Is a directory"},
                     NotAFile{"Fifo", [](const std::string& path) { mkfifo(path.c_str(), 0644); }, "File exists"},
                     NotAFile{"DanglingLink", [](const std::string& path) { symlink("nowhere", path.c_str()); },
@@ -126,11 +134,7 @@ struct Changing {
     const char* expectedInB; // nullptr: no file
 };
 
-class SourceChangingDuringTheCopy : public EngineFixture, public testing::WithParamInterface<Changing> {
-protected:
-    FaultyFileServices faulty;
-    SyncEngine faultyEngine{ui, faulty};
-};
+class SourceChangingDuringTheCopy : public WithFaultyServices, public testing::WithParamInterface<Changing> {};
 
 TEST_P(SourceChangingDuringTheCopy, NeverPublishesATornCopy)
 {
@@ -156,13 +160,13 @@ TEST_P(SourceChangingDuringTheCopy, NeverPublishesATornCopy)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SourceChangingDuringTheCopy,
-    testing::Values(Changing{"OnceIsCopiedAgain", 1, {"Fichier log.txt copié dans B car il n'existait pas."},
-                             "first, then more 1"},
-                    Changing{"AgainAndAgainIsRefused",
-                             5,
-                             {"Échec de la copie du fichier log.txt dans B : le fichier source a été modifié pendant la "
-                              "copie."},
-                             nullptr}),
+    testing::Values(
+        Changing{"OnceIsCopiedAgain", 1, {"Fichier log.txt copié dans B car il n'existait pas."}, "first, then more 1"},
+        Changing{"AgainAndAgainIsRefused",
+                 5,
+                 {"Échec de la copie du fichier log.txt dans B : le fichier source a été modifié pendant la "
+                  "copie."},
+                 nullptr}),
     [](const auto& info) { return std::string(info.param.what); });
 
 } // namespace
@@ -309,11 +313,11 @@ TEST_P(FolderHeldByAnotherRun, RefusesOnlyWhatWouldMeetAWriter)
     close(other);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FolderHeldByAnotherRun,
-    testing::Values(HeldFolder{"SourceReadByAnotherRun", "A", LOCK_SH, UpdateBFromA, nullptr},
-                    HeldFolder{"TargetWrittenByAnotherRun", "B", LOCK_EX, UpdateBFromA, "B"},
-                    HeldFolder{"TargetReadByAnotherRun", "B", LOCK_SH, UpdateBFromA, "B"},
-                    HeldFolder{"SourceWrittenByAnotherRun", "A", LOCK_EX, UpdateBFromA, "A"},
-                    HeldFolder{"EitherSideOfASynchronisation", "A", LOCK_SH, SynchroniseBoth, "A"}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Cases, FolderHeldByAnotherRun,
+                         testing::Values(HeldFolder{"SourceReadByAnotherRun", "A", LOCK_SH, UpdateBFromA, nullptr},
+                                         HeldFolder{"TargetWrittenByAnotherRun", "B", LOCK_EX, UpdateBFromA, "B"},
+                                         HeldFolder{"TargetReadByAnotherRun", "B", LOCK_SH, UpdateBFromA, "B"},
+                                         HeldFolder{"SourceWrittenByAnotherRun", "A", LOCK_EX, UpdateBFromA, "A"},
+                                         HeldFolder{"EitherSideOfASynchronisation", "A", LOCK_SH, SynchroniseBoth,
+                                                    "A"}),
+                         [](const auto& info) { return std::string(info.param.what); });
