@@ -6,7 +6,9 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config
     googletest libgtest-dev
-    rsync time
+    rsync time fuse3 libfuse3-dev
+    dosfstools fusefat
+    locales libc-l10n
     qt6-base-dev qt6-qpa-plugins fonts-dejavu-core xvfb xauth xdotool xclip imagemagick
 )
 

@@ -145,7 +145,8 @@ void TForm1::SyncFolders(SyncMode mode)
     setCommandsEnabled(false);
     LogForm->setRunning(true);
     sinceProgress.invalidate();
-    engine = std::make_unique<SyncEngine>(windowUi, files);
+    archive = std::make_unique<JournalArchive>(windowUi);
+    engine = std::make_unique<SyncEngine>(*archive, files);
     worker = QThread::create([this, mode] { engine->SyncFolders(mode); });
     connect(worker, &QThread::finished, this, &TForm1::endRun);
     worker->start();
@@ -198,6 +199,7 @@ void TForm1::endRun()
     worker->deleteLater();
     worker = nullptr;
     engine.reset();
+    archive.reset();
     windowUi.deliver();
     LogForm->setRunning(false);
     setCommandsEnabled(true);

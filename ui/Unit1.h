@@ -1,5 +1,6 @@
 #pragma once
 
+#include "JournalArchive.h"
 #include "PosixFileServices.h"
 #include "SyncEngine.h"
 #include "SyncMode.h"
@@ -58,7 +59,9 @@ private:
     TLogForm* LogForm;
     PosixFileServices files;
     WindowUserInterface windowUi;
-    // One per run, so that a stop asked for as a run ends cannot stop the next one.
+    // One of each per run: a stop asked for as a run ends cannot stop the next one, and the run's
+    // journal file is closed when it ends.
+    std::unique_ptr<JournalArchive> archive;
     std::unique_ptr<SyncEngine> engine;
     QThread* worker = nullptr;
     QTimer deliveryTimer;

@@ -1,20 +1,22 @@
 # shellcheck shell=bash
 # Fixture builders for run-benchmarks.sh (sourced).
 
-# make_small_tree DIR FILES FOLDERS: FILES small files of a few sizes (200 B to 6 kB) dealt round the
-# FOLDERS folders. One awk process writes them all: no process per file, so 100,000 files take seconds.
+# make_small_tree DIR FILES FOLDERS [SIZES]: FILES small files of a few sizes (by default 200 B to 6 kB;
+# each size is one byte more, a newline) dealt round the FOLDERS folders. One awk process writes them all:
+# no process per file, so 100,000 files take seconds.
 make_small_tree()
 {
     mkdir -p "$1"
-    (cd "$1" && seq -f 'd%.0f' 0 "$(($3 - 1))" | xargs mkdir && awk -v files="$2" -v folders="$3" 'BEGIN {
-        split("200 700 1500 3000 6000", sizes, " ")
-        for (k = 1; k <= 5; k++) {
+    (cd "$1" && seq -f 'd%.0f' 0 "$(($3 - 1))" | xargs mkdir &&
+        awk -v files="$2" -v folders="$3" -v list="${4:-200 700 1500 3000 6000}" 'BEGIN {
+        kinds = split(list, sizes, " ")
+        for (k = 1; k <= kinds; k++) {
             payload[k] = sprintf("%" sizes[k] "s", "")
             gsub(/ /, "x", payload[k])
         }
         for (i = 0; i < files; i++) {
             path = "d" (i % folders) "/f" int(i / folders) ".txt"
-            print payload[i % 5 + 1] > path
+            print payload[i % kinds + 1] > path
             close(path)
         }
     }')

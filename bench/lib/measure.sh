@@ -1,5 +1,6 @@
 # shellcheck shell=bash
-# Alternating timing and reporting for run-benchmarks.sh (sourced). Needs $work, the scratch folder.
+# Alternating timing and reporting for run-benchmarks.sh (sourced). Needs $work, the scratch folder, and
+# $dossaro_home, the home of the timed dossaro-cli.
 
 # The contenders of the scenario being measured; the first is Dossaro, the others its peers.
 labels=()
@@ -34,8 +35,9 @@ median()
 }
 
 # measure REPS PREPARE [CHECK]: REPS rounds, each running every contender once in turn (A B A B ...), so
-# that drift of the machine touches all alike. PREPARE runs untimed before each run, then sync so that
-# its writes are not flushed inside the timing; CHECK, if given, runs untimed after each run.
+# that drift of the machine touches all alike. PREPARE runs untimed before each run, and Dossaro's home
+# is emptied of the versions an earlier run kept, then sync so that these writes are not flushed inside
+# the timing; CHECK, if given, runs untimed after each run.
 measure()
 {
     local reps=$1 prepare=$2 check=${3:-} rep index start end peak
@@ -43,6 +45,7 @@ measure()
     for ((rep = 0; rep < reps; rep++)); do
         for index in "${!commands[@]}"; do
             "$prepare"
+            rm -rf "$dossaro_home"
             sync
             start=$EPOCHREALTIME
             if ! /usr/bin/time -f %M -o "$work/peak" sh -c "${commands[index]}" >/dev/null 2>"$work/errors"; then
@@ -99,5 +102,5 @@ report_line()
 
 add_to_summary()
 {
-    summary+=("$(printf '%-16s %-40s %s' "$scenario_name" "$1" "$2")")
+    summary+=("$(printf '%-22s %-34s %s' "$scenario_name" "$1" "$2")")
 }

@@ -63,9 +63,10 @@ void ApplicationTest::failingHandlerShowsErrorBoxAndGoesOn()
 
 int main(int argc, char* argv[])
 {
-    // The settings of a test run stay in a folder of their own.
-    const QTemporaryDir settings;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
+    // The settings and kept journals of a test run stay in a folder of their own.
+    const QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(home.filePath("state")));
     Application application(argc, argv);
     ApplicationTest test;
     return QTest::qExec(&test, argc, argv);

@@ -192,6 +192,11 @@ void WindowsTest::buttonRunsItsMode()
     QCOMPARE(FolderFixture::filesUnder(windows.folders.A()), filesOfA);
     QCOMPARE(FolderFixture::filesUnder(windows.folders.B()), filesOfB);
     QVERIFY(windows.form.journal().isVisible());
+    // The run's journal and status are kept in a file of its own, the newest one.
+    const QDir kept(qEnvironmentVariable("XDG_STATE_HOME") + "/dossaro/journal");
+    QFile newest(kept.filePath(kept.entryList(QDir::Files, QDir::Name).constLast()));
+    QVERIFY(newest.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(newest.readAll()), (Expanded(journal, windows) << status).join('\n') + '\n');
 }
 
 void WindowsTest::missingSideIsRefused_data()
@@ -748,9 +753,10 @@ void WindowsTest::closingDuringARunStopsItThenCloses()
 
 int main(int argc, char* argv[])
 {
-    // The settings of a test run stay in a folder of their own.
-    const QTemporaryDir settings;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(settings.path()));
+    // The settings and kept journals of a test run stay in a folder of their own.
+    const QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(home.filePath("state")));
     Application application(argc, argv);
     WindowsTest test;
     return QTest::qExec(&test, argc, argv);
