@@ -1,12 +1,19 @@
 #include "CliCommand.h"
 #include "CliUserInterface.h"
 #include "DryRunFileServices.h"
+#include "JournalArchive.h"
+#include "JournalText.h"
 #include "PosixFileServices.h"
+#include "StopOnSignals.h"
 #include "SyncEngine.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <map>
 #include <memory>
 #include <optional>
+#include <system_error>
 
 namespace {
 
@@ -14,7 +21,7 @@ constexpr int exitDone = 0;
 constexpr int exitFailed = 1;
 constexpr int exitNothingDone = 2;
 
-constexpr const char* usage = "Usage : dossaro-cli [--dry-run] MODE DOSSIER_A DOSSIER_B\n";
+constexpr const char* usage = "Usage : dossaro-cli [--dry-run] [--no-trash] MODE DOSSIER_A DOSSIER_B\n";
 
 constexpr const char* help =
     "Met à jour un dossier d'après l'autre, ou les deux l'un d'après l'autre : copie chaque fichier\n"
@@ -26,16 +33,32 @@ constexpr const char* help =
     "  sync  met à jour B d'après A, puis A d'après B\n"
     "\n"
     "Options :\n"
-    "  --dry-run  affiche ce qui serait fait, sans rien changer sur le disque\n"
-    "  --help     affiche cette aide\n"
-    "  --version  affiche la version\n"
+    "  --dry-run   affiche ce qui serait fait, sans rien changer sur le disque\n"
+    "  --no-trash  remplace les fichiers sans garder leur ancienne version dans la corbeille\n"
+    "  --help      affiche cette aide\n"
+    "  --version   affiche la version\n"
     "\n"
-    "Chaque ligne du journal est écrite sur la sortie standard, puis le bilan. Code de sortie : 0 tout\n"
-    "est fait, 1 un fichier ou un dossier n'a pu être copié ou créé, ou la synchronisation a été\n"
-    "interrompue, 2 rien n'a été fait (usage incorrect, dossier non choisi ou introuvable).\n";
+    "Anciennes versions : avant qu'un fichier soit remplacé, sa version précédente est mise dans la\n"
+    "corbeille du système de fichiers qui le contient (norme freedesktop.org) : ~/.local/share/Trash\n"
+    "(ou $XDG_DATA_HOME/Trash) sur le système de fichiers du dossier personnel, sinon .Trash/UID ou\n"
+    ".Trash-UID à la racine de son point de montage. La corbeille du gestionnaire de fichiers les\n"
+    "liste et les restaure ; en ligne de commande, « gio trash --restore trash:///NOM », ou remettre\n"
+    "files/NOM à l'endroit que donne Path= dans info/NOM.trashinfo.\n"
+    "\n"
+    "Journal : chaque ligne est écrite sur la sortie standard, puis le bilan. Les mêmes lignes sont\n"
+    "gardées dans $XDG_STATE_HOME/dossaro/journal/ (par défaut ~/.local/state/dossaro/journal/),\n"
+    "un fichier par synchronisation nommé d'après son heure de début ; les 100 dernières sont gardées.\n"
+    "\n"
+    "Ctrl+C (SIGINT), SIGTERM ou SIGHUP arrêtent la synchronisation après le fichier en cours : ce qui\n"
+    "est déjà copié est mis en place et noté au journal. Un second signal arrête tout de suite.\n"
+    "\n"
+    "Code de sortie : 0 tout est fait, 1 un fichier ou un dossier n'a pu être copié ou créé, la\n"
+    "synchronisation a été interrompue ou le journal n'a pu être écrit, 2 rien n'a été fait (usage\n"
+    "incorrect, dossier non choisi ou introuvable), 128 + N arrêtée par le signal N (130 pour Ctrl+C).\n";
 
 struct Request {
     bool dryRun = false;
+    bool keepReplacedVersions = true;
     SyncMode mode = UpdateBFromA;
     std::string folderA;
     std::string folderB;
@@ -59,6 +82,8 @@ std::optional<Request> parse(const std::vector<std::string>& arguments)
             optionsEnded = true;
         } else if (!optionsEnded && argument == "--dry-run") {
             request.dryRun = true;
+        } else if (!optionsEnded && argument == "--no-trash") {
+            request.keepReplacedVersions = false;
         } else if (!optionsEnded && argument.size() > 1 && argument.front() == '-') {
             return std::nullopt;
         } else {
@@ -81,11 +106,41 @@ bool firstSourceIsMissing(const Request& request, std::ostream& err)
 {
     const bool fromB = request.mode == UpdateAFromB;
     const std::string& source = fromB ? request.folderB : request.folderA;
-    if (source.empty() || PosixFileServices().folderExists(source)) {
+    struct stat status {};
+    const bool found = stat(source.c_str(), &status) == 0;
+    // One that exists but cannot be looked at is reported by the run, with its reason.
+    if (source.empty() || (found && S_ISDIR(status.st_mode)) || (!found && errno != ENOENT && errno != ENOTDIR)) {
         return false;
     }
-    err << "Répertoire " << (fromB ? 'B' : 'A') << " introuvable : " << source << std::endl;
+    err << "Répertoire " << (fromB ? 'B' : 'A') << " introuvable : " << VisibleText(source) << std::endl;
     return true;
+}
+
+// What standard output did not take is never a success.
+int outputFailed(std::ostream& err, const char* what, std::error_code error)
+{
+    err << "dossaro-cli : impossible d'écrire " << what;
+    if (error) {
+        err << " : " << error.message();
+    }
+    err << std::endl;
+    return exitFailed;
+}
+
+int print(const std::string& text, std::ostream& out, std::ostream& err)
+{
+    errno = 0;
+    out << text << std::flush;
+    return out ? exitDone
+               : outputFailed(err, "sur la sortie standard", std::error_code(errno, std::generic_category()));
+}
+
+int exitStatusOf(const RunOutcome& outcome)
+{
+    if (!outcome.started) {
+        return exitNothingDone;
+    }
+    return outcome.interrupted || outcome.failures > 0 ? exitFailed : exitDone;
 }
 
 } // namespace
@@ -93,12 +148,10 @@ bool firstSourceIsMissing(const Request& request, std::ostream& err)
 int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool showProgress)
 {
     if (arguments.size() == 1 && arguments[0] == "--help") {
-        out << usage << '\n' << help;
-        return exitDone;
+        return print(std::string(usage) + '\n' + help, out, err);
     }
     if (arguments.size() == 1 && arguments[0] == "--version") {
-        out << "dossaro-cli " DOSSARO_VERSION "\n";
-        return exitDone;
+        return print("dossaro-cli " DOSSARO_VERSION "\n", out, err);
     }
     const auto request = parse(arguments);
     if (!request) {
@@ -109,12 +162,20 @@ int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
         return exitNothingDone;
     }
     CliUserInterface ui(request->folderA, request->folderB, out, err, showProgress);
-    const std::unique_ptr<FileServices> files =
-        request->dryRun ? std::make_unique<DryRunFileServices>() : std::make_unique<PosixFileServices>();
-    SyncEngine engine(ui, *files);
-    const RunOutcome outcome = engine.SyncFolders(request->mode);
-    if (!outcome.started) {
-        return exitNothingDone;
+    // A dry run did nothing worth keeping.
+    std::optional<JournalArchive> archive;
+    if (!request->dryRun) {
+        archive.emplace(ui);
     }
-    return outcome.interrupted || outcome.failures > 0 ? exitFailed : exitDone;
+    const std::unique_ptr<FileServices> files =
+        request->dryRun ? std::make_unique<DryRunFileServices>()
+                        : std::make_unique<PosixFileServices>(request->keepReplacedVersions);
+    SyncEngine engine(archive ? static_cast<SyncUserInterface&>(*archive) : ui, *files);
+    ui.whenOutputFails([&engine] { engine.requestStop(); });
+    const StopOnSignals signals(engine);
+    int exitStatus = exitStatusOf(engine.SyncFolders(request->mode));
+    if (ui.outputFailure()) {
+        exitStatus = outputFailed(err, "le journal", *ui.outputFailure());
+    }
+    return signals.received() != 0 ? 128 + signals.received() : exitStatus;
 }

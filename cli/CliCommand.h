@@ -5,6 +5,7 @@
 #include <vector>
 
 // The whole companion, apart from where its streams lead: parses the arguments (without the program
-// name), runs the synchronisation and returns the exit status: 0 all done, 1 something failed or the
-// run was cut short, 2 nothing done (bad usage, a folder not given or not found).
+// name), runs the synchronisation and returns the exit status: 0 all done, 1 something failed, the run
+// was cut short or its journal could not be written, 2 nothing done (bad usage, a folder not given or
+// not found), 128 + N stopped by signal N.
 int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool showProgress);

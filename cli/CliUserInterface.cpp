@@ -1,5 +1,7 @@
 #include "CliUserInterface.h"
 
+#include <cerrno>
+
 CliUserInterface::CliUserInterface(std::string folderA, std::string folderB, std::ostream& out, std::ostream& err,
                                    bool showProgress)
     : folderA(std::move(folderA))
@@ -29,13 +31,13 @@ void CliUserInterface::setBusyCursor(bool busy)
 
 void CliUserInterface::ShowStatus(const std::string& text)
 {
-    out << text << std::endl;
+    writeLine(text);
 }
 
 void CliUserInterface::JournalAdd(const std::string& text)
 {
     eraseProgress();
-    out << text << std::endl;
+    writeLine(text);
 }
 
 void CliUserInterface::pumpMessages(const PassProgress& progress)
@@ -57,6 +59,21 @@ void CliUserInterface::pumpMessages(const PassProgress& progress)
     }
     err << std::flush;
     progressShown = true;
+}
+
+void CliUserInterface::writeLine(const std::string& text)
+{
+    if (failure) {
+        return;
+    }
+    errno = 0;
+    out << text << std::endl;
+    if (!out) {
+        failure = std::error_code(errno, std::generic_category());
+        if (onOutputFailure) {
+            onOutputFailure();
+        }
+    }
 }
 
 void CliUserInterface::eraseProgress()

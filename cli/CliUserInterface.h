@@ -3,14 +3,23 @@
 #include "SyncUserInterface.h"
 
 #include <chrono>
+#include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <system_error>
 
 // The engine's user interface on a terminal: journal lines on standard output, warnings on standard
-// error, and, when standard error is a terminal, a progress line there that is erased at the end.
+// error, and, when standard error is a terminal, a progress line there that is erased at the end. A line
+// that standard output does not take (a closed pipe, a full disk) is remembered and reported once.
 class CliUserInterface : public SyncUserInterface {
 public:
     CliUserInterface(std::string folderA, std::string folderB, std::ostream& out, std::ostream& err, bool showProgress);
+
+    // Called once, when standard output first fails to take a line.
+    void whenOutputFails(std::function<void()> action) { onOutputFailure = std::move(action); }
+    // The error of the first line standard output did not take (0 when the system gave none), if any.
+    const std::optional<std::error_code>& outputFailure() const { return failure; }
 
     std::string selectedPath(char folderLetter) override;
     void showWarning(const std::string& text) override;
@@ -24,6 +33,7 @@ public:
     void pumpMessages(const PassProgress& progress) override;
 
 private:
+    void writeLine(const std::string& text);
     void eraseProgress();
 
     std::string folderA;
@@ -33,4 +43,6 @@ private:
     bool showProgress;
     bool progressShown = false;
     std::chrono::steady_clock::time_point nextProgress{};
+    std::function<void()> onOutputFailure;
+    std::optional<std::error_code> failure;
 };

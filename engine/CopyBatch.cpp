@@ -1,7 +1,7 @@
 #include "CopyBatch.h"
 #include "JournalText.h"
-#include "PathText.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace {
@@ -10,6 +10,8 @@ namespace {
 // hundred megabytes' worth.
 constexpr auto maximumWait = std::chrono::seconds(1);
 constexpr std::uint64_t maximumBytes = std::uint64_t{256} << 20;
+// Each waiting copy keeps its target folder open; stay well inside the usual limit of open files.
+constexpr std::size_t maximumFolders = 256;
 
 } // namespace
 
@@ -26,23 +28,27 @@ void CopyBatch::addLine(std::string line, bool isFailure)
         report(line, isFailure);
         return;
     }
-    waiting.push_back({std::move(line), isFailure, std::nullopt, {}, 0});
+    waiting.push_back({std::move(line), isFailure, std::nullopt, 0});
 }
 
-void CopyBatch::addCopy(StagedCopy copy, std::string line, std::string name, char targetLetter)
+void CopyBatch::addCopy(WaitingCopy copy, std::string line, char targetLetter)
 {
     if (waiting.empty()) {
         firstStaged = std::chrono::steady_clock::now();
     }
-    stagedBytes += copy.size;
-    unflushed.try_emplace(copy.device, FolderPart(copy.targetPath));
-    waiting.push_back({std::move(line), false, std::move(copy), std::move(name), targetLetter});
+    stagedBytes += copy.staged.size;
+    const auto last = std::find_if(waiting.rbegin(), waiting.rend(), [](const Waiting& entry) { return entry.copy; });
+    if (last == waiting.rend() || last->copy->folder != copy.folder) {
+        ++heldFolders;
+    }
+    unflushed.try_emplace(copy.staged.staging->device, copy.staged.staging);
+    waiting.push_back({std::move(line), false, std::move(copy), targetLetter});
 }
 
 bool CopyBatch::isDue() const
 {
-    return !waiting.empty() &&
-           (stagedBytes >= maximumBytes || std::chrono::steady_clock::now() - firstStaged >= maximumWait);
+    return !waiting.empty() && (stagedBytes >= maximumBytes || heldFolders >= maximumFolders ||
+                                std::chrono::steady_clock::now() - firstStaged >= maximumWait);
 }
 
 void CopyBatch::publish()
@@ -52,6 +58,7 @@ void CopyBatch::publish()
     std::vector<Waiting> batch;
     batch.swap(waiting);
     stagedBytes = 0;
+    heldFolders = 0;
     for (const Waiting& entry : batch) {
         write(entry, flushFailure);
     }
@@ -71,12 +78,13 @@ void CopyBatch::abandon() noexcept
 {
     for (const Waiting& entry : waiting) {
         if (entry.copy) {
-            files.discard(*entry.copy);
+            files.discard(entry.copy->staged);
         }
     }
     waiting.clear();
     unflushed.clear();
     stagedBytes = 0;
+    heldFolders = 0;
 }
 
 // The reason when the staged data could not be made durable.
@@ -93,8 +101,8 @@ std::optional<std::string> CopyBatch::flushStaged()
 // Also makes the renames of the previous batch durable.
 void CopyBatch::flushAll()
 {
-    for (const auto& [device, folder] : unflushed) {
-        files.flushFileSystemOf(folder);
+    for (const auto& [device, staging] : unflushed) {
+        files.flush(staging);
     }
     renamedSinceFlush = false;
 }
@@ -105,17 +113,20 @@ void CopyBatch::write(const Waiting& entry, const std::optional<std::string>& fl
         report(entry.line, entry.isFailure);
         return;
     }
+    const WaitingCopy& copy = *entry.copy;
     std::optional<std::string> failure = flushFailure;
     if (!failure) {
         try {
-            files.publish(*entry.copy);
+            files.publish(copy.staged, copy.folder, copy.name, copy.replaced, copy.absolutePath);
+        } catch (const CopyRefused& refusal) {
+            failure = refusal.what();
         } catch (const std::system_error& error) {
             failure = error.code().message();
         }
     }
     if (failure) {
-        files.discard(*entry.copy);
-        report(CopyFailedLine(entry.name, entry.targetLetter, *failure), true);
+        files.discard(copy.staged);
+        report(CopyFailedLine(copy.name, entry.targetLetter, *failure), true);
     } else {
         renamedSinceFlush = true;
         report(entry.line, false);

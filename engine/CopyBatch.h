@@ -10,19 +10,28 @@
 #include <string>
 #include <vector>
 
-// The copies of a pass are staged in hidden temporaries, made durable together, and only then renamed
-// over their targets, so a crash at any moment leaves each target old or new, never half-written,
-// without paying a flush per file. Journal lines wait with them, to keep the order of the pass.
+// A copy staged and waiting for its batch to be published.
+struct WaitingCopy {
+    StagedCopy staged;
+    FolderHandle folder; // the target's folder, held open until then
+    std::string name;
+    std::optional<FileInfo> replaced; // the version compared, when there was one
+    std::string absolutePath;         // the target's, when it replaces one
+};
+
+// The copies of a pass are staged in a hidden folder, made durable together, and only then renamed over
+// their targets, so a crash at any moment leaves each target old or new, never half-written, without
+// paying a flush per file. Journal lines wait with them, to keep the order of the pass.
 class CopyBatch {
 public:
     CopyBatch(FileServices& files, SyncUserInterface& ui, std::size_t& failures);
 
     // A line that needs no copy to be published first.
     void addLine(std::string line, bool isFailure);
-    // A staged copy, with the line it earns once published and what names it in a failure line.
-    void addCopy(StagedCopy copy, std::string line, std::string name, char targetLetter);
+    // A staged copy, with the line it earns once published and the letter of its side for a failure line.
+    void addCopy(WaitingCopy copy, std::string line, char targetLetter);
 
-    // Whether enough time or data has gathered to publish now.
+    // Whether enough time, data or open folders have gathered to publish now.
     bool isDue() const;
     // Flushes and publishes every waiting copy and writes every waiting line, in order.
     void publish();
@@ -35,8 +44,7 @@ private:
     struct Waiting {
         std::string line;
         bool isFailure = false;
-        std::optional<StagedCopy> copy;
-        std::string name;
+        std::optional<WaitingCopy> copy;
         char targetLetter = 0;
     };
 
@@ -49,9 +57,10 @@ private:
     SyncUserInterface& ui;
     std::size_t& failures;
     std::vector<Waiting> waiting;
-    // One folder on each file system written to since the last flush.
-    std::map<dev_t, std::string> unflushed;
+    // The staging folder of each file system written to since the last flush.
+    std::map<dev_t, FolderHandle> unflushed;
     std::uint64_t stagedBytes = 0;
+    std::size_t heldFolders = 0;
     bool renamedSinceFlush = false;
     std::chrono::steady_clock::time_point firstStaged;
 };

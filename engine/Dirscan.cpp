@@ -1,15 +1,19 @@
 #include "Dirscan.h"
+#include "FileDescriptor.h"
 #include "FolderListing.h"
-#include "StagingName.h"
 
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <system_error>
 #include <vector>
 
 namespace {
+
+constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
 bool matchesMask(const std::string& name, const std::string& mask)
 {
@@ -29,20 +33,32 @@ std::string currentFolder()
     return buffer.data();
 }
 
+std::string reasonOf(int error)
+{
+    return std::generic_category().message(error);
+}
+
 class FolderWalk {
 public:
-    FolderWalk(const TFileFoundEvent& onFile, std::optional<FolderId> skip)
+    FolderWalk(const TFileFoundEvent& onFile, std::optional<FolderId> skip, const TFolderFailedEvent& onFailed)
         : onFile(onFile)
         , skip(skip)
+        , onFailed(onFailed)
     {
     }
 
     void start(std::string& folder, const std::string& mask)
     {
-        if (const auto id = FolderIdOf(folder)) {
-            road.push_back(*id);
+        const FileDescriptor fd(open(folder.c_str(), folderFlags));
+        struct stat status {};
+        if (!fd.isOpen() || fstat(fd.get(), &status) != 0) {
+            if (errno != ENOENT) {
+                failed(folder, errno);
+            }
+            return;
         }
-        ScanLevel(folder, mask);
+        road.push_back({status.st_dev, status.st_ino});
+        ScanLevel(fd.get(), folder, mask);
     }
 
 private:
@@ -52,13 +68,24 @@ private:
         return id != skip && std::find(road.begin(), road.end(), id) == road.end();
     }
 
-    bool ScanLevel(std::string& Folder, const std::string& Mask)
+    void failed(const std::string& folder, int error) const
+    {
+        if (onFailed) {
+            onFailed(folder, reasonOf(error));
+        }
+    }
+
+    bool ScanLevel(int fd, std::string& Folder, const std::string& Mask)
     {
         const auto n = Folder.size();
-        const std::vector<TSearchRec> entries = ListFolder(Folder, faAnyFile);
+        int error = 0;
+        const std::vector<TSearchRec> entries = ListFolder(fd, faAnyFile, error);
+        if (error != 0) {
+            failed(Folder, error);
+        }
         for (const TSearchRec& entry : entries) {
-            if ((entry.Attr & (faDirectory | faVolumeID)) == 0 && !IsStagingName(entry.Name) &&
-                matchesMask(entry.Name, Mask) && !onFile(Folder, entry)) {
+            if ((entry.Attr & (faDirectory | faVolumeID)) == 0 && matchesMask(entry.Name, Mask) &&
+                !onFile(Folder, entry)) {
                 return false;
             }
         }
@@ -68,9 +95,15 @@ private:
                 continue;
             }
             Folder.append(entry.Name).push_back('/');
-            road.push_back({entry.FindData.st_dev, entry.FindData.st_ino});
-            const bool goOn = ScanLevel(Folder, Mask);
-            road.pop_back();
+            const FileDescriptor child(openat(fd, entry.Name.c_str(), folderFlags));
+            bool goOn = true;
+            if (child.isOpen()) {
+                road.push_back({entry.FindData.st_dev, entry.FindData.st_ino});
+                goOn = ScanLevel(child.get(), Folder, Mask);
+                road.pop_back();
+            } else if (errno != ENOENT) {
+                failed(Folder, errno);
+            }
             if (!goOn) {
                 return false;
             }
@@ -81,6 +114,7 @@ private:
 
     const TFileFoundEvent& onFile;
     const std::optional<FolderId> skip;
+    const TFolderFailedEvent& onFailed;
     std::vector<FolderId> road;
 };
 
@@ -96,11 +130,11 @@ std::optional<FolderId> FolderIdOf(const std::string& path)
 }
 
 void ScanFolder(const std::string& StartFolder, const std::string& Mask, const TFileFoundEvent& OnFile,
-                std::optional<FolderId> skip)
+                std::optional<FolderId> skip, const TFolderFailedEvent& OnFolderFailed)
 {
     std::string folder = StartFolder.empty() ? currentFolder() : StartFolder;
     if (folder.empty() || folder.back() != '/') {
         folder.push_back('/');
     }
-    FolderWalk(OnFile, skip).start(folder, Mask.empty() ? "*.*" : Mask);
+    FolderWalk(OnFile, skip, OnFolderFailed).start(folder, Mask.empty() ? "*.*" : Mask);
 }

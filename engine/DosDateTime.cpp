@@ -27,15 +27,6 @@ std::optional<std::uint32_t> DosDateTimeOf(const timespec& time)
 
 bool IsStrictlyEarlier(const timespec& earlier, const timespec& later)
 {
-    // The usual case, a copy against its source: no need for the local-time conversions.
-    if (earlier.tv_sec == later.tv_sec) {
-        return false;
-    }
-    const auto earlierDos = DosDateTimeOf(earlier);
-    const auto laterDos = DosDateTimeOf(later);
-    if (earlierDos && laterDos) {
-        // Fields run from year down to seconds, so the packed values order as calendar date-times.
-        return *earlierDos < *laterDos;
-    }
+    // Instants, not local clock readings: when the clocks go back, an hour repeats locally but not here.
     return twoSecondStep(earlier) < twoSecondStep(later);
 }

@@ -7,6 +7,6 @@
 // A last-write time as a local DOS date-time (two-second steps); none outside the years 1980-2107.
 std::optional<std::uint32_t> DosDateTimeOf(const timespec& time);
 
-// Whether `earlier` lies in an earlier two-second step than `later`: compared as local DOS date-times
-// when both have that form, otherwise as raw times.
+// Whether `earlier` lies in an earlier two-second step of UTC seconds than `later`: the two-second
+// tolerance of FAT drives, whatever the local clock did in between.
 bool IsStrictlyEarlier(const timespec& earlier, const timespec& later);

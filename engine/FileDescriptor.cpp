@@ -2,6 +2,22 @@
 
 #include <unistd.h>
 
+#include <utility>
+
+FileDescriptor::FileDescriptor(FileDescriptor&& other) noexcept
+    : fd(std::exchange(other.fd, -1))
+{
+}
+
+FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        fd = std::exchange(other.fd, -1);
+    }
+    return *this;
+}
+
 FileDescriptor::~FileDescriptor()
 {
     close();

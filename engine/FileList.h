@@ -1,24 +1,37 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// The full source paths of one pass, in the order the scan met them, with the last-write time the scan
-// saw. Held in one block of text, so a tree of a million files costs one allocation per doubling rather
-// than one per path.
+// The source files of one pass, in the order the scan met them, with the last-write time the scan saw.
+// Each folder's text is held once and names in one block, so a tree of a million files costs a few
+// allocations per doubling rather than one per path.
 class FileList {
 public:
     void clear();
     void append(std::string_view folder, std::string_view name, const timespec& lastWrite);
-    std::size_t size() const { return ends.size(); }
-    std::string_view operator[](std::size_t index) const;
-    const timespec& lastWrite(std::size_t index) const { return lastWrites[index]; }
+    std::size_t size() const { return entries.size(); }
+    // The full path: folder and name.
+    std::string operator[](std::size_t index) const;
+    // The folder as the scan gave it, ending in '/'; files of one folder are next to each other.
+    std::string_view folder(std::size_t index) const;
+    std::size_t folderNumber(std::size_t index) const { return entries[index].folder; }
+    std::string_view name(std::size_t index) const;
+    const timespec& lastWrite(std::size_t index) const { return entries[index].lastWrite; }
 
 private:
-    std::string text;
-    std::vector<std::size_t> ends;
-    std::vector<timespec> lastWrites;
+    struct Entry {
+        std::size_t nameEnd;
+        std::uint32_t folder;
+        timespec lastWrite;
+    };
+
+    std::string folders;
+    std::vector<std::size_t> folderEnds;
+    std::string names;
+    std::vector<Entry> entries;
 };

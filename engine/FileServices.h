@@ -1,45 +1,89 @@
 #pragma once
 
+#include "FileDescriptor.h"
+
 #include <sys/types.h>
 
 #include <cstdint>
 #include <ctime>
+#include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
-// What a look-up of one path found, following symbolic links.
+// What stands under a name, links followed.
 struct FileInfo {
     enum class Kind { Absent, RegularFile, Folder, Other };
     Kind kind = Kind::Absent;
     timespec lastWrite{};
-};
-
-// A copy written in full to its hidden temporary beside the target, not yet visible under the target's name.
-struct StagedCopy {
-    std::string temporaryPath;
-    std::string targetPath;
     std::uint64_t size = 0;
-    dev_t device = 0; // the file system it was written to
+    dev_t device = 0;
+    ino_t inode = 0;
+
+    // The same version of the same file: nothing has written to it or replaced it.
+    bool isSameVersion(const FileInfo& other) const;
 };
 
-// The file operations a pass needs. Failures are thrown as std::system_error carrying errno.
+// An open folder. Everything below it is reached relative to it, so paths of any length work and a
+// folder renamed during a run is still the one in hand. A dry run's imagined folders have no descriptor.
+struct OpenFolder {
+    FileDescriptor fd;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+using FolderHandle = std::shared_ptr<const OpenFolder>;
+
+// A copy written in full to a temporary of a staging folder, not yet visible under the target's name.
+struct StagedCopy {
+    FolderHandle staging;
+    std::string temporaryName;
+    std::uint64_t size = 0;
+    timespec sourceLastWrite{}; // the source's time as copied
+};
+
+// A copy refused for a reason of the program's own (a journal text), not a system error.
+class CopyRefused : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The file operations a run needs. System failures are thrown as std::system_error carrying errno.
 class FileServices {
 public:
     virtual ~FileServices() = default;
 
-    // Kind::Absent also when the path cannot be looked up.
-    virtual FileInfo lookUp(const std::string& path) = 0;
-    // A trailing separator is accepted.
-    virtual bool folderExists(const std::string& path) = 0;
-    // Creates one folder; succeeds when a folder already stands there.
-    virtual void createFolder(const std::string& path) = 0;
+    // A chosen folder, by its path; nullptr when nothing stands there.
+    virtual FolderHandle openFolder(const std::string& path) = 0;
+    // A folder by its path, creating it and the missing folders above it.
+    virtual FolderHandle createFolderPath(const std::string& path) = 0;
+    // The subfolder `name` of `parent`, links followed; nullptr when nothing stands there.
+    virtual FolderHandle openSubfolder(const FolderHandle& parent, const std::string& name) = 0;
+    // Creates the folder `name` in `parent` and opens it.
+    virtual FolderHandle createSubfolder(const FolderHandle& parent, const std::string& name) = 0;
+    // What stands under `name` in `folder`; Absent when nothing does.
+    virtual FileInfo lookUp(const FolderHandle& folder, const std::string& name) = 0;
 
-    // Writes the source's content, permission bits and last-write time into a temporary beside the target.
-    // On failure nothing is left behind and the target is untouched.
-    virtual StagedCopy stageCopy(const std::string& sourcePath, const std::string& targetPath) = 0;
-    // Makes everything written so far to the file system holding `folder` durable, names included.
-    virtual void flushFileSystemOf(const std::string& folder) = 0;
-    // Puts the staged copy in place of the target in one step.
-    virtual void publish(const StagedCopy& copy) = 0;
+    // Holds `folder` until the descriptor closes: exclusive for a folder written into, shared for one
+    // only read. False when another run holds it the other way.
+    virtual bool lockFolder(const FolderHandle& folder, bool exclusive) = 0;
+
+    // Removes what a run that was killed left in the staging folder of `top`.
+    virtual void clearStaging(const FolderHandle& top) = 0;
+    // The staging folder of `top`, for copies to `top`'s file system; removed by removeStaging().
+    virtual FolderHandle openStaging(const FolderHandle& top) = 0;
+    virtual void removeStaging(const FolderHandle& top) noexcept = 0;
+
+    // Copies the file `name` of `sourceFolder` (content, permission bits, last-write time) into a new
+    // temporary of `staging`. On failure nothing is left behind.
+    virtual StagedCopy stageCopy(const FolderHandle& sourceFolder, const std::string& name,
+                                 const FolderHandle& staging) = 0;
+    // Makes everything written so far to the file system of `staging` durable, names included.
+    virtual void flush(const FolderHandle& staging) = 0;
+    // Puts the staged copy under `name` in `folder` in one step: over `replaced` only while it is still that
+    // very version (kept first as a replaced version, see the implementation), or where nothing stands.
+    // `absolutePath` names the target for where a replaced version is kept.
+    virtual void publish(const StagedCopy& copy, const FolderHandle& folder, const std::string& name,
+                         const std::optional<FileInfo>& replaced, const std::string& absolutePath) = 0;
     // Removes a staged copy that will not be published.
     virtual void discard(const StagedCopy& copy) noexcept = 0;
 };

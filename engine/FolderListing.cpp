@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -31,29 +32,55 @@ std::uint32_t attributesOf(const char* name, const struct stat& status)
     return attributes;
 }
 
+// Following links: a link to a folder is a folder. Returns the errno of an entry that cannot be
+// examined, 0 for one that can or that is nothing to report (a dangling link, a name gone since).
+int examine(int folderFd, const char* name, struct stat& status)
+{
+    if (fstatat(folderFd, name, &status, 0) == 0) {
+        return 0;
+    }
+    const int error = errno;
+    struct stat itself {};
+    if (error == ENOENT) {
+        status.st_mode = 0;
+        return 0;
+    }
+    return fstatat(folderFd, name, &itself, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT ? error : 0;
+}
+
 } // namespace
 
-std::vector<TSearchRec> ListFolder(const std::string& folder, std::uint32_t wanted)
+std::vector<TSearchRec> ListFolder(int folderFd, std::uint32_t wanted, int& error)
 {
+    error = 0;
     std::vector<TSearchRec> entries;
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return entries;
-    }
-    const std::unique_ptr<DIR, DirCloser> dir(fdopendir(fd));
+    // The listing gets a descriptor of its own, so the caller's stays open for look-ups relative to it.
+    const int listingFd = openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::unique_ptr<DIR, DirCloser> dir(listingFd < 0 ? nullptr : fdopendir(listingFd));
     if (!dir) {
-        close(fd);
+        error = errno;
+        if (listingFd >= 0) {
+            close(listingFd);
+        }
         return entries;
     }
     const std::uint32_t excluded = exclusionBits & ~wanted;
-    while (const dirent* found = readdir(dir.get())) {
+    for (;;) {
+        errno = 0;
+        const dirent* found = readdir(dir.get());
+        if (found == nullptr) {
+            if (errno != 0 && error == 0) {
+                error = errno;
+            }
+            break;
+        }
         const char* name = found->d_name;
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) {
             continue;
         }
         TSearchRec entry;
-        // Following links: a link to a folder is a folder, a dangling one is nothing.
-        if (fstatat(fd, name, &entry.FindData, 0) != 0) {
+        if (const int failure = examine(folderFd, name, entry.FindData); failure != 0) {
+            error = error == 0 ? failure : error;
             continue;
         }
         if (!S_ISDIR(entry.FindData.st_mode) && !S_ISREG(entry.FindData.st_mode)) {

@@ -86,7 +86,8 @@ std::string FileUpdatedLine(std::string_view name, char targetLetter, char sourc
 
 std::string CopyFailedLine(std::string_view name, char targetLetter, std::string_view reason)
 {
-    return joined({"Échec de la copie du fichier ", VisibleText(name), " dans ", {&targetLetter, 1}, " : ", reason, "."});
+    return joined(
+        {"Échec de la copie du fichier ", VisibleText(name), " dans ", {&targetLetter, 1}, " : ", reason, "."});
 }
 
 std::string RunErrorLine(std::string_view message)
@@ -97,6 +98,32 @@ std::string RunErrorLine(std::string_view message)
 std::string StopRequestedLine()
 {
     return "Arrêt demandé.";
+}
+
+std::string TargetChangedReason()
+{
+    return "le fichier a été modifié pendant la synchronisation";
+}
+
+std::string SourceChangedReason()
+{
+    return "le fichier source a été modifié pendant la copie";
+}
+
+std::string VersionNotKeptReason(std::string_view reason)
+{
+    return joined({"impossible de conserver l'ancienne version (", reason, ")"});
+}
+
+std::string FolderReadFailedLine(std::string_view folder, std::string_view reason)
+{
+    return joined({"Échec de la lecture du répertoire ", VisibleText(folder), " : ", reason, "."});
+}
+
+std::string FolderInUseText(char folderLetter, std::string_view path)
+{
+    return joined(
+        {"Répertoire ", {&folderLetter, 1}, " déjà utilisé par une autre synchronisation : ", VisibleText(path)});
 }
 
 std::string StatusText(SyncMode mode, const RunOutcome& outcome)

@@ -19,4 +19,10 @@ std::string FileUpdatedLine(std::string_view name, char targetLetter, char sourc
 std::string CopyFailedLine(std::string_view name, char targetLetter, std::string_view reason);
 std::string RunErrorLine(std::string_view message);
 std::string StopRequestedLine();
+// Reasons of copies refused to keep a file safe, for CopyFailedLine.
+std::string TargetChangedReason();
+std::string SourceChangedReason();
+std::string VersionNotKeptReason(std::string_view reason);
+std::string FolderReadFailedLine(std::string_view folder, std::string_view reason);
+std::string FolderInUseText(char folderLetter, std::string_view path);
 std::string StatusText(SyncMode mode, const RunOutcome& outcome);

@@ -3,6 +3,8 @@
 #include "JournalText.h"
 #include "PathText.h"
 
+#include <cerrno>
+#include <filesystem>
 #include <system_error>
 
 namespace {
@@ -26,9 +28,15 @@ private:
 // Unwinds a pass whose run was asked to stop, once what it staged is published.
 struct StopRequested {};
 
-bool IsRegularFile(const FileInfo& info)
+std::string systemMessage(int error)
 {
-    return info.kind == FileInfo::Kind::RegularFile;
+    return std::generic_category().message(error);
+}
+
+bool writesInto(SyncMode mode, char folderLetter)
+{
+    return folderLetter == 'B' ? mode == UpdateBFromA || mode == SynchroniseBoth
+                               : mode == UpdateAFromB || mode == SynchroniseBoth;
 }
 
 } // namespace
@@ -42,16 +50,19 @@ SyncEngine::SyncEngine(SyncUserInterface& ui, FileServices& files)
 RunOutcome SyncEngine::SyncFolders(SyncMode Mode)
 {
     outcome = {};
-    std::string A;
-    std::string B;
+    std::string chosen[2];
     for (const char letter : {'A', 'B'}) {
-        std::string path = ui.selectedPath(letter);
-        if (path.empty()) {
+        chosen[letter - 'A'] = ui.selectedPath(letter);
+        if (chosen[letter - 'A'].empty()) {
             ui.showWarning(FolderNotChosenText(letter));
             return outcome;
         }
-        (letter == 'A' ? A : B) = WithTrailingSeparator(std::move(path));
     }
+    if (!lockChosenFolders(Mode, chosen[0], chosen[1])) {
+        return outcome;
+    }
+    const std::string A = WithTrailingSeparator(chosen[0]);
+    const std::string B = WithTrailingSeparator(chosen[1]);
     outcome.started = true;
     ui.clearJournal();
     ui.setBusyCursor(true);
@@ -69,10 +80,47 @@ RunOutcome SyncEngine::SyncFolders(SyncMode Mode)
         outcome.interrupted = true;
         ui.JournalAdd(RunErrorLine(error.what()));
     }
+    lockedFolders.clear();
     stopRequested.store(false, std::memory_order_relaxed);
     ui.setBusyCursor(false);
     ui.ShowStatus(StatusText(Mode, outcome));
     return outcome;
+}
+
+// Exclusive on a folder the run writes into, shared on one it only reads: two backups of one folder can
+// run side by side, but no run reads or writes what another is writing.
+bool SyncEngine::lockChosenFolders(SyncMode mode, const std::string& A, const std::string& B)
+{
+    lockedFolders.clear();
+    struct Side {
+        char letter;
+        const std::string& path;
+        FolderHandle folder;
+    };
+    Side sides[2] = {{'A', A, nullptr}, {'B', B, nullptr}};
+    for (Side& side : sides) {
+        try {
+            side.folder = fileServices.openFolder(side.path);
+        } catch (const std::system_error&) {
+            // Not readable: the pass that reads it says so.
+        }
+    }
+    const bool sameFolder = sides[0].folder && sides[1].folder && sides[0].folder->device == sides[1].folder->device &&
+                            sides[0].folder->inode == sides[1].folder->inode;
+    for (const Side& side : sides) {
+        const bool exclusive =
+            writesInto(mode, side.letter) || (sameFolder && writesInto(mode, 'A' + 'B' - side.letter));
+        if (!side.folder || (sameFolder && side.letter == 'B')) {
+            continue;
+        }
+        if (!fileServices.lockFolder(side.folder, exclusive)) {
+            lockedFolders.clear();
+            ui.showWarning(FolderInUseText(side.letter, side.path));
+            return false;
+        }
+        lockedFolders.push_back(side.folder);
+    }
+    return true;
 }
 
 void SyncEngine::UpdateFolder(const std::string& Source, const std::string& Target, char SourceLetter,
@@ -84,32 +132,47 @@ void SyncEngine::UpdateFolder(const std::string& Source, const std::string& Targ
     progress = {};
     progress.sourceLetter = SourceLetter;
     progress.targetLetter = TargetLetter;
-    // A target inside the source is not scanned, or a run would copy the target into itself.
-    ScanFolder(
-        Source, "*.*",
-        [this](const std::string& Folder, const TSearchRec& Entry) { return CollectFile(Folder, Entry); },
-        FolderIdOf(Target));
-    if (stopRequested.load(std::memory_order_relaxed)) {
+    FolderHandle sourceTop;
+    try {
+        sourceTop = fileServices.openFolder(Source);
+    } catch (const std::system_error&) {
+        // The scan reports it; nothing will be copied from it.
+    }
+    const FolderHandle targetTop = fileServices.openFolder(Target);
+    if (targetTop) {
+        fileServices.clearStaging(targetTop);
+    }
+    scanSource(Source, targetTop);
+    if (stopWanted()) {
         throw StopRequested();
     }
     progress.total = files.size();
+    Pass pass{Source.size(),
+              Target,
+              std::filesystem::absolute(Target).string(),
+              SourceLetter,
+              TargetLetter,
+              FolderRoad(fileServices, sourceTop, targetTop, Target),
+              TargetLookAhead(fileServices, files, lookAheadWorkers, lookAheadFromTheStart),
+              {}};
     try {
-        for (std::size_t index = 0; index < progress.total; ++index) {
-            handleEntry(index, Source.size(), Target, SourceLetter, TargetLetter);
+        for (std::size_t index = 0; index < progress.total && !stopWanted(); ++index) {
+            handleEntry(pass, index);
             if (batch.isDue()) {
                 batch.publish();
             }
             progress.handled = index + 1;
             ui.pumpMessages(progress);
-            if (stopRequested.load(std::memory_order_relaxed)) {
-                batch.finish();
-                throw StopRequested();
-            }
         }
         batch.finish();
     } catch (...) {
         batch.abandon();
+        endPass(pass);
         throw;
+    }
+    endPass(pass);
+    if (stopWanted()) {
+        throw StopRequested();
     }
 }
 
@@ -118,74 +181,151 @@ bool SyncEngine::CollectFile(const std::string& Folder, const TSearchRec& Entry)
     files.append(Folder, Entry.Name, Entry.FindData.st_mtim);
     progress.found = files.size();
     ui.pumpMessages(progress);
-    return !stopRequested.load(std::memory_order_relaxed);
+    return !stopWanted();
 }
 
-void SyncEngine::handleEntry(std::size_t index, std::size_t sourceLength, const std::string& Target, char SourceLetter,
-                             char TargetLetter)
+// A target inside the source is not scanned, or a run would copy the target into itself.
+void SyncEngine::scanSource(const std::string& Source, const FolderHandle& target)
 {
-    const std::string_view sourcePath = files[index];
-    std::string targetPath = Target + StrTail(sourcePath, sourceLength + 1);
-    const FileInfo target = fileServices.lookUp(targetPath);
-    const bool missing = !IsRegularFile(target);
-    if (!missing) {
-        // The scan's time settles most files without another look-up; one that is to be copied is
-        // looked at again, as it may have changed or vanished since.
-        if (!IsStrictlyEarlier(target.lastWrite, files.lastWrite(index))) {
-            return;
-        }
-        const FileInfo source = fileServices.lookUp(std::string(sourcePath));
-        // A source that vanished since the scan leaves its existing copy alone.
-        if (!IsRegularFile(source) || !IsStrictlyEarlier(target.lastWrite, source.lastWrite)) {
-            return;
-        }
+    const auto skip = target ? std::optional(FolderId{target->device, target->inode}) : std::nullopt;
+    ScanFolder(
+        Source, "*.*",
+        [this](const std::string& Folder, const TSearchRec& Entry) { return CollectFile(Folder, Entry); }, skip,
+        [this](const std::string& Folder, const std::string& reason) {
+            batch.addLine(FolderReadFailedLine(Folder, reason), true);
+        });
+}
+
+void SyncEngine::setLookAhead(std::size_t workers, bool fromTheStart)
+{
+    lookAheadWorkers = workers;
+    lookAheadFromTheStart = fromTheStart;
+}
+
+void SyncEngine::enterFolder(Pass& pass, std::size_t index)
+{
+    pass.road.moveTo(StrTail(files.folder(index), pass.sourceLength + 1));
+    std::size_t end = index + 1;
+    while (end < files.size() && files.folderNumber(end) == files.folderNumber(index)) {
+        ++end;
     }
-    copyEntry({sourcePath, std::move(targetPath), NamePart(sourcePath), missing, SourceLetter, TargetLetter});
+    pass.lookAhead.enterFolder(pass.road.target(), index, end);
 }
 
-void SyncEngine::copyEntry(const Entry& entry)
+void SyncEngine::handleEntry(Pass& pass, std::size_t index)
 {
-    if (!makeTargetFolder(std::string(FolderPart(entry.targetPath)))) {
+    if (index == 0 || files.folderNumber(index) != files.folderNumber(index - 1)) {
+        enterFolder(pass, index);
+    }
+    FileInfo target;
+    try {
+        target = pass.lookAhead.lookUp(index);
+    } catch (const std::system_error& error) {
+        failCopy(pass, index, error.code().message());
         return;
     }
+    switch (target.kind) {
+    case FileInfo::Kind::Absent:
+        copyEntry(pass, index, std::nullopt);
+        return;
+    case FileInfo::Kind::RegularFile:
+        // The scan's time settles most files; the source is looked at again as it is copied.
+        if (IsStrictlyEarlier(target.lastWrite, files.lastWrite(index))) {
+            copyEntry(pass, index, target);
+        }
+        return;
+    case FileInfo::Kind::Folder:
+        failCopy(pass, index, systemMessage(EISDIR));
+        return;
+    case FileInfo::Kind::Other:
+        // A FIFO, a socket, a device or a dangling link is someone's: never replaced.
+        failCopy(pass, index, systemMessage(EEXIST));
+        return;
+    }
+}
+
+void SyncEngine::copyEntry(Pass& pass, std::size_t index, const std::optional<FileInfo>& replaced)
+{
+    if (!pass.road.target() && !makeTargetFolder(pass)) {
+        return;
+    }
+    const std::string name(files.name(index));
     StagedCopy staged;
     try {
-        staged = fileServices.stageCopy(std::string(entry.sourcePath), entry.targetPath);
+        const FolderHandle staging = stagingFor(pass);
+        if (!pass.road.source()) {
+            throw std::system_error(pass.road.sourceError(), std::generic_category());
+        }
+        staged = fileServices.stageCopy(pass.road.source(), name, staging);
+    } catch (const CopyRefused& refusal) {
+        failCopy(pass, index, refusal.what());
+        return;
     } catch (const std::system_error& error) {
-        batch.addLine(CopyFailedLine(entry.name, entry.targetLetter, error.code().message()), true);
+        // A source that vanished since the scan leaves its existing copy alone.
+        if (!(replaced && error.code().value() == ENOENT)) {
+            failCopy(pass, index, error.code().message());
+        }
         return;
     }
-    batch.addCopy(std::move(staged),
-                  entry.missing ? FileCopiedLine(entry.name, entry.targetLetter)
-                                : FileUpdatedLine(entry.name, entry.targetLetter, entry.sourceLetter),
-                  std::string(entry.name), entry.targetLetter);
+    if (replaced && !IsStrictlyEarlier(replaced->lastWrite, staged.sourceLastWrite)) {
+        fileServices.discard(staged);
+        return;
+    }
+    const std::string relative = StrTail(files.folder(index), pass.sourceLength + 1) + name;
+    std::string line = replaced ? FileUpdatedLine(name, pass.targetLetter, pass.sourceLetter)
+                                : FileCopiedLine(name, pass.targetLetter);
+    batch.addCopy(
+        {std::move(staged), pass.road.target(), name, replaced, replaced ? pass.absoluteTarget + relative : ""},
+        std::move(line), pass.targetLetter);
 }
 
-bool SyncEngine::makeTargetFolder(const std::string& folder)
+bool SyncEngine::makeTargetFolder(Pass& pass)
 {
-    if (fileServices.folderExists(folder)) {
-        return true;
-    }
+    const bool topMissing = !pass.road.targetTop();
     try {
-        createFolderChain(folder);
+        pass.road.createTarget();
     } catch (const std::system_error& error) {
-        batch.addLine(FolderFailedLine(folder, error.code().message()), true);
+        holdCreatedTop(pass, topMissing);
+        batch.addLine(FolderFailedLine(pass.road.targetText(), error.code().message()), true);
         return false;
     }
-    batch.addLine(FolderCreatedLine(folder), false);
+    holdCreatedTop(pass, topMissing);
+    batch.addLine(FolderCreatedLine(pass.road.targetText()), false);
     return true;
 }
 
-// From the outermost missing folder inwards; stops at the root or at a folder that exists.
-void SyncEngine::createFolderChain(std::string_view folder)
+// A target folder made by this run is held like a chosen one from then on.
+void SyncEngine::holdCreatedTop(const Pass& pass, bool topWasMissing)
 {
-    if (folder.ends_with('/')) {
-        folder.remove_suffix(1);
-    }
-    const std::string path(folder);
-    if (folder.empty() || fileServices.folderExists(path)) {
+    const FolderHandle& top = pass.road.targetTop();
+    if (!topWasMissing || !top) {
         return;
     }
-    createFolderChain(FolderPart(folder));
-    fileServices.createFolder(path);
+    if (!fileServices.lockFolder(top, true)) {
+        throw std::runtime_error(FolderInUseText(pass.targetLetter, pass.target));
+    }
+    lockedFolders.push_back(top);
+}
+
+FolderHandle SyncEngine::stagingFor(Pass& pass)
+{
+    const FolderHandle& top = pass.road.stagingTop();
+    auto found = pass.stagings.find(top->device);
+    if (found == pass.stagings.end()) {
+        found = pass.stagings.emplace(top->device, std::pair(top, fileServices.openStaging(top))).first;
+    }
+    return found->second.second;
+}
+
+void SyncEngine::endPass(Pass& pass) noexcept
+{
+    for (const auto& [device, staging] : pass.stagings) {
+        fileServices.removeStaging(staging.first);
+    }
+    pass.stagings.clear();
+}
+
+void SyncEngine::failCopy(const Pass& pass, std::size_t index, const std::string& reason)
+{
+    batch.addLine(CopyFailedLine(files.name(index), pass.targetLetter, reason), true);
 }

@@ -4,13 +4,17 @@
 #include "Dirscan.h"
 #include "FileList.h"
 #include "FileServices.h"
+#include "FolderRoad.h"
 #include "RunOutcome.h"
 #include "SyncMode.h"
 #include "SyncUserInterface.h"
+#include "TargetLookAhead.h"
 
 #include <atomic>
+#include <map>
+#include <optional>
 #include <string>
-#include <string_view>
+#include <vector>
 
 // Brings folder B up to date from folder A, A from B, or both, reporting every action in the journal.
 class SyncEngine {
@@ -28,24 +32,38 @@ public:
     // thread and from a signal handler. Holds until the run under way, or else the next one, has ended.
     void requestStop() noexcept { stopRequested.store(true, std::memory_order_relaxed); }
 
+    // How many threads may look targets up ahead of the pass (at most 1: none), and whether they start at
+    // once rather than after a first slow look-up. The journal and the trees come out the same either way.
+    void setLookAhead(std::size_t workers, bool fromTheStart);
+
     // The files of the last pass, kept until the next pass starts.
     const FileList& fileList() const { return files; }
 
 private:
-    struct Entry {
-        std::string_view sourcePath;
-        std::string targetPath;
-        std::string_view name;
-        bool missing;
+    // What a pass needs besides the file list.
+    struct Pass {
+        std::size_t sourceLength;
+        const std::string& target;
+        std::string absoluteTarget; // for where replaced versions are kept
         char sourceLetter;
         char targetLetter;
+        FolderRoad road;
+        TargetLookAhead lookAhead;
+        // For each file system written to: the folder holding its staging folder, and that folder.
+        std::map<dev_t, std::pair<FolderHandle, FolderHandle>> stagings;
     };
 
-    void handleEntry(std::size_t index, std::size_t sourceLength, const std::string& Target, char SourceLetter,
-                     char TargetLetter);
-    void copyEntry(const Entry& entry);
-    bool makeTargetFolder(const std::string& folder);
-    void createFolderChain(std::string_view folder);
+    bool lockChosenFolders(SyncMode mode, const std::string& A, const std::string& B);
+    void scanSource(const std::string& Source, const FolderHandle& target);
+    void enterFolder(Pass& pass, std::size_t index);
+    void handleEntry(Pass& pass, std::size_t index);
+    void copyEntry(Pass& pass, std::size_t index, const std::optional<FileInfo>& replaced);
+    bool makeTargetFolder(Pass& pass);
+    void holdCreatedTop(const Pass& pass, bool topWasMissing);
+    FolderHandle stagingFor(Pass& pass);
+    void endPass(Pass& pass) noexcept;
+    void failCopy(const Pass& pass, std::size_t index, const std::string& reason);
+    bool stopWanted() const { return stopRequested.load(std::memory_order_relaxed); }
 
     std::atomic<bool> stopRequested{false};
     static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler must be able to set it");
@@ -56,4 +74,8 @@ private:
     PassProgress progress;
     RunOutcome outcome;
     CopyBatch batch{fileServices, ui, outcome.failures};
+    // The chosen folders, held for the length of the run so that no other run writes where this one works.
+    std::vector<FolderHandle> lockedFolders;
+    std::size_t lookAheadWorkers = 16;
+    bool lookAheadFromTheStart = false;
 };

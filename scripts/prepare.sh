@@ -7,7 +7,9 @@ packages=(
     cmake g++ make pkg-config
     googletest libgtest-dev
     rsync time fuse3 libfuse3-dev
-    qt6-base-dev qt6-qpa-plugins fonts-dejavu-core xvfb xauth xdotool imagemagick
+    dosfstools fusefat
+    locales libc-l10n
+    qt6-base-dev qt6-qpa-plugins fonts-dejavu-core xvfb xauth xdotool xclip imagemagick
 )
 
 missing=()

@@ -8,6 +8,8 @@ Application::Application(int& argc, char** argv)
 {
     // The name, not the display name: Qt would append a display name to every window title.
     setApplicationName(QStringLiteral("Dossaro"));
+    // Settings go to $XDG_CONFIG_HOME/dossaro/Dossaro.conf.
+    setOrganizationName(QStringLiteral("dossaro"));
     setDesktopFileName(QStringLiteral("dossaro"));
 }
 

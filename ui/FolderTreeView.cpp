@@ -5,8 +5,16 @@
 #include <QDir>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QUrl>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 
 namespace {
 
@@ -19,6 +27,19 @@ QString FreeFolderName(const QDir& parent)
         name = QStringLiteral("%1 (%2)").arg(base).arg(number);
     }
     return name;
+}
+
+// Why the folder could not take the new name; empty when it was renamed. Never replaces another folder.
+QString Rename(const QString& from, const QString& to, const QString& newName)
+{
+    if (newName.contains(u'/')) {
+        return QStringLiteral("un nom ne peut pas contenir « / »");
+    }
+    if (renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD, QFile::encodeName(to).constData(),
+                  RENAME_NOREPLACE) != 0) {
+        return QString::fromLocal8Bit(std::strerror(errno));
+    }
+    return {};
 }
 
 } // namespace
@@ -38,23 +59,143 @@ FolderTreeView::FolderTreeView(QWidget* parent)
     // A deep folder scrolls sideways instead of having its name cut off.
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
-    setEditTriggers(EditKeyPressed | SelectedClicked);
+    // Not on a click on the chosen folder: a slip would rename it.
+    setEditTriggers(EditKeyPressed);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, &FolderTreeView::showContextMenu);
+    // Emitted on the release of a left click only.
+    connect(this, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex& index) { setChoice(QFile::encodeName(folders->filePath(index)), true); });
+    // Looked at once the model has settled: a rename through the tree removes the old row first.
+    connect(folders, &QAbstractItemModel::rowsRemoved, this, &FolderTreeView::dropVanishedChoice, Qt::QueuedConnection);
+    connect(folders, &QFileSystemModel::directoryLoaded, this, [this] {
+        if (!showingChoice.isEmpty()) {
+            showChoice();
+        }
+    });
     expandTowardsHome();
 }
 
-QString FolderTreeView::Selection() const
+void FolderTreeView::choose(const QByteArray& path)
 {
-    const QModelIndexList selected = selectionModel()->selectedIndexes();
-    return selected.isEmpty() ? QString() : folders->filePath(selected.front());
+    showingChoice = QFile::decodeName(path);
+    showChoice();
+    setChoice(path, false);
 }
 
-void FolderTreeView::selectPath(const QString& path)
+// Folders are listed as they are read: each folder read on the way may push the choice out of sight.
+void FolderTreeView::showChoice()
 {
-    const QModelIndex index = folders->index(path);
+    const QModelIndex index = folders->index(showingChoice);
+    if (!index.isValid()) {
+        return;
+    }
+    for (QModelIndex above = index.parent(); above.isValid(); above = above.parent()) {
+        expand(above);
+    }
     setCurrentIndex(index);
-    scrollTo(index);
+    scrollTo(index, PositionAtCenter);
+}
+
+void FolderTreeView::followRename(const QByteArray& from, const QByteArray& to)
+{
+    if (chosen == from || chosen.startsWith(from + '/')) {
+        setChoice(to + chosen.mid(from.size()), false);
+    }
+}
+
+void FolderTreeView::dropChoice()
+{
+    clearSelection();
+    setChoice({}, false);
+}
+
+bool FolderTreeView::isFolder(const QByteArray& path)
+{
+    std::error_code error;
+    return std::filesystem::is_directory(path.toStdString(), error);
+}
+
+void FolderTreeView::mousePressEvent(QMouseEvent* event)
+{
+    showingChoice.clear();
+    QTreeView::mousePressEvent(event);
+}
+
+void FolderTreeView::wheelEvent(QWheelEvent* event)
+{
+    showingChoice.clear();
+    QTreeView::wheelEvent(event);
+}
+
+void FolderTreeView::keyPressEvent(QKeyEvent* event)
+{
+    showingChoice.clear();
+    const QPersistentModelIndex before = currentIndex();
+    QTreeView::keyPressEvent(event);
+    if (currentIndex().isValid() && currentIndex() != before) {
+        setChoice(QFile::encodeName(folders->filePath(currentIndex())), true);
+    }
+}
+
+bool FolderTreeView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    const bool editing = QTreeView::edit(index, trigger, event);
+    if (editing) {
+        edited = index;
+    }
+    return editing;
+}
+
+// Renames the folder here rather than through the model, which gives no reason when it refuses. Once
+// only: the editor commits again when it loses the focus, to a box or as it closes.
+void FolderTreeView::commitData(QWidget* editor)
+{
+    const auto* line = qobject_cast<QLineEdit*>(editor);
+    const QModelIndex index = edited;
+    edited = QPersistentModelIndex();
+    const QString newName = line ? line->text() : QString();
+    const QString oldName = folders->fileName(index);
+    if (!index.isValid() || newName.isEmpty() || newName == oldName) {
+        return;
+    }
+    const QString from = folders->filePath(index);
+    const QString to = QDir(folders->filePath(index.parent())).filePath(newName);
+    const QString refusal = Rename(from, to, newName);
+    if (!refusal.isEmpty()) {
+        // Once the editor has closed: a box taking the focus from it would close it twice.
+        QMetaObject::invokeMethod(
+            this,
+            [this,
+             text = QStringLiteral("Impossible de renommer « %1 » en « %2 » : %3.").arg(oldName, newName, refusal)] {
+                ShowWarningBox(text, this);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    emit folderRenamed(QFile::encodeName(from), QFile::encodeName(to));
+    // Once the editor has closed: the model is to drop the old row, and the editor with it.
+    QMetaObject::invokeMethod(
+        this,
+        [this, to] {
+            const QModelIndex renamed = folders->index(to);
+            setCurrentIndex(renamed);
+            scrollTo(renamed);
+        },
+        Qt::QueuedConnection);
+}
+
+void FolderTreeView::setChoice(const QByteArray& path, bool byUser)
+{
+    chosen = path;
+    emit choiceChanged(byUser);
+}
+
+void FolderTreeView::dropVanishedChoice()
+{
+    if (!chosen.isEmpty() && !isFolder(chosen)) {
+        dropChoice();
+    }
 }
 
 // The root's folders, /media and /mnt among them, are in sight, and the home folder one level down.
@@ -78,12 +219,12 @@ void FolderTreeView::showContextMenu(const QPoint& position)
     const QAction* create = menu.addAction(QStringLiteral("Nouveau dossier"));
     // Acted on once the menu has closed and given the focus back, or an editor opened from it would
     // lose the focus at once and close.
-    const QAction* chosen = menu.exec(viewport()->mapToGlobal(position));
-    if (chosen == open) {
+    const QAction* chosenAction = menu.exec(viewport()->mapToGlobal(position));
+    if (chosenAction == open) {
         openInFileManager(index);
-    } else if (chosen == rename) {
+    } else if (chosenAction == rename) {
         edit(index);
-    } else if (chosen == create) {
+    } else if (chosenAction == create) {
         createFolderIn(index);
     }
 }

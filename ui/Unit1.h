@@ -1,9 +1,13 @@
 #pragma once
 
+#include "JournalArchive.h"
 #include "PosixFileServices.h"
+#include "SyncEngine.h"
 #include "SyncMode.h"
 #include "WindowUserInterface.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -11,9 +15,12 @@
 namespace Ui {
 class TForm1;
 }
+class FolderTreeView;
+class QThread;
 class TLogForm;
 
-// The main window: the folder trees of A and B, the status line and the three commands.
+// The main window: the folder trees of A and B, the status line and the three commands. A run goes on
+// a thread of its own; what it shows reaches the windows a few times a second.
 class TForm1 : public QWidget {
     Q_OBJECT
 
@@ -21,11 +28,15 @@ public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // The folder chosen in the tree of side 'A' or 'B'; empty when none is chosen.
-    QString Selection(char folderLetter) const;
+    // The folder chosen on side 'A' or 'B', as the bytes of its path; empty when none is chosen.
+    QByteArray Selection(char folderLetter) const;
+    // Chooses a folder on side 'A' or 'B' as the user would, without showing it in the status line.
+    void choose(char folderLetter, const QByteArray& path);
     void ShowStatus(const QString& text);
-    void setCommandsEnabled(bool enabled);
     TLogForm& journal() const { return *LogForm; }
+
+signals:
+    void runFinished();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -35,14 +46,27 @@ private:
     void Button1Click();
     void Button2Click();
     void Button3Click();
-    void tvaClick();
-    void tvbClick();
+    void choiceChanged(char folderLetter, bool byUser);
     void SyncFolders(SyncMode mode);
+    bool chosenFoldersExist();
+    void requestStop();
+    void deliverRun();
+    void endRun();
+    void setCommandsEnabled(bool enabled);
+    FolderTreeView* tree(char folderLetter) const;
 
     std::unique_ptr<Ui::TForm1> ui;
     TLogForm* LogForm;
     PosixFileServices files;
     WindowUserInterface windowUi;
-    bool running = false;
+    // One of each per run: a stop asked for as a run ends cannot stop the next one, and the run's
+    // journal file is closed when it ends.
+    std::unique_ptr<JournalArchive> archive;
+    std::unique_ptr<SyncEngine> engine;
+    QThread* worker = nullptr;
+    QTimer deliveryTimer;
+    QElapsedTimer sinceProgress;
+    // The side whose choice the status line shows, 0 once a run has written over it.
+    char statusSide = 0;
     bool closeRequested = false;
 };

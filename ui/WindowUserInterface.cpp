@@ -4,15 +4,6 @@
 #include "slogform.h"
 
 #include <QApplication>
-#include <QFile>
-
-namespace {
-
-// Dispatching events costs far more than handling an unchanged file; a few times per frame keeps the
-// windows as lively as dispatching after every file would.
-constexpr qint64 pumpIntervalMs = 5;
-
-} // namespace
 
 WindowUserInterface::WindowUserInterface(TForm1& form, TLogForm& journal)
     : form(form)
@@ -20,64 +11,100 @@ WindowUserInterface::WindowUserInterface(TForm1& form, TLogForm& journal)
 {
 }
 
+void WindowUserInterface::prepareRun(std::string folderA, std::string folderB)
+{
+    this->folderA = std::move(folderA);
+    this->folderB = std::move(folderB);
+    const std::lock_guard lock(mutex);
+    lastProgress = {};
+}
+
+void WindowUserInterface::deliver()
+{
+    std::vector<Delivery> delivered;
+    {
+        const std::lock_guard lock(mutex);
+        delivered.swap(pending);
+    }
+    for (const Delivery& delivery : delivered) {
+        if (const auto* lines = std::get_if<std::vector<std::string>>(&delivery)) {
+            journal.JournalAdd(*lines);
+        } else {
+            std::get<std::function<void()>>(delivery)();
+        }
+    }
+}
+
+PassProgress WindowUserInterface::progress() const
+{
+    const std::lock_guard lock(mutex);
+    return lastProgress;
+}
+
 std::string WindowUserInterface::selectedPath(char folderLetter)
 {
-    return QFile::encodeName(form.Selection(folderLetter)).toStdString();
+    return folderLetter == 'A' ? folderA : folderB;
 }
 
 void WindowUserInterface::showWarning(const std::string& text)
 {
-    ShowWarningBox(QString::fromStdString(text), &form);
+    // The run waits for the box to be closed; the window goes on meanwhile.
+    QMetaObject::invokeMethod(
+        &form,
+        [this, &text] {
+            deliver();
+            ShowWarningBox(QString::fromStdString(text), &form);
+        },
+        Qt::BlockingQueuedConnection);
 }
 
 void WindowUserInterface::setBusyCursor(bool busy)
 {
-    if (busy) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    } else {
-        QApplication::restoreOverrideCursor();
-    }
+    post([busy] {
+        if (busy) {
+            // The arrow stays: the windows answer while the run goes on.
+            QApplication::setOverrideCursor(Qt::BusyCursor);
+        } else {
+            QApplication::restoreOverrideCursor();
+        }
+    });
 }
 
 void WindowUserInterface::ShowStatus(const std::string& text)
 {
-    form.ShowStatus(QString::fromStdString(text));
+    const std::lock_guard lock(mutex);
+    // The run's last word: no progress may be shown over it.
+    lastProgress = {};
+    pending.emplace_back([this, status = QString::fromStdString(text)] { form.ShowStatus(status); });
 }
 
 void WindowUserInterface::clearJournal()
 {
-    journal.clearJournal();
+    post([this] { journal.clearJournal(); });
 }
 
 void WindowUserInterface::showJournal()
 {
-    journal.showJournal();
+    post([this] { journal.showJournal(); });
 }
 
 void WindowUserInterface::JournalAdd(const std::string& text)
 {
-    journal.JournalAdd(QString::fromStdString(text));
-}
-
-void WindowUserInterface::lockCommands()
-{
-    form.setCommandsEnabled(false);
-    journal.setCommandsEnabled(false);
-    // The first files of a pass are followed by a dispatch, so the locked commands are drawn at once.
-    sincePump.invalidate();
-}
-
-void WindowUserInterface::unlockCommands()
-{
-    journal.setCommandsEnabled(true);
-    form.setCommandsEnabled(true);
-}
-
-void WindowUserInterface::pumpMessages(const PassProgress&)
-{
-    if (sincePump.isValid() && !sincePump.hasExpired(pumpIntervalMs)) {
-        return;
+    const std::lock_guard lock(mutex);
+    if (pending.empty() || !std::holds_alternative<std::vector<std::string>>(pending.back())) {
+        pending.emplace_back(std::vector<std::string>());
     }
-    QCoreApplication::processEvents();
-    sincePump.start();
+    std::get<std::vector<std::string>>(pending.back()).push_back(text);
+}
+
+void WindowUserInterface::pumpMessages(const PassProgress& progress)
+{
+    const std::lock_guard lock(mutex);
+    lastProgress = progress;
+}
+
+void WindowUserInterface::post(std::function<void()> action)
+{
+    const std::lock_guard lock(mutex);
+    pending.emplace_back(std::move(action));
 }

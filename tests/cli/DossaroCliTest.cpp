@@ -24,18 +24,41 @@ std::string shellQuoted(const std::string& text)
 
 class DossaroCliTest : public testing::Test {
 protected:
-    DossaroCliTest() { tree.build({"A/", "B/"}); }
-
-    // Runs the real program, as a shell script would.
-    CliResult run(const std::vector<std::string>& arguments)
+    DossaroCliTest()
     {
-        std::string command = shellQuoted(DOSSARO_CLI);
+        tree.build({"A/", "B/"});
+        output.build({"home/", "state/"});
+        // Kept journals and trash stay in the test's own folders; reasons in English.
+        setenv("HOME", output.path("home").c_str(), 1);
+        setenv("XDG_STATE_HOME", output.path("state").c_str(), 1);
+        setenv("LC_ALL", "C", 1);
+    }
+
+    // Runs the real program, as a shell script would, its standard output going to `outputFile`.
+    CliResult run(const std::vector<std::string>& arguments, const std::string& prefix = "",
+                  const std::string& outputFile = "")
+    {
+        std::string command = prefix + shellQuoted(DOSSARO_CLI);
         for (const std::string& argument : arguments) {
             command += " " + shellQuoted(argument);
         }
-        command += " >" + shellQuoted(output.path("out")) + " 2>" + shellQuoted(output.path("err")) + " </dev/null";
+        const std::string out = outputFile.empty() ? output.path("out") : outputFile;
+        command += " >" + shellQuoted(out) + " 2>" + shellQuoted(output.path("err")) + " </dev/null";
         const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output.readFile("out"), output.readFile("err")};
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, outputFile.empty() ? output.readFile("out") : "",
+                output.readFile("err")};
+    }
+
+    // The kept journals, oldest first.
+    std::vector<std::string> keptJournals() const
+    {
+        std::vector<std::string> journals;
+        if (output.exists("state/dossaro/journal")) {
+            for (const std::string& file : output.listing("state/dossaro/journal")) {
+                journals.push_back(output.readFile("state/dossaro/journal/" + file));
+            }
+        }
+        return journals;
     }
 
     TempTree tree;
@@ -55,7 +78,7 @@ TEST_F(DossaroCliTest, RefusesWhatItCannotRunAndChangesNothing)
     const std::string a = tree.path("A");
     const std::string b = tree.path("B");
     tree.build({"A/f"});
-    const std::string usage = "Usage : dossaro-cli [--dry-run] MODE DOSSIER_A DOSSIER_B\n"
+    const std::string usage = "Usage : dossaro-cli [--dry-run] [--no-trash] MODE DOSSIER_A DOSSIER_B\n"
                               "Essayez « dossaro-cli --help ».\n";
     for (const Refusal& c : {
              Refusal{{}, 2, usage},
@@ -67,6 +90,9 @@ TEST_F(DossaroCliTest, RefusesWhatItCannotRunAndChangesNothing)
              Refusal{{"sync", a, ""}, 2, "Répertoire B non choisi.\n"},
              Refusal{{"a2b", tree.path("nope"), b}, 2, "Répertoire A introuvable : " + tree.path("nope") + "\n"},
              Refusal{{"b2a", a, tree.path("A/f")}, 2, "Répertoire B introuvable : " + tree.path("A/f") + "\n"},
+             Refusal{{"a2b", tree.path("no\n\033[2Jpe"), b},
+                     2,
+                     "Répertoire A introuvable : " + tree.path("no\\n\\x1B[2Jpe") + "\n"},
          }) {
         const CliResult result = run(c.arguments);
         EXPECT_EQ(result.exitStatus, c.exitStatus) << testing::PrintToString(c.arguments);
@@ -74,14 +100,18 @@ TEST_F(DossaroCliTest, RefusesWhatItCannotRunAndChangesNothing)
         EXPECT_EQ(result.out, "");
     }
     EXPECT_TRUE(tree.listing("B").empty());
+    EXPECT_TRUE(keptJournals().empty());
 }
 
 TEST_F(DossaroCliTest, HelpAndVersionGoToStandardOutput)
 {
     const CliResult help = run({"--help"});
     EXPECT_EQ(help.exitStatus, 0);
-    EXPECT_TRUE(help.out.starts_with("Usage : dossaro-cli [--dry-run] MODE DOSSIER_A DOSSIER_B\n"));
-    EXPECT_NE(help.out.find("sync"), std::string::npos);
+    EXPECT_TRUE(help.out.starts_with("Usage : dossaro-cli [--dry-run] [--no-trash] MODE DOSSIER_A DOSSIER_B\n"));
+    for (const char* topic : {"sync", "--no-trash", "~/.local/share/Trash", "gio trash --restore",
+                              "~/.local/state/dossaro/journal/", "130"}) {
+        EXPECT_NE(help.out.find(topic), std::string::npos) << topic;
+    }
     const CliResult version = run({"--version"});
     EXPECT_EQ(version.exitStatus, 0);
     EXPECT_TRUE(version.out.starts_with("dossaro-cli "));
@@ -104,6 +134,7 @@ TEST_F(DossaroCliTest, PrintsTheJournalThenTheStatus)
                               "Synchronisation terminée.\n");
     EXPECT_EQ(tree.readFile("B/2001/a.jpg"), "A/2001/a.jpg");
     EXPECT_EQ(tree.readFile("A/y.txt"), "B/y.txt");
+    EXPECT_EQ(keptJournals(), std::vector<std::string>{result.out});
 }
 
 TEST_F(DossaroCliTest, FailureGivesExitOneAndSaysSo)
@@ -140,4 +171,65 @@ TEST_F(DossaroCliTest, DryRunPrintsWhatARealRunDoesAndChangesNothing)
                             "Fichier two copié dans B car il n'existait pas.\n"
                             "Fichier only-in-b copié dans A car il n'existait pas.\n"
                             "Synchronisation terminée.\n");
+    EXPECT_EQ(keptJournals(), std::vector<std::string>{real.out}) << "a dry run keeps no journal";
+}
+
+TEST_F(DossaroCliTest, NoTrashReplacesWithoutKeepingTheOldVersion)
+{
+    tree.build({"A/report.odt", "B/report.odt"});
+    tree.setLastWrite("B/report.odt", LocalTime(2001, 1, 1));
+
+    const CliResult result = run({"--no-trash", "a2b", tree.path("A"), tree.path("B")});
+
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.out, "Fichier report.odt mis à jour dans B car était plus récent dans A.\n"
+                          "Mise à jour de B terminée.\n");
+    EXPECT_EQ(tree.readFile("B/report.odt"), "A/report.odt");
+    EXPECT_FALSE(output.exists("home/.local/share/Trash/files/report.odt"));
+}
+
+struct UnwritableOutput {
+    std::vector<std::string> arguments;
+    std::string err;
+};
+
+// A journal or help that could not be written is never a success, and the run stops as on a signal.
+TEST_F(DossaroCliTest, FullOutputGivesExitOneAndSaysSo)
+{
+    tree.build({"A/to-b", "B/to-a"});
+    for (const UnwritableOutput& c : {
+             UnwritableOutput{{"sync", tree.path("A"), tree.path("B")},
+                              "dossaro-cli : impossible d'écrire le journal : No space left on device\n"},
+             UnwritableOutput{{"--help"},
+                              "dossaro-cli : impossible d'écrire sur la sortie standard : No space left on device\n"},
+         }) {
+        const CliResult result = run(c.arguments, "", "/dev/full");
+        EXPECT_EQ(result.exitStatus, 1) << c.arguments[0];
+        EXPECT_EQ(result.err, c.err);
+    }
+    EXPECT_EQ(keptJournals(), std::vector<std::string>{"Fichier to-b copié dans B car il n'existait pas.\n"
+                                                       "Arrêt demandé.\n"
+                                                       "Synchronisation interrompue.\n"});
+    EXPECT_FALSE(tree.exists("A/to-a")) << "the second pass does not start";
+}
+
+// Names stay byte for byte, whatever the user's language; only the system's reasons follow it.
+TEST_F(DossaroCliTest, SystemReasonsFollowTheUsersLanguage)
+{
+    TempTree locales;
+    const std::string build =
+        "localedef -i fr_FR -f UTF-8 " + shellQuoted(locales.path("fr_FR.UTF-8")) + " >/dev/null 2>&1";
+    if (std::system(build.c_str()) != 0) {
+        GTEST_SKIP() << "localedef cannot build fr_FR.UTF-8 (package locales)";
+    }
+    tree.build({"A/photo.jpg", "B/photo.jpg/"});
+    tree.writeFile("A/caf\xE9\tbar", "latin-1 name");
+    const std::vector<std::string> arguments = {"a2b", tree.path("A"), tree.path("B")};
+
+    const CliResult french = run(arguments, "LOCPATH=" + shellQuoted(locales.path()) + " LC_ALL=fr_FR.UTF-8 ");
+
+    EXPECT_EQ(french.exitStatus, 1);
+    EXPECT_EQ(french.out, "Fichier caf\xE9\\tbar copié dans B car il n'existait pas.\n"
+                          "Échec de la copie du fichier photo.jpg dans B : est un dossier.\n"
+                          "Mise à jour de B terminée. 1 échec(s), voir le journal.\n");
 }

@@ -14,7 +14,6 @@ protected:
         tree.writeFile("A/doc.txt", "version 2");
         tree.writeFile("B/doc.txt", "version 1");
         tree.setLastWrite("B/doc.txt", LocalTime(2020, 1, 1));
-        faulty.logBase = tree.path() + "/";
     }
 
     void expectOldTargetIntact()
@@ -47,8 +46,8 @@ TEST_F(CrashSafetyTest, FlushesBeforePublishingAndPublishesTheFirstPassBeforeThe
     faultyEngine.SyncFolders(SynchroniseBoth);
 
     EXPECT_EQ(faulty.log,
-              (Lines{"stage B/doc.txt", "stage B/new.txt", "flush", "publish B/doc.txt", "publish B/new.txt", "flush",
-                     "stage A/only-in-b.txt", "flush", "publish A/only-in-b.txt", "flush"}));
+              (Lines{"stage doc.txt", "stage new.txt", "flush", "publish doc.txt", "publish new.txt", "flush",
+                     "stage only-in-b.txt", "flush", "publish only-in-b.txt", "flush"}));
 }
 
 struct Fault {
@@ -77,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, FailingStep,
                          testing::Values(Fault{&FaultyFileServices::failWrites, "No space left on device"},
                                          Fault{&FaultyFileServices::failFlushes, "Input/output error"}));
 
-TEST_F(CrashSafetyTest, StopBetweenStagingAndPublishingLeavesOnlyHiddenTemporaries)
+TEST_F(CrashSafetyTest, KillBetweenStagingAndPublishingLeavesOnlyTheStagingFolderWhichTheNextRunEmpties)
 {
     faulty.onFlush = [] {
         _exit(3);
@@ -86,6 +85,6 @@ TEST_F(CrashSafetyTest, StopBetweenStagingAndPublishingLeavesOnlyHiddenTemporari
     EXPECT_EXIT(faultyEngine.SyncFolders(UpdateBFromA), testing::ExitedWithCode(3), "");
 
     expectOldTargetIntact();
-    EXPECT_EQ(tree.listing("B"), (Lines{".dossaro~doc.txt", ".dossaro~new.txt", "doc.txt"}));
+    EXPECT_EQ(tree.listing("B"), (Lines{".dossaro-staging/", ".dossaro-staging/1", ".dossaro-staging/2", "doc.txt"}));
     expectNextRunRepairs();
 }

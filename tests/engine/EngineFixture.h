@@ -21,6 +21,12 @@ protected:
     std::string folderB(const std::string& relative = "") const { return tree.path("B") + "/" + relative; }
 
     TempTree tree;
+    // Replaced versions go to a trash inside the tree, on the tree's file system, never the real one.
+    const std::string dataHome = [this] {
+        tree.build({"data/"});
+        setenv("XDG_DATA_HOME", tree.path("data").c_str(), 1);
+        return tree.path("data");
+    }();
     RecordingUserInterface ui;
     PosixFileServices files;
     SyncEngine engine{ui, files};

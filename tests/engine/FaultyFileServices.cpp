@@ -6,13 +6,14 @@
 #include <system_error>
 #include <vector>
 
-StagedCopy FaultyFileServices::stageCopy(const std::string& sourcePath, const std::string& targetPath)
+StagedCopy FaultyFileServices::stageCopy(const FolderHandle& sourceFolder, const std::string& name,
+                                         const FolderHandle& staging)
 {
-    log.push_back("stage " + relative(targetPath));
-    return PosixFileServices::stageCopy(sourcePath, targetPath);
+    log.push_back("stage " + name);
+    return PosixFileServices::stageCopy(sourceFolder, name, staging);
 }
 
-void FaultyFileServices::flushFileSystemOf(const std::string& folder)
+void FaultyFileServices::flush(const FolderHandle& staging)
 {
     log.push_back("flush");
     if (onFlush) {
@@ -21,19 +22,23 @@ void FaultyFileServices::flushFileSystemOf(const std::string& folder)
     if (failFlushes) {
         throw std::system_error(EIO, std::generic_category(), "syncfs");
     }
-    PosixFileServices::flushFileSystemOf(folder);
+    PosixFileServices::flush(staging);
 }
 
-void FaultyFileServices::publish(const StagedCopy& copy)
+void FaultyFileServices::publish(const StagedCopy& copy, const FolderHandle& folder, const std::string& name,
+                                 const std::optional<FileInfo>& replaced, const std::string& absolutePath)
 {
-    log.push_back("publish " + relative(copy.targetPath));
-    PosixFileServices::publish(copy);
+    log.push_back("publish " + name);
+    PosixFileServices::publish(copy, folder, name, replaced, absolutePath);
 }
 
 void FaultyFileServices::copyContent(int sourceFd, int targetFd, std::uint64_t size)
 {
     if (!failWrites) {
         PosixFileServices::copyContent(sourceFd, targetFd, size);
+        if (afterContent) {
+            afterContent();
+        }
         return;
     }
     std::vector<char> half(size / 2);
@@ -41,9 +46,4 @@ void FaultyFileServices::copyContent(int sourceFd, int targetFd, std::uint64_t s
         throw std::system_error(errno, std::generic_category(), "half copy");
     }
     throw std::system_error(ENOSPC, std::generic_category(), "write");
-}
-
-std::string FaultyFileServices::relative(const std::string& path) const
-{
-    return path.starts_with(logBase) ? path.substr(logBase.size()) : path;
 }

@@ -14,17 +14,17 @@ public:
     bool failFlushes = false;
     // Runs in place of a flush, e.g. to stop the process as a crash would.
     std::function<void()> onFlush;
-    // "stage PATH", "flush", "publish PATH", paths relative to `logBase`.
+    // Runs once a copy's content is written, before its source is looked at again.
+    std::function<void()> afterContent;
+    // "stage NAME", "flush", "publish NAME".
     std::vector<std::string> log;
-    std::string logBase;
 
-    StagedCopy stageCopy(const std::string& sourcePath, const std::string& targetPath) override;
-    void flushFileSystemOf(const std::string& folder) override;
-    void publish(const StagedCopy& copy) override;
+    StagedCopy stageCopy(const FolderHandle& sourceFolder, const std::string& name,
+                         const FolderHandle& staging) override;
+    void flush(const FolderHandle& staging) override;
+    void publish(const StagedCopy& copy, const FolderHandle& folder, const std::string& name,
+                 const std::optional<FileInfo>& replaced, const std::string& absolutePath) override;
 
 protected:
     void copyContent(int sourceFd, int targetFd, std::uint64_t size) override;
-
-private:
-    std::string relative(const std::string& path) const;
 };

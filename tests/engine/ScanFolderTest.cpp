@@ -74,7 +74,7 @@ TEST_F(ScanFolderTest, ReportsOnlyRegularFilesAndFollowsLinks)
 
     // The FIFO would block the scan if it were opened; the loop would never end if it were entered.
     EXPECT_EQ(scan(tree.path("A")),
-              (std::vector<std::string>{"A/plain", "A/to-file", "A/sub/inner", "A/to-folder/linked"}));
+              (std::vector<std::string>{"A/.dossaro~plain", "A/plain", "A/to-file", "A/sub/inner", "A/to-folder/linked"}));
     close(sock);
 }
 

@@ -27,12 +27,12 @@ protected:
 // Reads the real file system until told to fail, as a disk pulled out mid-run would.
 class FailingLookUps : public PosixFileServices {
 public:
-    FileInfo lookUp(const std::string& path) override
+    FileInfo lookUp(const FolderHandle& folder, const std::string& name) override
     {
         if (fail) {
             throw std::runtime_error("disque arraché");
         }
-        return PosixFileServices::lookUp(path);
+        return PosixFileServices::lookUp(folder, name);
     }
     bool fail = true;
 };

@@ -87,8 +87,8 @@ TEST_F(EngineFixture, CopyCarriesPermissionsAndTimeAndLeavesNoTemporary)
     // Bits that the usual umask takes away, and a set-user bit that a copy must not carry.
     chmod(tree.path("A/report.pdf").c_str(), 04666);
     tree.setLastWrite("A/report.pdf", recent);
-    // What an interrupted earlier run left behind.
-    tree.writeFile("B/.dossaro~report.pdf", "half");
+    // What a killed earlier run left behind.
+    tree.writeFile("B/.dossaro-staging/1", "half");
 
     engine.SyncFolders(UpdateBFromA);
 

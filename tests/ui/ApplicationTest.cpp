@@ -1,11 +1,12 @@
 #include "Application.h"
 #include "FolderFixture.h"
-#include "FolderTreeView.h"
 #include "ModalBoxAnswerer.h"
 #include "Unit1.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -24,7 +25,7 @@ void ApplicationTest::failingHandlerShowsErrorBoxAndGoesOn_data()
     QTest::addColumn<bool>("duringRun");
 
     QTest::newRow("idle") << false;
-    QTest::newRow("inside a run's dispatch") << true;
+    QTest::newRow("during a run") << true;
 }
 
 void ApplicationTest::failingHandlerShowsErrorBoxAndGoesOn()
@@ -33,8 +34,9 @@ void ApplicationTest::failingHandlerShowsErrorBoxAndGoesOn()
     FolderFixture folders;
     FolderFixture::makeFiles(folders.A(), {"a.txt", "b.txt"});
     TForm1 form;
-    form.findChild<FolderTreeView*>("tva")->selectPath(folders.A());
-    form.findChild<FolderTreeView*>("tvb")->selectPath(folders.B());
+    QSignalSpy finished(&form, &TForm1::runFinished);
+    form.choose('A', QFile::encodeName(folders.A()));
+    form.choose('B', QFile::encodeName(folders.B()));
     const ModalBoxAnswerer answerer;
     bool laterEventHandled = false;
     QTimer::singleShot(0, [] { throw std::runtime_error("panne d'un gestionnaire é"); });
@@ -42,6 +44,7 @@ void ApplicationTest::failingHandlerShowsErrorBoxAndGoesOn()
 
     if (duringRun) {
         QTest::mouseClick(form.findChild<QPushButton*>("Button3", Qt::FindDirectChildrenOnly), Qt::LeftButton);
+        QVERIFY(finished.wait(30000));
     } else {
         QTRY_VERIFY(laterEventHandled);
     }
@@ -60,6 +63,10 @@ void ApplicationTest::failingHandlerShowsErrorBoxAndGoesOn()
 
 int main(int argc, char* argv[])
 {
+    // The settings and kept journals of a test run stay in a folder of their own.
+    const QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(home.filePath("state")));
     Application application(argc, argv);
     ApplicationTest test;
     return QTest::qExec(&test, argc, argv);

@@ -3,7 +3,10 @@
 # mouse and the keyboard in the left tree and folder B with the keyboard in the right one, presses
 # "Mettre à jour B ( A -> B )", then checks the copied files and the journal window, and keeps a
 # screenshot; then closes the journal with "OK" and keeps one of the main window alone, which the
-# centred journal otherwise covers in part. Usage: EndToEnd.sh PROGRAM SCREENSHOT_FOLDER
+# centred journal otherwise covers in part. Then starts the program again on two folders given on its
+# command line, a long run's worth, stops the run from the journal with "Arrêter", and checks that
+# every file copied is whole and that the journal, copied to the clipboard, ends with "Arrêt demandé.".
+# Usage: EndToEnd.sh PROGRAM SCREENSHOT_FOLDER
 set -euo pipefail
 program=$1
 screenshots=$2
@@ -16,6 +19,8 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+# The folders chosen here are not remembered for the user.
+export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state
 mkdir -p "$work/alpha/photos 2001" "$work/beta"
 echo un >"$work/alpha/photos 2001/été.jpg"
 echo deux >"$work/alpha/b.txt"
@@ -101,3 +106,57 @@ done
 xdotool search --onlyvisible --pid "$pid" | grep -qx "$journal" && fail "OK did not close the journal"
 sleep 1
 screenshot end-to-end-main
+
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+pid=
+
+# A long run: 40,000 files of 4 KiB.
+total=40000
+mkdir -p "$work/long/A" "$work/long/B"
+block=$(printf '%4096s' '')
+for folder in $(seq 100 299); do
+    mkdir "$work/long/A/$folder"
+    for file in $(seq 100 299); do
+        printf '%s' "$block" >"$work/long/A/$folder/$file"
+    done
+done
+QT_QPA_PLATFORM=xcb "$program" "$work/long/A" "$work/long/B" &
+pid=$!
+main=$(timeout 30 xdotool search --sync --onlyvisible --name '^Dossaro$' | head -n 1) ||
+    fail "the main window did not appear again"
+sleep 2
+xdotool mousemove --window "$main" 556 428 click 1
+journal=
+for _ in $(seq 150); do
+    journal=$(xdotool search --onlyvisible --pid "$pid" | grep -vx "$main" | head -n 1 || true)
+    [ -z "$journal" ] || break
+    sleep 0.1
+done
+[ -n "$journal" ] || fail "the journal window did not appear for the long run"
+for _ in $(seq 100); do
+    [ "$(find "$work/long/B" -type f 2>/dev/null | wc -l)" -gt 0 ] && break
+    sleep 0.1
+done
+screenshot end-to-end-running
+# "Arrêter" stands where "OK" stands after a run.
+xdotool mousemove --window "$journal" 237 340 click 1
+
+# The journal, copied to the clipboard (a click in it, Ctrl+A, Ctrl+C), until it ends with the stop.
+last=
+for _ in $(seq 60); do
+    sleep 0.5
+    xdotool mousemove --window "$journal" 100 100 click 1 key ctrl+a ctrl+c
+    last=$(xclip -o -selection clipboard 2>/dev/null | tail -n 1 || true)
+    [ "$last" = "Arrêt demandé." ] && break
+done
+[ "$last" = "Arrêt demandé." ] || fail "the journal ends with '$last', not with the stop"
+sleep 1
+screenshot end-to-end-stopped
+copied=$(find "$work/long/B" -type f | wc -l)
+[ "$copied" -lt "$total" ] || fail "the run went to its end: $copied files copied"
+find "$work/long/B" -name '.dossaro~*' | grep -q . && fail "a staged copy was left behind"
+# Every source holds 4096 spaces: a whole copy has that size and nothing but spaces.
+find "$work/long/B" -type f ! -size 4096c | grep . && fail "some copies are not whole"
+[ "$(find "$work/long/B" -type f -exec cat {} + | tr -d ' ' | wc -c)" -eq 0 ] || fail "some copies hold other bytes"
+echo "stopped after $copied of $total files, every one whole"

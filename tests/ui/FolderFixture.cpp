@@ -5,6 +5,21 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace {
+
+// The file's content is its relative path, written `times` times.
+void WriteFile(const QString& folder, const QString& relativePath, int times)
+{
+    const QString path = QDir(folder).filePath(relativePath);
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(relativePath.toUtf8().repeated(times)) < 0) {
+        qFatal("cannot write the fixture file %s", qPrintable(path));
+    }
+}
+
+} // namespace
+
 FolderFixture::FolderFixture()
 {
     QDir(root()).mkpath(A());
@@ -24,13 +39,20 @@ QString FolderFixture::B() const
 void FolderFixture::makeFiles(const QString& folder, const QStringList& relativePaths)
 {
     for (const QString& relativePath : relativePaths) {
-        const QString path = QDir(folder).filePath(relativePath);
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(relativePath.toUtf8()) < 0) {
-            qFatal("cannot write the fixture file %s", qPrintable(path));
-        }
+        WriteFile(folder, relativePath, 1);
     }
+}
+
+QStringList FolderFixture::makeManyFiles(const QString& folder, int count)
+{
+    QStringList relativePaths;
+    for (int index = 0; index < count; ++index) {
+        relativePaths << QStringLiteral("d%1/f%2").arg(index / 100, 3, 10, QChar(u'0')).arg(index, 6, 10, QChar(u'0'));
+    }
+    for (const QString& relativePath : relativePaths) {
+        WriteFile(folder, relativePath, 400);
+    }
+    return relativePaths;
 }
 
 QStringList FolderFixture::filesUnder(const QString& folder)

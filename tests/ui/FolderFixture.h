@@ -15,6 +15,9 @@ public:
 
     // Creates each file (its content is its own relative path) and the folders above it.
     static void makeFiles(const QString& folder, const QStringList& relativePaths);
+    // Many files of a few kilobytes each, a hundred to a folder: a run over them lasts long enough to be
+    // watched and stopped. Returns their sorted relative paths.
+    static QStringList makeManyFiles(const QString& folder, int count);
     // Every file below the folder, as sorted relative paths.
     static QStringList filesUnder(const QString& folder);
 

@@ -1,7 +1,9 @@
 #include "Application.h"
 #include "FolderFixture.h"
 #include "FolderTreeView.h"
+#include "JournalModel.h"
 #include "ModalBoxAnswerer.h"
+#include "ProgressText.h"
 #include "Unit1.h"
 #include "slogform.h"
 
@@ -9,54 +11,106 @@
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScrollBar>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 namespace {
+
+constexpr int runTimeoutMs = 60000;
+// Enough files for a run to be watched and stopped halfway on a fast machine.
+constexpr int manyFiles = 20000;
+
+QByteArray Bytes(const QString& path)
+{
+    return QFile::encodeName(path);
+}
 
 // A main window, its journal and the two sides of a run.
 struct Windows {
     FolderFixture folders;
     TForm1 form;
+    QSignalSpy finished{&form, &TForm1::runFinished};
 
     FolderTreeView* tree(const char* name) const
     {
         return form.findChild<FolderTreeView*>(name, Qt::FindDirectChildrenOnly);
     }
+    QFileSystemModel* model(const char* name) const { return static_cast<QFileSystemModel*>(tree(name)->model()); }
     QPushButton* button(const QString& name) const
     {
         return form.findChild<QPushButton*>(name, Qt::FindDirectChildrenOnly);
     }
-    // The three commands of the main window, then the journal's "OK".
-    QList<bool> commandsEnabled() const
-    {
-        return {button("Button1")->isEnabled(), button("Button2")->isEnabled(), button("Button3")->isEnabled(),
-                form.journal().findChild<QPushButton*>("Button1")->isEnabled()};
-    }
+    QPushButton* journalButton(const QString& name) const { return form.journal().findChild<QPushButton*>(name); }
     QString status() const { return form.findChild<QLabel*>("Label3")->text(); }
-    QString journalText() const { return form.journal().findChild<QPlainTextEdit*>("Memo1")->toPlainText(); }
-    void chooseBothSides() const
+    QStringList journalLines() const
     {
-        tree("tva")->selectPath(folders.A());
-        tree("tvb")->selectPath(folders.B());
+        QStringList lines;
+        const JournalModel& model = form.journal().lines();
+        for (int row = 0; row < model.rowCount(); ++row) {
+            lines << model.index(row).data().toString();
+        }
+        return lines;
+    }
+    void chooseBothSides()
+    {
+        form.choose('A', Bytes(folders.A()));
+        form.choose('B', Bytes(folders.B()));
+    }
+    // Presses a command and waits for the run it starts to end.
+    bool run(const QString& name)
+    {
+        QTest::mouseClick(button(name), Qt::LeftButton);
+        return finished.wait(runTimeoutMs);
     }
     // A left click at the centre of the folder's row, as a person would make it.
-    void clickFolder(const char* treeName, const QString& path, Qt::MouseButton button = Qt::LeftButton) const
+    void clickFolder(const char* treeName, const QString& path, Qt::MouseButton mouseButton = Qt::LeftButton) const
     {
         FolderTreeView* view = tree(treeName);
-        const QModelIndex index = static_cast<QFileSystemModel*>(view->model())->index(path);
+        const QModelIndex index = model(treeName)->index(path);
         view->scrollTo(index);
-        QTest::mouseClick(view->viewport(), button, {}, view->visualRect(index).center());
+        QTest::mouseClick(view->viewport(), mouseButton, {}, view->visualRect(index).center());
+    }
+    // Waits until the tree lists the folder's subfolders, as it does when a person looks at them.
+    bool listed(const char* treeName, const QString& folder, int count) const
+    {
+        QFileSystemModel* folders = model(treeName);
+        const QModelIndex index = folders->index(folder);
+        folders->fetchMore(index);
+        return QTest::qWaitFor([&] { return folders->rowCount(index) == count; }, 5000);
     }
 };
 
 QStringList Expanded(QStringList lines, const Windows& windows)
 {
     return lines.replaceInStrings("%A", windows.folders.A()).replaceInStrings("%B", windows.folders.B());
+}
+
+// Every file below B is a whole copy of its source below A.
+bool CopiesAreComplete(const Windows& windows, const QStringList& files)
+{
+    for (const QString& file : files) {
+        QFile source(QDir(windows.folders.A()).filePath(file));
+        QFile copy(QDir(windows.folders.B()).filePath(file));
+        if (!source.open(QIODevice::ReadOnly) || !copy.open(QIODevice::ReadOnly) ||
+            source.readAll() != copy.readAll()) {
+            qWarning("%s is not a whole copy", qPrintable(file));
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -69,17 +123,31 @@ private slots:
     void buttonRunsItsMode();
     void missingSideIsRefused_data();
     void missingSideIsRefused();
-    void commandsAreLockedDuringAPass();
+    void aRunLocksTheCommandsAndOffersAStop();
+    void progressIsShownThenReplacedByTheCompletion();
+    void stopEndsTheRunAfterTheFileInHand();
+    void progressTexts_data();
+    void progressTexts();
     void okHidesTheJournalAndTheNextRunShowsItClearedWhereItWas();
+    void journalFollowsTheEndOnlyWhileItIsShown();
     void leftClickShowsThePath_data();
     void leftClickShowsThePath();
-    void otherSelectionMovesLeaveTheStatus_data();
-    void otherSelectionMovesLeaveTheStatus();
+    void keyboardChoosesRightClickDoesNot_data();
+    void keyboardChoosesRightClickDoesNot();
+    void choiceStaysOnItsFolder_data();
+    void choiceStaysOnItsFolder();
+    void vanishedChoiceIsRefused_data();
+    void vanishedChoiceIsRefused();
+    void settingsAndArgumentsChooseTheFolders_data();
+    void settingsAndArgumentsChooseTheFolders();
+    void refusedRenameSaysWhy_data();
+    void refusedRenameSaysWhy();
     void newFolderIsCreatedAndRenamedInPlace();
+    void windowsGrowAroundFixedButtons();
     void labelsAreTallEnoughForTheirFont_data();
     void labelsAreTallEnoughForTheirFont();
     // Last: it ends the application's event loop.
-    void closingDuringARunEndsTheProgramAfterIt();
+    void closingDuringARunStopsItThenCloses();
 };
 
 void WindowsTest::buttonRunsItsMode_data()
@@ -117,13 +185,18 @@ void WindowsTest::buttonRunsItsMode()
     FolderFixture::makeFiles(windows.folders.B(), {"b.txt"});
     windows.chooseBothSides();
 
-    QTest::mouseClick(windows.button(button), Qt::LeftButton);
+    QVERIFY(windows.run(button));
 
-    QCOMPARE(windows.journalText(), Expanded(journal, windows).join('\n'));
+    QCOMPARE(windows.journalLines(), Expanded(journal, windows));
     QCOMPARE(windows.status(), status);
     QCOMPARE(FolderFixture::filesUnder(windows.folders.A()), filesOfA);
     QCOMPARE(FolderFixture::filesUnder(windows.folders.B()), filesOfB);
     QVERIFY(windows.form.journal().isVisible());
+    // The run's journal and status are kept in a file of its own, the newest one.
+    const QDir kept(qEnvironmentVariable("XDG_STATE_HOME") + "/dossaro/journal");
+    QFile newest(kept.filePath(kept.entryList(QDir::Files, QDir::Name).constLast()));
+    QVERIFY(newest.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(newest.readAll()), (Expanded(journal, windows) << status).join('\n') + '\n');
 }
 
 void WindowsTest::missingSideIsRefused_data()
@@ -145,50 +218,129 @@ void WindowsTest::missingSideIsRefused()
     Windows windows;
     FolderFixture::makeFiles(windows.folders.A(), {"a.txt"});
     if (chooseA) {
-        windows.tree("tva")->selectPath(windows.folders.A());
+        windows.form.choose('A', Bytes(windows.folders.A()));
     }
     if (chooseB) {
-        windows.tree("tvb")->selectPath(windows.folders.B());
+        windows.form.choose('B', Bytes(windows.folders.B()));
     }
-    windows.form.journal().JournalAdd("ligne d'avant");
+    windows.form.journal().JournalAdd({"ligne d'avant"});
     windows.form.ShowStatus("état d'avant");
     const ModalBoxAnswerer answerer;
 
-    QTest::mouseClick(windows.button("Button3"), Qt::LeftButton);
+    QVERIFY(windows.run("Button3"));
 
     QVERIFY(answerer.answered);
     QCOMPARE(answerer.title, "Avertissement");
     QCOMPARE(answerer.text, warning);
     QCOMPARE(answerer.icon, QMessageBox::Warning);
     QCOMPARE(answerer.buttons, QStringList{"OK"});
-    QCOMPARE(windows.journalText(), "ligne d'avant");
+    QCOMPARE(windows.journalLines(), QStringList{"ligne d'avant"});
     QVERIFY(!windows.form.journal().isVisible());
     QCOMPARE(windows.status(), "état d'avant");
     QCOMPARE(FolderFixture::filesUnder(windows.folders.B()), QStringList{});
+    QVERIFY(windows.button("Button3")->isEnabled());
 }
 
-void WindowsTest::commandsAreLockedDuringAPass()
+void WindowsTest::aRunLocksTheCommandsAndOffersAStop()
 {
     Windows windows;
-    FolderFixture::makeFiles(windows.folders.A(), {"a.txt"});
+    FolderFixture::makeManyFiles(windows.folders.A(), manyFiles);
     windows.chooseBothSides();
-    QList<bool> enabledDuringPass;
-    bool journalShown = false;
-    bool busyCursor = false;
-    // A zero timer fires at the first dispatch, that is inside the pass.
-    QTimer::singleShot(0, [&] {
-        enabledDuringPass = windows.commandsEnabled();
-        journalShown = windows.form.journal().isVisible();
-        busyCursor = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
-    });
+    const auto commandsEnabled = [&] {
+        return QList<bool>{windows.button("Button1")->isEnabled(), windows.button("Button2")->isEnabled(),
+                           windows.button("Button3")->isEnabled()};
+    };
 
     QTest::mouseClick(windows.button("Button1"), Qt::LeftButton);
 
-    QCOMPARE(enabledDuringPass, QList<bool>({false, false, false, false}));
-    QVERIFY(journalShown);
-    QVERIFY(busyCursor);
-    QCOMPARE(windows.commandsEnabled(), QList<bool>({true, true, true, true}));
+    QCOMPARE(commandsEnabled(), QList<bool>({false, false, false}));
+    QTRY_VERIFY(windows.form.journal().isVisible());
+    QVERIFY(windows.journalButton("StopButton")->isVisible());
+    QVERIFY(windows.journalButton("StopButton")->isEnabled());
+    QVERIFY(!windows.journalButton("Button1")->isVisible());
+    QVERIFY(QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::BusyCursor);
+    QVERIFY(windows.finished.wait(runTimeoutMs));
+    QCOMPARE(commandsEnabled(), QList<bool>({true, true, true}));
+    QVERIFY(windows.journalButton("Button1")->isVisible());
+    QVERIFY(!windows.journalButton("StopButton")->isVisible());
     QCOMPARE(QApplication::overrideCursor(), nullptr);
+}
+
+void WindowsTest::progressIsShownThenReplacedByTheCompletion()
+{
+    Windows windows;
+    FolderFixture::makeManyFiles(windows.folders.A(), manyFiles);
+    windows.chooseBothSides();
+    QStringList shown;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, [&] {
+        if (shown.isEmpty() || shown.back() != windows.status()) {
+            shown << windows.status();
+        }
+    });
+    watch.start(5);
+
+    QVERIFY(windows.run("Button1"));
+
+    const QRegularExpression passB("^Mise à jour de B : [0-9 ]+ / 20 000 fichiers$");
+    QVERIFY2(!shown.filter(passB).isEmpty(), qPrintable(shown.join('\n')));
+    const QRegularExpression anyProgress("^(Recherche des fichiers de [AB] : [0-9 ]+ trouvés|"
+                                         "Mise à jour de [AB] : [0-9 ]+ / [0-9 ]+ fichiers)$");
+    // The empty status of a new window, then nothing but progress up to the completion.
+    QCOMPARE(shown.takeFirst(), "");
+    shown.removeAll("Synchronisation terminée.");
+    QCOMPARE(shown.filter(anyProgress), shown);
+    QCOMPARE(windows.status(), "Synchronisation terminée.");
+}
+
+void WindowsTest::stopEndsTheRunAfterTheFileInHand()
+{
+    Windows windows;
+    const QStringList files = FolderFixture::makeManyFiles(windows.folders.A(), manyFiles);
+    windows.chooseBothSides();
+    QTest::mouseClick(windows.button("Button3"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(windows.status().startsWith("Mise à jour de B : "), runTimeoutMs);
+
+    QTest::mouseClick(windows.journalButton("StopButton"), Qt::LeftButton);
+
+    QVERIFY(windows.finished.wait(runTimeoutMs));
+    QCOMPARE(windows.journalLines().back(), "Arrêt demandé.");
+    QCOMPARE(windows.status(), "Mise à jour de B interrompue.");
+    const QStringList copied = FolderFixture::filesUnder(windows.folders.B());
+    QVERIFY2(copied.size() < files.size(), "the run went to its end");
+    QVERIFY(CopiesAreComplete(windows, copied));
+    // Every copy the journal reports is there, and nothing else.
+    QCOMPARE(windows.journalLines().filter(QRegularExpression("^Fichier .* copié dans B")).size(), copied.size());
+    QVERIFY(windows.journalButton("Button1")->isVisible());
+}
+
+void WindowsTest::progressTexts_data()
+{
+    QTest::addColumn<int>("found");
+    QTest::addColumn<int>("handled");
+    QTest::addColumn<int>("total");
+    QTest::addColumn<char>("source");
+    QTest::addColumn<char>("target");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("scan") << 12345 << 0 << 0 << 'A' << 'B' << "Recherche des fichiers de A : 12 345 trouvés";
+    QTest::newRow("scan, few") << 7 << 0 << 0 << 'B' << 'A' << "Recherche des fichiers de B : 7 trouvés";
+    QTest::newRow("pass") << 100000 << 1234 << 100000 << 'A' << 'B' << "Mise à jour de B : 1 234 / 100 000 fichiers";
+    QTest::newRow("second pass of a synchronisation")
+        << 1000000 << 999 << 1000000 << 'B' << 'A' << "Mise à jour de A : 999 / 1 000 000 fichiers";
+}
+
+void WindowsTest::progressTexts()
+{
+    QFETCH(int, found);
+    QFETCH(int, handled);
+    QFETCH(int, total);
+    QFETCH(char, source);
+    QFETCH(char, target);
+    QFETCH(QString, text);
+    const PassProgress progress{std::size_t(found), std::size_t(handled), std::size_t(total), source, target};
+
+    QCOMPARE(ProgressText(progress), text);
 }
 
 void WindowsTest::okHidesTheJournalAndTheNextRunShowsItClearedWhereItWas()
@@ -197,18 +349,46 @@ void WindowsTest::okHidesTheJournalAndTheNextRunShowsItClearedWhereItWas()
     FolderFixture::makeFiles(windows.folders.A(), {"a.txt"});
     windows.chooseBothSides();
     TLogForm& journal = windows.form.journal();
-    QTest::mouseClick(windows.button("Button3"), Qt::LeftButton);
-    const QPoint movedTo = journal.pos() + QPoint(40, 30);
-    journal.move(movedTo);
+    QVERIFY(windows.run("Button3"));
+    const QRect movedTo = journal.geometry().adjusted(40, 30, 140, 90);
+    journal.setGeometry(movedTo);
 
-    QTest::mouseClick(journal.findChild<QPushButton*>("Button1"), Qt::LeftButton);
+    QTest::mouseClick(windows.journalButton("Button1"), Qt::LeftButton);
     QVERIFY(!journal.isVisible());
     FolderFixture::makeFiles(windows.folders.A(), {"b.txt"});
-    QTest::mouseClick(windows.button("Button3"), Qt::LeftButton);
+    QVERIFY(windows.run("Button3"));
 
     QVERIFY(journal.isVisible());
-    QCOMPARE(journal.pos(), movedTo);
-    QCOMPARE(windows.journalText(), "Fichier b.txt copié dans B car il n'existait pas.");
+    QCOMPARE(journal.geometry(), movedTo);
+    QCOMPARE(windows.journalLines(), QStringList{"Fichier b.txt copié dans B car il n'existait pas."});
+}
+
+void WindowsTest::journalFollowsTheEndOnlyWhileItIsShown()
+{
+    TLogForm journal(nullptr);
+    journal.showJournal();
+    const auto* view = journal.findChild<QListView*>("Memo1");
+    QScrollBar* bar = view->verticalScrollBar();
+    const auto batch = [](int first) {
+        std::vector<std::string> lines;
+        for (int line = first; line < first + 500; ++line) {
+            lines.push_back("ligne " + std::to_string(line));
+        }
+        return lines;
+    };
+    journal.JournalAdd(batch(0));
+    QCOMPARE(bar->value(), bar->maximum());
+
+    bar->setValue(100);
+    journal.JournalAdd(batch(500));
+    QCOMPARE(bar->value(), 100);
+
+    bar->setValue(bar->maximum());
+    journal.JournalAdd(batch(1000));
+    QCOMPARE(bar->value(), bar->maximum());
+    QVERIFY(bar->maximum() > 100);
+    QCOMPARE(journal.lines().rowCount(), 1500);
+    QCOMPARE(journal.lines().index(1499).data().toString(), "ligne 1499");
 }
 
 void WindowsTest::leftClickShowsThePath_data()
@@ -222,6 +402,8 @@ void WindowsTest::leftClickShowsThePath_data()
                                               << "Tom & Jerry été";
     QTest::newRow("markup taken literally") << "tva"
                                             << "<b>gras</b> & <i>";
+    QTest::newRow("control character written out") << "tvb"
+                                                   << "ligne\nsuivante";
     QTest::newRow("root") << "tvb"
                           << "/";
 }
@@ -237,10 +419,11 @@ void WindowsTest::leftClickShowsThePath()
 
     windows.clickFolder(qPrintable(tree), path);
 
-    QCOMPARE(windows.status(), path);
+    QCOMPARE(windows.status(), QString(path).replace('\n', "\\n"));
+    QCOMPARE(windows.form.Selection(tree == "tva" ? 'A' : 'B'), Bytes(path));
 }
 
-void WindowsTest::otherSelectionMovesLeaveTheStatus_data()
+void WindowsTest::keyboardChoosesRightClickDoesNot_data()
 {
     QTest::addColumn<bool>("byKeyboard");
 
@@ -248,16 +431,15 @@ void WindowsTest::otherSelectionMovesLeaveTheStatus_data()
     QTest::newRow("right click") << false;
 }
 
-void WindowsTest::otherSelectionMovesLeaveTheStatus()
+void WindowsTest::keyboardChoosesRightClickDoesNot()
 {
     QFETCH(bool, byKeyboard);
     Windows windows;
     windows.form.show();
     QVERIFY(QTest::qWaitForWindowActive(&windows.form));
+    QVERIFY(windows.listed("tva", windows.folders.root(), 2));
+    windows.clickFolder("tvb", windows.folders.A());
     windows.clickFolder("tva", windows.folders.A());
-    QTRY_COMPARE(static_cast<QFileSystemModel*>(windows.tree("tva")->model())
-                     ->rowCount(windows.tree("tva")->currentIndex().parent()),
-                 2);
 
     if (byKeyboard) {
         QTest::keyClick(windows.tree("tva"), Qt::Key_Down);
@@ -265,8 +447,169 @@ void WindowsTest::otherSelectionMovesLeaveTheStatus()
         windows.clickFolder("tva", windows.folders.B(), Qt::RightButton);
     }
 
-    QCOMPARE(windows.tree("tva")->Selection(), windows.folders.B());
-    QCOMPARE(windows.status(), windows.folders.A());
+    const QString expected = byKeyboard ? windows.folders.B() : windows.folders.A();
+    QCOMPARE(windows.form.Selection('A'), Bytes(expected));
+    QCOMPARE(windows.status(), expected);
+}
+
+void WindowsTest::choiceStaysOnItsFolder_data()
+{
+    QTest::addColumn<bool>("renameThroughTheTree");
+    QTest::addColumn<QString>("copiedInto");
+
+    // "Aaa" sorts before "Côté B", so the rows below it move down by one.
+    QTest::newRow("a folder created beside it") << false << "Côté B";
+    QTest::newRow("renamed through the tree") << true << "Sauvegarde";
+}
+
+void WindowsTest::choiceStaysOnItsFolder()
+{
+    QFETCH(bool, renameThroughTheTree);
+    QFETCH(QString, copiedInto);
+    Windows windows;
+    FolderFixture::makeFiles(windows.folders.A(), {"a.txt"});
+    windows.form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&windows.form));
+    QVERIFY(windows.listed("tvb", windows.folders.root(), 2));
+    windows.clickFolder("tva", windows.folders.A());
+    windows.clickFolder("tvb", windows.folders.B());
+
+    if (renameThroughTheTree) {
+        QTest::keyClick(windows.tree("tvb"), Qt::Key_F2);
+        auto* editor = windows.tree("tvb")->findChild<QLineEdit*>();
+        QVERIFY(editor && editor->isVisible());
+        editor->setText(copiedInto);
+        QTest::keyClick(editor, Qt::Key_Return);
+    } else {
+        QDir(windows.folders.root()).mkdir("Aaa");
+    }
+    QVERIFY(windows.listed("tvb", windows.folders.root(), 3 - int(renameThroughTheTree)));
+    QVERIFY(windows.run("Button3"));
+
+    const QString target = QDir(windows.folders.root()).filePath(copiedInto);
+    QCOMPARE(FolderFixture::filesUnder(target), QStringList{"a.txt"});
+    QCOMPARE(windows.status(), "Mise à jour de B terminée.");
+    QCOMPARE(windows.form.Selection('B'), Bytes(target));
+}
+
+void WindowsTest::vanishedChoiceIsRefused_data()
+{
+    QTest::addColumn<bool>("treeNoticed");
+    QTest::addColumn<QString>("warning");
+
+    QTest::newRow("seen by the tree") << true << "Répertoire B non choisi.";
+    QTest::newRow("between the click and the run") << false << "Répertoire B introuvable : %B";
+}
+
+void WindowsTest::vanishedChoiceIsRefused()
+{
+    QFETCH(bool, treeNoticed);
+    QFETCH(QString, warning);
+    Windows windows;
+    FolderFixture::makeFiles(windows.folders.A(), {"a.txt"});
+    windows.form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&windows.form));
+    QVERIFY(windows.listed("tvb", windows.folders.root(), 2));
+    windows.form.choose('A', Bytes(windows.folders.A()));
+    windows.clickFolder("tvb", windows.folders.B());
+
+    QDir(windows.folders.B()).removeRecursively();
+    if (treeNoticed) {
+        QVERIFY(windows.listed("tvb", windows.folders.root(), 1));
+        QTRY_VERIFY(windows.form.Selection('B').isEmpty());
+    }
+    const ModalBoxAnswerer answerer;
+    QTest::mouseClick(windows.button("Button3"), Qt::LeftButton);
+    QTRY_VERIFY(answerer.answered);
+
+    QCOMPARE(answerer.text, Expanded({warning}, windows).front());
+    // The path it showed is gone with the choice.
+    QCOMPARE(windows.status(), "");
+    QVERIFY(windows.form.Selection('B').isEmpty());
+    QVERIFY(!QFileInfo::exists(windows.folders.B()));
+}
+
+void WindowsTest::settingsAndArgumentsChooseTheFolders_data()
+{
+    QTest::addColumn<QString>("rememberedB");
+    QTest::addColumn<QByteArray>("givenB");
+    QTest::addColumn<QByteArray>("copiedInto");
+
+    QTest::newRow("remembered") << "Côté B" << QByteArray() << QByteArray("Côté B");
+    QTest::newRow("remembered but gone") << "disparu" << QByteArray() << QByteArray();
+    QTest::newRow("given, not UTF-8") << "Côté B" << QByteArray("Copie \xff\xfe") << QByteArray("Copie \xff\xfe");
+}
+
+void WindowsTest::settingsAndArgumentsChooseTheFolders()
+{
+    QFETCH(QString, rememberedB);
+    QFETCH(QByteArray, givenB);
+    QFETCH(QByteArray, copiedInto);
+    FolderFixture folders;
+    FolderFixture::makeFiles(folders.A(), {"a.txt"});
+    const QByteArray root = Bytes(folders.root()) + '/';
+    if (!givenB.isEmpty()) {
+        QCOMPARE(mkdir(root + givenB, 0777), 0);
+    }
+    // QTemporaryDir cannot name it.
+    const auto removeGiven = qScopeGuard([&] { std::filesystem::remove_all((root + givenB).toStdString()); });
+    QSettings settings;
+    settings.setValue("dossiers/A", Bytes(folders.A()));
+    settings.setValue("dossiers/B", Bytes(QDir(folders.root()).filePath(rememberedB)));
+    settings.sync();
+    TForm1 form;
+    QSignalSpy finished(&form, &TForm1::runFinished);
+    if (!givenB.isEmpty()) {
+        form.choose('B', root + givenB);
+    }
+    const ModalBoxAnswerer answerer;
+
+    form.findChild<QPushButton*>("Button3")->click();
+
+    QVERIFY(finished.wait(runTimeoutMs));
+    QCOMPARE(form.Selection('A'), Bytes(folders.A()));
+    QCOMPARE(answerer.answered, copiedInto.isEmpty());
+    if (copiedInto.isEmpty()) {
+        QCOMPARE(answerer.text, "Répertoire B non choisi.");
+        return;
+    }
+    struct stat status {};
+    QCOMPARE(stat(root + copiedInto + "/a.txt", &status), 0);
+    QCOMPARE(QSettings().value("dossiers/B").toByteArray(), root + copiedInto);
+}
+
+void WindowsTest::refusedRenameSaysWhy_data()
+{
+    QTest::addColumn<QString>("newName");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("name taken") << "Côté B" << QString::fromLocal8Bit(std::strerror(EEXIST));
+    QTest::newRow("slash") << "a/b"
+                           << "un nom ne peut pas contenir « / »";
+}
+
+void WindowsTest::refusedRenameSaysWhy()
+{
+    QFETCH(QString, newName);
+    QFETCH(QString, reason);
+    Windows windows;
+    windows.form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&windows.form));
+    QVERIFY(windows.listed("tva", windows.folders.root(), 2));
+    windows.clickFolder("tva", windows.folders.A());
+    const ModalBoxAnswerer answerer;
+
+    QTest::keyClick(windows.tree("tva"), Qt::Key_F2);
+    auto* editor = windows.tree("tva")->findChild<QLineEdit*>();
+    QVERIFY(editor && editor->isVisible());
+    editor->setText(newName);
+    QTest::keyClick(editor, Qt::Key_Return);
+
+    QTRY_VERIFY(answerer.answered);
+    QCOMPARE(answerer.text, QStringLiteral("Impossible de renommer « Côté A » en « %1 » : %2.").arg(newName, reason));
+    QCOMPARE(FolderFixture::filesUnder(windows.folders.root()), QStringList{});
+    QVERIFY(QFileInfo(windows.folders.A()).isDir() && QFileInfo(windows.folders.B()).isDir());
+    QCOMPARE(windows.form.Selection('A'), Bytes(windows.folders.A()));
 }
 
 void WindowsTest::newFolderIsCreatedAndRenamedInPlace()
@@ -275,7 +618,7 @@ void WindowsTest::newFolderIsCreatedAndRenamedInPlace()
     windows.form.show();
     QVERIFY(QTest::qWaitForWindowActive(&windows.form));
     FolderTreeView* tree = windows.tree("tva");
-    const QModelIndex folderA = static_cast<QFileSystemModel*>(tree->model())->index(windows.folders.A());
+    const QModelIndex folderA = windows.model("tva")->index(windows.folders.A());
     tree->scrollTo(folderA);
     QTimer::singleShot(0, [] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -298,10 +641,46 @@ void WindowsTest::newFolderIsCreatedAndRenamedInPlace()
     QCOMPARE(editor->selectedText(), "Nouveau dossier");
     QTest::keyClicks(editor, "Photos 2001");
     QTest::keyClick(editor, Qt::Key_Return);
-    // The editor hands its text over from a queued call.
-    QTRY_VERIFY(QFileInfo(QDir(windows.folders.A()).filePath("Photos 2001")).isDir());
+    QTRY_COMPARE(windows.model("tva")->filePath(tree->currentIndex()),
+                 QDir(windows.folders.A()).filePath("Photos 2001"));
+    QVERIFY(QFileInfo(QDir(windows.folders.A()).filePath("Photos 2001")).isDir());
     QVERIFY(!QFileInfo::exists(QDir(windows.folders.A()).filePath("Nouveau dossier")));
-    QCOMPARE(tree->Selection(), QDir(windows.folders.A()).filePath("Photos 2001"));
+}
+
+// At their default size the windows are laid out as they were drawn; larger, the trees and the journal
+// take the room and the buttons keep their size, order and spacing.
+void WindowsTest::windowsGrowAroundFixedButtons()
+{
+    TForm1 form;
+    form.show();
+    TLogForm& journal = form.journal();
+    journal.showJournal();
+    const auto geometryOf = [](const QWidget& window, const char* name) {
+        return window.findChild<QWidget*>(name)->geometry();
+    };
+    QCOMPARE(geometryOf(form, "tva"), QRect(32, 64, 297, 297));
+    QCOMPARE(geometryOf(form, "tvb"), QRect(352, 64, 297, 297));
+    QCOMPARE(geometryOf(form, "Button2"), QRect(32, 416, 185, 25));
+    QCOMPARE(geometryOf(form, "Button1"), QRect(232, 416, 217, 25));
+    QCOMPARE(geometryOf(form, "Button3"), QRect(464, 416, 185, 25));
+    QCOMPARE(geometryOf(journal, "Memo1"), QRect(8, 8, 457, 305));
+    QCOMPARE(geometryOf(journal, "Button1"), QRect(200, 328, 75, 25));
+
+    form.resize(1088, 753);
+    journal.resize(775, 660);
+    QTRY_COMPARE(geometryOf(form, "tva").size(), QSize(497, 597));
+
+    QCOMPARE(geometryOf(form, "tvb"), QRect(552, 64, 497, 597));
+    const QRect left = geometryOf(form, "Button2");
+    const QRect middle = geometryOf(form, "Button1");
+    const QRect right = geometryOf(form, "Button3");
+    QCOMPARE(QList<QSize>({left.size(), middle.size(), right.size()}),
+             QList<QSize>({QSize(185, 25), QSize(217, 25), QSize(185, 25)}));
+    QCOMPARE(middle.left() - left.right() - 1, 15);
+    QCOMPARE(right.left() - middle.right() - 1, 15);
+    QCOMPARE(left.bottom(), 753 - 13);
+    QTRY_COMPARE(geometryOf(journal, "Memo1"), QRect(8, 8, 757, 605));
+    QCOMPARE(geometryOf(journal, "Button1").size(), QSize(75, 25));
 }
 
 void WindowsTest::labelsAreTallEnoughForTheirFont_data()
@@ -332,41 +711,52 @@ void WindowsTest::labelsAreTallEnoughForTheirFont()
         larger.setPointSize(desktopPointSize);
         QApplication::setFont(larger);
     }
-    const TForm1 form;
+    TForm1 form;
+    form.show();
 
-    const auto* text = form.findChild<QLabel*>(label, Qt::FindDirectChildrenOnly);
+    const auto* text = form.findChild<QLabel*>(label);
     // Shorter than a line of its font, a label cuts off the bottom of its letters.
     QVERIFY2(
         text->height() >= text->fontMetrics().height(),
         qPrintable(QStringLiteral("%1 px for a %2 px line").arg(text->height()).arg(text->fontMetrics().height())));
-    QVERIFY(text->geometry().bottom() < form.findChild<QWidget*>(below, Qt::FindDirectChildrenOnly)->y());
+    QVERIFY(text->geometry().bottom() < form.findChild<QWidget*>(below)->y());
 }
 
-void WindowsTest::closingDuringARunEndsTheProgramAfterIt()
+void WindowsTest::closingDuringARunStopsItThenCloses()
 {
     Windows windows;
-    FolderFixture::makeFiles(windows.folders.A(), {"a.txt", "b.txt"});
+    const QStringList files = FolderFixture::makeManyFiles(windows.folders.A(), manyFiles);
     windows.chooseBothSides();
     windows.form.show();
     bool visibleAfterClose = false;
-    QTimer::singleShot(0, [&] {
-        QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, [&] { QTest::mouseClick(windows.button("Button3"), Qt::LeftButton); });
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, [&] {
+        if (windows.status().startsWith("Mise à jour de B : ")) {
+            poll.stop();
             windows.form.close();
             visibleAfterClose = windows.form.isVisible();
-        });
-        QTest::mouseClick(windows.button("Button3"), Qt::LeftButton);
+        }
     });
-    QTimer::singleShot(30000, [] { QCoreApplication::exit(1); });
+    poll.start(5);
+    QTimer::singleShot(runTimeoutMs, [] { QCoreApplication::exit(1); });
 
     QCOMPARE(QApplication::exec(), 0);
 
     QVERIFY(visibleAfterClose);
-    QCOMPARE(FolderFixture::filesUnder(windows.folders.B()), QStringList({"a.txt", "b.txt"}));
     QVERIFY(!windows.form.isVisible());
+    QCOMPARE(windows.journalLines().back(), "Arrêt demandé.");
+    const QStringList copied = FolderFixture::filesUnder(windows.folders.B());
+    QVERIFY(copied.size() < files.size());
+    QVERIFY(CopiesAreComplete(windows, copied));
 }
 
 int main(int argc, char* argv[])
 {
+    // The settings and kept journals of a test run stay in a folder of their own.
+    const QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
+    qputenv("XDG_STATE_HOME", QFile::encodeName(home.filePath("state")));
     Application application(argc, argv);
     WindowsTest test;
     return QTest::qExec(&test, argc, argv);

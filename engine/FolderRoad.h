@@ -1,0 +1,46 @@
+#pragma once
+
+#include "FileServices.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The folders from a pass's source and target down to the folder in hand, open on both sides, so that
+// every file is looked up and copied relative to its own folder: one step per file instead of one per
+// path component, at any depth, and the folder in hand stays the same if it is renamed meanwhile.
+class FolderRoad {
+public:
+    // `targetText` is the target as journal lines name it, ending in '/'.
+    FolderRoad(FileServices& files, FolderHandle sourceTop, FolderHandle targetTop, std::string targetText);
+
+    // Goes to the folder `relative` below both tops: names each ending in '/', empty for the tops.
+    void moveTo(std::string_view relative);
+
+    // nullptr when the source folder could not be opened; sourceError() says why.
+    const FolderHandle& source() const { return steps.back().source; }
+    int sourceError() const { return steps.back().sourceError; }
+    // nullptr while the target folder does not exist (or something else stands in its place).
+    const FolderHandle& target() const { return steps.back().target; }
+    const FolderHandle& targetTop() const { return steps.front().target; }
+    // Creates the target folder in hand and every missing one above it, outermost first.
+    void createTarget();
+    // The highest folder of the road on the target's file system: where copies to it are staged.
+    const FolderHandle& stagingTop() const;
+    // The target folder in hand as journal lines name it, ending in '/'.
+    std::string targetText() const;
+
+private:
+    struct Step {
+        std::string name;
+        FolderHandle source;
+        int sourceError = 0;
+        FolderHandle target;
+    };
+
+    void enter(const std::string& name);
+
+    FileServices& files;
+    std::string targetTopText;
+    std::vector<Step> steps;
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "SyncUserInterface.h"
+
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <string>
+
+// Keeps each run's journal lines and status in a text file of its own, named by the run's start in
+// local time ("2026-12-16T04-30-12.txt", "…_001.txt" for the next run in the same second), and only
+// the last keptRuns such files. Every call is forwarded to the front's own interface first. A file that
+// cannot be written is given up without a word: the run itself does not depend on it.
+class JournalArchive : public SyncUserInterface {
+public:
+    static constexpr std::size_t keptRuns = 100;
+
+    explicit JournalArchive(
+        SyncUserInterface& front, std::string folder = DefaultFolder(),
+        std::function<std::time_t()> now = [] { return std::time(nullptr); });
+    JournalArchive(const JournalArchive&) = delete;
+    JournalArchive& operator=(const JournalArchive&) = delete;
+    ~JournalArchive() override;
+
+    // $XDG_STATE_HOME/dossaro/journal, by default ~/.local/state/dossaro/journal.
+    static std::string DefaultFolder();
+
+    // The file of the run under way or of the last run; empty when it could not be created.
+    const std::string& runFile() const { return path; }
+
+    std::string selectedPath(char folderLetter) override;
+    void showWarning(const std::string& text) override;
+    void setBusyCursor(bool busy) override;
+    void ShowStatus(const std::string& text) override;
+    void clearJournal() override;
+    void showJournal() override;
+    void JournalAdd(const std::string& text) override;
+    void lockCommands() override;
+    void unlockCommands() override;
+    void pumpMessages(const PassProgress& progress) override;
+
+private:
+    void startFile();
+    void writeLine(const std::string& text);
+    void closeFile();
+    void pruneOldFiles() const;
+
+    SyncUserInterface& front;
+    std::string folder;
+    std::function<std::time_t()> now;
+    std::string path;
+    std::FILE* file = nullptr;
+};

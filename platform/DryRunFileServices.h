@@ -1,0 +1,22 @@
+#pragma once
+
+#include "PosixFileServices.h"
+
+// Reads the real file system and changes nothing on it. Folders it is asked to create are imagined, so a
+// dry run reports each of them once, as a real run would, and what would refuse a real run refuses it too:
+// a file where a folder must be made, a source that cannot be read.
+class DryRunFileServices : public PosixFileServices {
+public:
+    FolderHandle createFolderPath(const std::string& path) override;
+    FolderHandle createSubfolder(const FolderHandle& parent, const std::string& name) override;
+    bool lockFolder(const FolderHandle& folder, bool exclusive) override;
+    void clearStaging(const FolderHandle& top) override;
+    FolderHandle openStaging(const FolderHandle& top) override;
+    void removeStaging(const FolderHandle& top) noexcept override;
+    StagedCopy stageCopy(const FolderHandle& sourceFolder, const std::string& name,
+                         const FolderHandle& staging) override;
+    void flush(const FolderHandle& staging) override;
+    void publish(const StagedCopy& copy, const FolderHandle& folder, const std::string& name,
+                 const std::optional<FileInfo>& replaced, const std::string& absolutePath) override;
+    void discard(const StagedCopy& copy) noexcept override;
+};

@@ -1,0 +1,111 @@
+#include "FreedesktopTrash.h"
+#include "MountTop.h"
+#include "PathText.h"
+#include "SystemError.h"
+#include "TrashFolder.h"
+#include "TrashInfoFile.h"
+#include "TrashInfoText.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+// vfat and exFAT refuse hard links with EPERM; EMLINK: the file has as many links as it can.
+bool HasNoHardLinks(int error)
+{
+    return error == EPERM || error == EOPNOTSUPP || error == EMLINK;
+}
+
+// Some file systems, FUSE ones among them, know no RENAME_NOREPLACE: there the name that keep() reserved is
+// looked at once more just before a plain rename.
+bool RenameWithoutReplacing(int fromFd, const char* from, int toFd, const char* to)
+{
+    if (renameat2(fromFd, from, toFd, to, RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    struct stat status {};
+    if (errno != EINVAL) {
+        return false;
+    }
+    if (fstatat(toFd, to, &status, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return renameat(fromFd, from, toFd, to) == 0;
+}
+
+void RemoveInfo(const KeptVersion& kept)
+{
+    unlinkat(kept.infoFd, (kept.name + std::string(TrashInfoSuffix)).c_str(), 0);
+}
+
+} // namespace
+
+FreedesktopTrash::FreedesktopTrash() = default;
+
+FreedesktopTrash::~FreedesktopTrash() = default;
+
+KeptVersion FreedesktopTrash::keep(int folderFd, const std::string& name, const std::string& absolutePath)
+{
+    struct stat status {};
+    if (fstatat(folderFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        ThrowSystemError(absolutePath);
+    }
+    const Place place = placeFor(folderFd, status.st_dev, name, absolutePath);
+    KeptVersion kept{place.trash.files(), place.trash.info(), WriteTrashInfo(place.trash, name, place.path),
+                     KeptVersion::Step::Linked};
+    if (linkat(folderFd, name.c_str(), kept.filesFd, kept.name.c_str(), 0) != 0) {
+        const int error = errno;
+        if (HasNoHardLinks(error)) {
+            kept.step = KeptVersion::Step::RecordedOnly;
+            return kept;
+        }
+        RemoveInfo(kept);
+        errno = error;
+        ThrowSystemError(absolutePath);
+    }
+    return kept;
+}
+
+void FreedesktopTrash::moveIn(int folderFd, const std::string& name, KeptVersion& kept)
+{
+    if (!RenameWithoutReplacing(folderFd, name.c_str(), kept.filesFd, kept.name.c_str())) {
+        ThrowSystemError(name);
+    }
+    kept.step = KeptVersion::Step::MovedIn;
+}
+
+void FreedesktopTrash::forget(const KeptVersion& kept) noexcept
+{
+    if (kept.step == KeptVersion::Step::MovedIn) {
+        return;
+    }
+    if (kept.step == KeptVersion::Step::Linked) {
+        unlinkat(kept.filesFd, kept.name.c_str(), 0);
+    }
+    RemoveInfo(kept);
+}
+
+FreedesktopTrash::Place FreedesktopTrash::placeFor(int folderFd, dev_t device, const std::string& name,
+                                                   const std::string& absolutePath)
+{
+    if (!homeDevice) {
+        homeDevice = TrashFolder::homeDevice();
+    }
+    std::unique_ptr<TrashFolder>& trash = trashes[device];
+    if (device == *homeDevice) {
+        if (!trash) {
+            trash = TrashFolder::openHome();
+        }
+        return {*trash, absolutePath};
+    }
+    const MountTop top(folderFd, FolderPart(absolutePath));
+    if (!trash) {
+        trash = TrashFolder::openAtTop(top.fd());
+    }
+    return {*trash, top.pathBelow().empty() ? name : top.pathBelow() + "/" + name};
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+class TrashFolder;
+
+// One old version on its way into a trash.
+struct KeptVersion {
+    enum class Step {
+        Linked,       // files/NAME is a hard link to the version, which still stands at its name
+        RecordedOnly, // only info/NAME.trashinfo is written: moveIn() must follow
+        MovedIn,      // the version itself is now files/NAME
+    };
+
+    int filesFd = -1;
+    int infoFd = -1;
+    std::string name; // in files/; its info file is info/NAME.trashinfo
+    Step step = Step::RecordedOnly;
+};
+
+// Keeps the version of a file about to be replaced in the trash of the file system holding it, following the
+// freedesktop.org trash specification, version 1.0, so that file managers list it and can restore it.
+// Unlike QFile::moveToTrash, it hard-links the version into the trash where it can, so that the file's name
+// always holds a complete version until the replacement is renamed over it. Not for use by several threads.
+class FreedesktopTrash {
+public:
+    FreedesktopTrash();
+    FreedesktopTrash(const FreedesktopTrash&) = delete;
+    FreedesktopTrash& operator=(const FreedesktopTrash&) = delete;
+    ~FreedesktopTrash();
+
+    // Records the file `name` of the open folder `folderFd` in the trash of its file system and hard-links it
+    // (a symbolic link as the link) into that trash's files/. `absolutePath` is the file's absolute path, only
+    // text for the .trashinfo: it may be longer than PATH_MAX. Where the file system has no hard links, the
+    // version is only recorded: call moveIn() immediately before replacing the file.
+    // Throws std::system_error, whose code() is the reason, leaving nothing behind, when the version cannot be
+    // kept (no trash can be made on that file system, no permission, no space, ...).
+    KeptVersion keep(int folderFd, const std::string& name, const std::string& absolutePath);
+    // Renames a version that keep() only recorded into files/. Throws std::system_error.
+    void moveIn(int folderFd, const std::string& name, KeptVersion& kept);
+    // Undoes keep() when the replacement does not happen: removes what keep() made. A version moved in stays
+    // in the trash, listed, as it no longer stands at its name.
+    void forget(const KeptVersion& kept) noexcept;
+
+private:
+    struct Place {
+        const TrashFolder& trash;
+        std::string path; // for the .trashinfo: absolute in the home trash, else below the mount point
+    };
+
+    Place placeFor(int folderFd, dev_t device, const std::string& name, const std::string& absolutePath);
+
+    std::optional<dev_t> homeDevice;
+    std::map<dev_t, std::unique_ptr<TrashFolder>> trashes;
+};

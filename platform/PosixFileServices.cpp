@@ -1,0 +1,475 @@
+#include "PosixFileServices.h"
+#include "JournalText.h"
+#include "SystemError.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr const char* stagingName = ".dossaro-staging";
+
+// Returns false, having copied nothing, when the kernel cannot copy between these two files.
+// Stops at EOF or once `size` bytes are copied: asking again only to hear of the end costs a call per file.
+bool copyInKernel(int from, int to, std::uint64_t size)
+{
+    std::uint64_t total = 0;
+    for (;;) {
+        const std::uint64_t chunk = std::uint64_t{1} << 30;
+        const auto wanted = static_cast<std::size_t>(size > 0 ? std::min(chunk, size - total) : chunk);
+        const ssize_t copied = copy_file_range(from, nullptr, to, nullptr, wanted, 0);
+        if (copied > 0) {
+            total += static_cast<std::uint64_t>(copied);
+            if (size > 0 && total >= size) {
+                return true;
+            }
+        } else if (copied == 0) {
+            return true;
+        } else if (errno != EINTR) {
+            const bool unsupported = errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP;
+            if (unsupported && total == 0) {
+                return false;
+            }
+            ThrowSystemError("copy_file_range");
+        }
+    }
+}
+
+void writeAll(int to, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = write(to, data, size);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            ThrowSystemError("write");
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+}
+
+// Up to `length` bytes, or to the end when `length` is 0.
+void copyThroughBuffer(int from, int to, std::uint64_t length)
+{
+    std::vector<char> buffer(std::size_t{1} << 20);
+    std::uint64_t total = 0;
+    while (length == 0 || total < length) {
+        const std::uint64_t wanted =
+            length == 0 ? buffer.size() : std::min<std::uint64_t>(buffer.size(), length - total);
+        const ssize_t got = read(from, buffer.data(), wanted);
+        if (got == 0) {
+            return;
+        }
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            ThrowSystemError("read");
+        }
+        writeAll(to, buffer.data(), static_cast<std::size_t>(got));
+        total += static_cast<std::uint64_t>(got);
+    }
+}
+
+// Copies only the parts that hold data, as cp does, so that a disk image does not fill the backup drive.
+// False when the file system cannot tell where the holes are.
+bool copySparse(int from, int to, std::uint64_t size)
+{
+    off_t position = 0;
+    const auto end = static_cast<off_t>(size);
+    while (position < end) {
+        const off_t data = lseek(from, position, SEEK_DATA);
+        if (data < 0) {
+            if (errno == ENXIO) {
+                break; // only a hole is left
+            }
+            if (position == 0 && (errno == EINVAL || errno == EOPNOTSUPP)) {
+                return false;
+            }
+            ThrowSystemError("lseek");
+        }
+        const off_t hole = lseek(from, data, SEEK_HOLE);
+        if (hole < 0) {
+            ThrowSystemError("lseek");
+        }
+        if (lseek(from, data, SEEK_SET) < 0 || lseek(to, data, SEEK_SET) < 0) {
+            ThrowSystemError("lseek");
+        }
+        const auto length = static_cast<std::uint64_t>(std::min(hole, end) - data);
+        if (!copyInKernel(from, to, length)) {
+            copyThroughBuffer(from, to, length);
+        }
+        position = hole;
+    }
+    if (ftruncate(to, end) != 0) {
+        ThrowSystemError("ftruncate");
+    }
+    return true;
+}
+
+mode_t processUmask()
+{
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
+FileInfo::Kind kindOf(mode_t mode)
+{
+    return S_ISREG(mode) ? FileInfo::Kind::RegularFile : S_ISDIR(mode) ? FileInfo::Kind::Folder : FileInfo::Kind::Other;
+}
+
+FileInfo infoOf(const struct stat& status)
+{
+    return {kindOf(status.st_mode), status.st_mtim, static_cast<std::uint64_t>(status.st_size), status.st_dev,
+            status.st_ino};
+}
+
+FolderHandle folderOf(int fd, const std::string& what)
+{
+    FileDescriptor owned(fd);
+    struct stat status {};
+    if (!owned.isOpen() || fstat(owned.get(), &status) != 0) {
+        ThrowSystemError(what);
+    }
+    return std::make_shared<const OpenFolder>(OpenFolder{std::move(owned), status.st_dev, status.st_ino});
+}
+
+constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+bool changed(const struct stat& before, const struct stat& after)
+{
+    return before.st_size != after.st_size || before.st_mtim.tv_sec != after.st_mtim.tv_sec ||
+           before.st_mtim.tv_nsec != after.st_mtim.tv_nsec;
+}
+
+// A source swapped for a FIFO since the scan must not block the run: open without waiting, then insist on
+// a regular file.
+FileDescriptor openSource(const FolderHandle& folder, const std::string& name, struct stat& status)
+{
+    if (!folder || !folder->fd.isOpen()) {
+        errno = ENOENT;
+        ThrowSystemError(name);
+    }
+    FileDescriptor source(openat(folder->fd.get(), name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!source.isOpen() || fstat(source.get(), &status) != 0) {
+        ThrowSystemError(name);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        errno = S_ISDIR(status.st_mode) ? EISDIR : EINVAL;
+        ThrowSystemError(name);
+    }
+    if (fcntl(source.get(), F_SETFL, O_RDONLY) != 0) {
+        ThrowSystemError(name);
+    }
+    return source;
+}
+
+} // namespace
+
+bool FileInfo::isSameVersion(const FileInfo& other) const
+{
+    return kind == other.kind && device == other.device && inode == other.inode && size == other.size &&
+           lastWrite.tv_sec == other.lastWrite.tv_sec && lastWrite.tv_nsec == other.lastWrite.tv_nsec;
+}
+
+PosixFileServices::PosixFileServices(bool keepReplacedVersions)
+    : keepReplacedVersions(keepReplacedVersions)
+{
+}
+
+FolderHandle PosixFileServices::openFolder(const std::string& path)
+{
+    const int fd = open(path.c_str(), folderFlags);
+    if (fd < 0 && errno == ENOENT) {
+        return nullptr;
+    }
+    return folderOf(fd, path);
+}
+
+FolderHandle PosixFileServices::createFolderPath(const std::string& path)
+{
+    for (std::size_t end = path.find('/', 1); end != std::string::npos; end = path.find('/', end + 1)) {
+        mkdir(path.substr(0, end).c_str(), 0777);
+    }
+    if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
+        ThrowSystemError(path);
+    }
+    FolderHandle folder = openFolder(path);
+    if (!folder) {
+        errno = ENOENT;
+        ThrowSystemError(path);
+    }
+    return folder;
+}
+
+FolderHandle PosixFileServices::openSubfolder(const FolderHandle& parent, const std::string& name)
+{
+    if (!parent || !parent->fd.isOpen()) {
+        return nullptr;
+    }
+    const int fd = openat(parent->fd.get(), name.c_str(), folderFlags);
+    if (fd < 0 && errno == ENOENT) {
+        return nullptr;
+    }
+    return folderOf(fd, name);
+}
+
+FolderHandle PosixFileServices::createSubfolder(const FolderHandle& parent, const std::string& name)
+{
+    if (mkdirat(parent->fd.get(), name.c_str(), 0777) != 0 && errno != EEXIST) {
+        ThrowSystemError(name);
+    }
+    // Something else may stand there: only a folder will do.
+    const int fd = openat(parent->fd.get(), name.c_str(), folderFlags);
+    if (fd < 0 && errno == ENOTDIR) {
+        errno = EEXIST;
+    }
+    return folderOf(fd, name);
+}
+
+FileInfo PosixFileServices::lookUp(const FolderHandle& folder, const std::string& name)
+{
+    if (!folder || !folder->fd.isOpen()) {
+        return {};
+    }
+    struct stat status {};
+    if (fstatat(folder->fd.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) {
+            return {};
+        }
+        ThrowSystemError(name);
+    }
+    if (S_ISLNK(status.st_mode)) {
+        if (fstatat(folder->fd.get(), name.c_str(), &status, 0) != 0) {
+            if (errno == ENOENT) {
+                return {FileInfo::Kind::Other}; // a dangling link
+            }
+            ThrowSystemError(name);
+        }
+    }
+    return infoOf(status);
+}
+
+bool PosixFileServices::lockFolder(const FolderHandle& folder, bool exclusive)
+{
+    if (flock(folder->fd.get(), (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) {
+        return true;
+    }
+    // A file system without locks cannot tell of another run either.
+    return errno != EWOULDBLOCK;
+}
+
+void PosixFileServices::clearStaging(const FolderHandle& top)
+{
+    const int fd = openat(top->fd.get(), stagingName, folderFlags | O_NOFOLLOW);
+    if (fd < 0) {
+        return;
+    }
+    DIR* listing = fdopendir(fd);
+    if (listing == nullptr) {
+        close(fd);
+        return;
+    }
+    while (const dirent* entry = readdir(listing)) {
+        if (entry->d_type != DT_DIR) {
+            unlinkat(fd, entry->d_name, 0);
+        }
+    }
+    closedir(listing);
+    unlinkat(top->fd.get(), stagingName, AT_REMOVEDIR);
+}
+
+FolderHandle PosixFileServices::openStaging(const FolderHandle& top)
+{
+    clearStaging(top);
+    // Still there only if something not of ours is inside: what is ours is gone, and names never clash.
+    if (mkdirat(top->fd.get(), stagingName, 0700) != 0 && errno != EEXIST) {
+        ThrowSystemError(stagingName);
+    }
+    return folderOf(openat(top->fd.get(), stagingName, folderFlags | O_NOFOLLOW), stagingName);
+}
+
+void PosixFileServices::removeStaging(const FolderHandle& top) noexcept
+{
+    unlinkat(top->fd.get(), stagingName, AT_REMOVEDIR);
+}
+
+// Created with the permission bits it is to have, so that only a umask that takes some away costs a chmod.
+// No name is ever reused: the staging folder is this run's alone, and what it holds is this run's.
+// Names the temporary only once it exists, so that a failure never removes what it did not create.
+int PosixFileServices::createTemporary(const FolderHandle& staging, std::string& name, mode_t mode)
+{
+    static const mode_t mask = processUmask();
+    for (;;) {
+        const std::string candidate = std::to_string(++temporaries);
+        const int fd =
+            openat(staging->fd.get(), candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd < 0 && errno == EEXIST) {
+            continue;
+        }
+        if (fd < 0) {
+            ThrowSystemError(candidate);
+        }
+        name = candidate;
+        if ((mode & mask) != 0 && fchmod(fd, mode) != 0) {
+            const int error = errno;
+            close(fd);
+            errno = error;
+            ThrowSystemError(candidate);
+        }
+        return fd;
+    }
+}
+
+// Content, then (once closed, as some network file systems reset it on close) the last-write time. A
+// source that changes while it is copied is copied once more; twice, and the copy is refused.
+void PosixFileServices::writeStagedCopy(int sourceFd, struct stat& status, StagedCopy& copy)
+{
+    // Set-user and set-group bits are not carried: a copy made by root must not hand out root's rights.
+    FileDescriptor staged(createTemporary(copy.staging, copy.temporaryName, status.st_mode & 0777));
+    for (int attempt = 1;; ++attempt) {
+        const auto size = static_cast<std::uint64_t>(status.st_size);
+        const bool holes = static_cast<std::uint64_t>(status.st_blocks) * 512 < size;
+        if (!holes || !copySparse(sourceFd, staged.get(), size)) {
+            copyContent(sourceFd, staged.get(), size);
+        }
+        struct stat after {};
+        if (fstat(sourceFd, &after) != 0) {
+            ThrowSystemError(copy.temporaryName);
+        }
+        if (!changed(status, after)) {
+            break;
+        }
+        if (attempt == 2) {
+            throw CopyRefused(SourceChangedReason());
+        }
+        status = after;
+        if (ftruncate(staged.get(), 0) != 0 || lseek(staged.get(), 0, SEEK_SET) != 0 ||
+            lseek(sourceFd, 0, SEEK_SET) != 0) {
+            ThrowSystemError(copy.temporaryName);
+        }
+    }
+    if (staged.close() != 0) {
+        ThrowSystemError(copy.temporaryName);
+    }
+    const timespec times[2] = {{0, UTIME_OMIT}, status.st_mtim};
+    if (utimensat(copy.staging->fd.get(), copy.temporaryName.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
+        ThrowSystemError(copy.temporaryName);
+    }
+}
+
+void PosixFileServices::copyContent(int sourceFd, int targetFd, std::uint64_t size)
+{
+    if (!copyInKernel(sourceFd, targetFd, size)) {
+        copyThroughBuffer(sourceFd, targetFd, 0);
+    }
+}
+
+StagedCopy PosixFileServices::stageCopy(const FolderHandle& sourceFolder, const std::string& name,
+                                        const FolderHandle& staging)
+{
+    struct stat status {};
+    const FileDescriptor source = openSource(sourceFolder, name, status);
+    StagedCopy copy{staging, {}, 0, {}};
+    try {
+        writeStagedCopy(source.get(), status, copy);
+    } catch (...) {
+        discard(copy);
+        throw;
+    }
+    copy.size = static_cast<std::uint64_t>(status.st_size);
+    copy.sourceLastWrite = status.st_mtim;
+    return copy;
+}
+
+void PosixFileServices::flush(const FolderHandle& staging)
+{
+    if (syncfs(staging->fd.get()) != 0) {
+        ThrowSystemError("syncfs");
+    }
+}
+
+void PosixFileServices::publish(const StagedCopy& copy, const FolderHandle& folder, const std::string& name,
+                                const std::optional<FileInfo>& replaced, const std::string& absolutePath)
+{
+    if (replaced) {
+        publishOver(copy, folder, name, *replaced, absolutePath);
+    } else {
+        publishNew(copy, folder, name);
+    }
+}
+
+// Only where nothing stands: a file that appeared meanwhile under that name is someone's.
+void PosixFileServices::publishNew(const StagedCopy& copy, const FolderHandle& folder, const std::string& name)
+{
+    const int from = copy.staging->fd.get();
+    const int to = folder->fd.get();
+    if (renameat2(from, copy.temporaryName.c_str(), to, name.c_str(), RENAME_NOREPLACE) == 0) {
+        return;
+    }
+    if (errno == EINVAL) {
+        // No such rename on this file system: a link cannot replace either.
+        if (linkat(from, copy.temporaryName.c_str(), to, name.c_str(), 0) == 0) {
+            unlinkat(from, copy.temporaryName.c_str(), 0);
+            return;
+        }
+        if (errno != EEXIST && lookUp(folder, name).kind == FileInfo::Kind::Absent &&
+            renameat(from, copy.temporaryName.c_str(), to, name.c_str()) == 0) {
+            return;
+        }
+    }
+    if (errno == EEXIST) {
+        throw CopyRefused(TargetChangedReason());
+    }
+    ThrowSystemError(name);
+}
+
+// Only over the very version that was compared, kept in the trash first: the target's name holds a
+// complete version at every moment.
+void PosixFileServices::publishOver(const StagedCopy& copy, const FolderHandle& folder, const std::string& name,
+                                    const FileInfo& replaced, const std::string& absolutePath)
+{
+    if (!lookUp(folder, name).isSameVersion(replaced)) {
+        throw CopyRefused(TargetChangedReason());
+    }
+    std::optional<KeptVersion> kept;
+    if (keepReplacedVersions) {
+        try {
+            kept = trash.keep(folder->fd.get(), name, absolutePath);
+            if (kept->step == KeptVersion::Step::RecordedOnly) {
+                trash.moveIn(folder->fd.get(), name, *kept);
+            }
+        } catch (const std::system_error& error) {
+            if (kept) {
+                trash.forget(*kept);
+            }
+            throw CopyRefused(VersionNotKeptReason(error.code().message()));
+        }
+    }
+    if (renameat(copy.staging->fd.get(), copy.temporaryName.c_str(), folder->fd.get(), name.c_str()) != 0) {
+        const int error = errno;
+        if (kept) {
+            trash.forget(*kept);
+        }
+        errno = error;
+        ThrowSystemError(name);
+    }
+}
+
+void PosixFileServices::discard(const StagedCopy& copy) noexcept
+{
+    if (copy.staging && copy.staging->fd.isOpen() && !copy.temporaryName.empty()) {
+        unlinkat(copy.staging->fd.get(), copy.temporaryName.c_str(), 0);
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "FileServices.h"
+#include "FreedesktopTrash.h"
+
+#include <sys/stat.h>
+
+#include <cstdint>
+
+// The file services of a POSIX system. A replaced target's old version goes to the trash of its file
+// system first, unless that is turned off.
+class PosixFileServices : public FileServices {
+public:
+    explicit PosixFileServices(bool keepReplacedVersions = true);
+
+    FolderHandle openFolder(const std::string& path) override;
+    FolderHandle createFolderPath(const std::string& path) override;
+    FolderHandle openSubfolder(const FolderHandle& parent, const std::string& name) override;
+    FolderHandle createSubfolder(const FolderHandle& parent, const std::string& name) override;
+    FileInfo lookUp(const FolderHandle& folder, const std::string& name) override;
+    bool lockFolder(const FolderHandle& folder, bool exclusive) override;
+    void clearStaging(const FolderHandle& top) override;
+    FolderHandle openStaging(const FolderHandle& top) override;
+    void removeStaging(const FolderHandle& top) noexcept override;
+    StagedCopy stageCopy(const FolderHandle& sourceFolder, const std::string& name,
+                         const FolderHandle& staging) override;
+    void flush(const FolderHandle& staging) override;
+    void publish(const StagedCopy& copy, const FolderHandle& folder, const std::string& name,
+                 const std::optional<FileInfo>& replaced, const std::string& absolutePath) override;
+    void discard(const StagedCopy& copy) noexcept override;
+
+protected:
+    // Writes the whole content of one open file, `size` bytes long when it was looked at, into another
+    // from their current offsets.
+    virtual void copyContent(int sourceFd, int targetFd, std::uint64_t size);
+
+private:
+    void publishNew(const StagedCopy& copy, const FolderHandle& folder, const std::string& name);
+    void publishOver(const StagedCopy& copy, const FolderHandle& folder, const std::string& name,
+                     const FileInfo& replaced, const std::string& absolutePath);
+    void writeStagedCopy(int sourceFd, struct stat& status, StagedCopy& copy);
+    int createTemporary(const FolderHandle& staging, std::string& name, mode_t mode);
+
+    bool keepReplacedVersions;
+    FreedesktopTrash trash;
+    std::uint64_t temporaries = 0;
+};

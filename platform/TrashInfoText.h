@@ -1,0 +1,21 @@
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <string_view>
+
+// Texts of the freedesktop.org trash specification, version 1.0.
+
+// info/NAME.trashinfo describes files/NAME.
+inline constexpr std::string_view TrashInfoSuffix = ".trashinfo";
+
+// The content of a .trashinfo file: the original path, percent-encoded as in URIs, and the deletion
+// date in local time.
+std::string TrashInfoText(std::string_view path, std::time_t deletion);
+
+// A path with every byte but the unreserved URI characters and '/' written as %XX.
+std::string PercentEncoded(std::string_view path);
+
+// The name a version of `name` takes in a trash on its `attempt`-th try (1, 2, ...): the name itself
+// first, then with the number before its extension ("photo.2.jpg"), short enough for NAME.trashinfo.
+std::string TrashEntryName(std::string_view name, int attempt);

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A real companion process, its standard output on a pipe read line by line and its standard error in
+// a file, started with the stop signals at their defaults and the given variables added to the
+// environment ("NAME=value").
+class CliProcess {
+public:
+    CliProcess(const std::vector<std::string>& command, const std::vector<std::string>& variables,
+               std::string errorFile);
+    CliProcess(const CliProcess&) = delete;
+    CliProcess& operator=(const CliProcess&) = delete;
+    ~CliProcess();
+
+    // Makes the pipe hold only about this many bytes, so that a writer that is not read blocks soon.
+    void shrinkOutputPipe(int bytes);
+    // Bytes written and not read yet.
+    int unreadBytes() const;
+    // The next line, without its '\n'; nothing at the end of the output.
+    std::optional<std::string> readLine();
+    std::string readRest();
+    // Closes the reading end: the next write of the process fails.
+    void closeOutput();
+
+    void signal(int number) const;
+    // Whether it is still running, waiting at most `seconds` for it to end.
+    bool runsAfter(double seconds);
+    // Its exit status, or 128 + the signal that ended it, as a shell reports it.
+    int wait();
+    std::string errorOutput() const;
+
+private:
+    pid_t pid = -1;
+    std::FILE* output = nullptr;
+    std::string errorFile;
+    std::optional<int> status;
+};

@@ -1,0 +1,169 @@
+#include "JournalArchive.h"
+#include "PosixFileServices.h"
+#include "RecordingUserInterface.h"
+#include "SyncEngine.h"
+#include "TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+const std::time_t runStart = LocalTime(2026, 12, 16, 4, 30, 12).tv_sec;
+
+// A run of the engine through the archive, over folders A and B of a temporary tree.
+class JournalArchiveTest : public testing::Test {
+protected:
+    JournalArchiveTest()
+    {
+        tree.build({"A/", "B/", "journal/"});
+        ui.folderA = tree.path("A");
+        ui.folderB = tree.path("B");
+    }
+
+    // Runs a2b through an archive kept in `folder`, started at `start`; returns the run's file, relative.
+    std::string run(std::time_t start = runStart, const std::string& folder = "journal")
+    {
+        JournalArchive archive(ui, tree.path(folder), [start] { return start; });
+        PosixFileServices files;
+        SyncEngine(archive, files).SyncFolders(UpdateBFromA);
+        return archive.runFile().empty() ? "" : archive.runFile().substr(tree.path().size() + 1);
+    }
+
+    // The front's own view of the last run, as the archive should hold it.
+    std::string shownText() const
+    {
+        std::string text;
+        for (const std::string& line : ui.journal) {
+            text += line + "\n";
+        }
+        return text + ui.statuses.back() + "\n";
+    }
+
+    TempTree tree;
+    RecordingUserInterface ui;
+};
+
+// Restores one environment variable when the test ends.
+class EnvironmentVariable {
+public:
+    EnvironmentVariable(const char* name, const char* value)
+        : name(name)
+    {
+        if (const char* old = std::getenv(name)) {
+            previous = old;
+        }
+        value != nullptr ? setenv(name, value, 1) : unsetenv(name);
+    }
+    ~EnvironmentVariable() { previous ? setenv(name, previous->c_str(), 1) : unsetenv(name); }
+
+private:
+    const char* name;
+    std::optional<std::string> previous;
+};
+
+struct FolderCase {
+    const char* name;
+    const char* stateHome;
+    const char* home;
+    const char* folder;
+};
+
+class DefaultJournalFolder : public testing::TestWithParam<FolderCase> {};
+
+} // namespace
+
+TEST_F(JournalArchiveTest, KeepsTheLinesAndStatusAsTheFrontShowsThem)
+{
+    tree.build({"A/plain", "A/sub/two"});
+    tree.writeFile("A/forged\nÉchec de la copie", "x");
+
+    const std::string file = run();
+
+    EXPECT_EQ(file, "journal/2026-12-16T04-30-12.txt");
+    EXPECT_EQ(ui.journal.size(), 4u) << "the front still gets every line";
+    EXPECT_EQ(ui.statuses, Lines{"Mise à jour de B terminée."});
+    EXPECT_EQ(tree.readFile(file), shownText());
+    EXPECT_NE(tree.readFile(file).find("forged\\nÉchec"), std::string::npos);
+}
+
+TEST_F(JournalArchiveTest, RunsStartedInTheSameSecondGetNamesInTheirOrder)
+{
+    Lines files;
+    Lines contents;
+    for (const char* name : {"A/first", "A/second", "A/third"}) {
+        tree.build({name});
+        files.push_back(run());
+        contents.push_back(shownText());
+    }
+    files.push_back(run(runStart + 1));
+
+    EXPECT_EQ(files, (Lines{"journal/2026-12-16T04-30-12.txt", "journal/2026-12-16T04-30-12_001.txt",
+                            "journal/2026-12-16T04-30-12_002.txt", "journal/2026-12-16T04-30-13.txt"}));
+    EXPECT_TRUE(std::is_sorted(files.begin(), files.end()));
+    for (std::size_t run = 0; run < contents.size(); ++run) {
+        EXPECT_EQ(tree.readFile(files[run]), contents[run]);
+    }
+}
+
+TEST_F(JournalArchiveTest, KeepsTheLastHundredRunsAndLeavesOtherFilesAlone)
+{
+    Lines expected;
+    for (int day = 1; day <= 120; ++day) {
+        char name[64];
+        std::snprintf(name, sizeof name, "journal/2026-%02d-%02dT10-00-00%s.txt", 1 + day / 30, 1 + day % 30,
+                      day % 2 == 0 ? "_001" : "");
+        tree.writeFile(name, "old run");
+        if (day > 120 - 99) {
+            expected.push_back(std::string(name).substr(8));
+        }
+    }
+    const Lines others{"2026-12-16.txt", "2020-01-01T00-00-00.txt.bak", "2020-01-01T00-00-00_1.txt", "notes.txt"};
+    for (const std::string& name : others) {
+        tree.writeFile("journal/" + name, "not ours");
+    }
+    tree.build({"journal/2020-01-01T00-00-00.txt/"});
+
+    // A clock set back makes the new run's name the oldest: it is kept all the same.
+    const std::string file = run(LocalTime(2025, 1, 1).tv_sec);
+
+    EXPECT_EQ(file, "journal/2025-01-01T12-00-00.txt");
+    expected.push_back("2025-01-01T12-00-00.txt");
+    expected.insert(expected.end(), others.begin(), others.end());
+    expected.push_back("2020-01-01T00-00-00.txt/");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(tree.listing("journal"), expected);
+}
+
+TEST_F(JournalArchiveTest, AFileThatCannotBeWrittenLeavesTheRunAsItIs)
+{
+    tree.build({"A/one", "blocked"});
+
+    const std::string file = run(runStart, "blocked/journal");
+
+    EXPECT_EQ(file, "");
+    EXPECT_EQ(ui.journal, Lines{"Fichier one copié dans B car il n'existait pas."});
+    EXPECT_EQ(ui.statuses, Lines{"Mise à jour de B terminée."});
+    EXPECT_TRUE(tree.exists("B/one"));
+}
+
+TEST_P(DefaultJournalFolder, FollowsTheXdgStateHome)
+{
+    const EnvironmentVariable stateHome("XDG_STATE_HOME", GetParam().stateHome);
+    const EnvironmentVariable home("HOME", GetParam().home);
+
+    EXPECT_EQ(JournalArchive::DefaultFolder(), GetParam().folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DefaultJournalFolder,
+    testing::Values(FolderCase{"StateHomeSet", "/state", "/home/u", "/state/dossaro/journal"},
+                    FolderCase{"StateHomeUnset", nullptr, "/home/u", "/home/u/.local/state/dossaro/journal"},
+                    FolderCase{"StateHomeEmpty", "", "/home/u", "/home/u/.local/state/dossaro/journal"},
+                    FolderCase{"StateHomeRelativeIsIgnored", "state", "/home/u",
+                               "/home/u/.local/state/dossaro/journal"}),
+    [](const testing::TestParamInfo<FolderCase>& info) { return info.param.name; });

@@ -1,0 +1,323 @@
+#include "DryRunFileServices.h"
+#include "EngineFixture.h"
+#include "FaultyFileServices.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace {
+
+const timespec old = LocalTime(2020, 1, 1);
+
+// A copy waits for its batch between the comparison and the publication: whatever changed the target
+// meanwhile wins, and the run says the copy was not made.
+struct Meddling {
+    const char* what;
+    bool targetExisted;
+    void (*meddle)(TempTree& tree);
+    void (*expectKept)(const TempTree& tree);
+};
+
+class WithFaultyServices : public EngineFixture {
+protected:
+    FaultyFileServices faulty;
+    SyncEngine faultyEngine{ui, faulty};
+};
+
+class MeddlingBeforePublication : public WithFaultyServices, public testing::WithParamInterface<Meddling> {};
+
+TEST_P(MeddlingBeforePublication, LeavesWhatTheUserPutThereAndSaysSo)
+{
+    tree.writeFile("A/doc.txt", "from A");
+    if (GetParam().targetExisted) {
+        tree.writeFile("B/doc.txt", "old");
+        tree.setLastWrite("B/doc.txt", old);
+    }
+    faulty.onFlush = [&] {
+        if (faulty.log.size() == 2) { // the first flush, before anything is published
+            GetParam().meddle(tree);
+        }
+    };
+
+    const RunOutcome outcome = faultyEngine.SyncFolders(UpdateBFromA);
+
+    EXPECT_EQ(
+        ui.journal,
+        Lines{"Échec de la copie du fichier doc.txt dans B : le fichier a été modifié pendant la synchronisation."});
+    EXPECT_EQ(outcome.failures, 1u);
+    GetParam().expectKept(tree);
+    EXPECT_FALSE(tree.exists("B/.dossaro-staging"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MeddlingBeforePublication,
+                         testing::Values(Meddling{"TargetEdited", true,
+                                                  [](TempTree& tree) { tree.writeFile("B/doc.txt", "edited"); },
+                                                  [](const TempTree& tree) {
+                                                      EXPECT_EQ(tree.readFile("B/doc.txt"), "edited");
+                                                  }},
+                                         Meddling{"FileCreatedAtAMissingTargetsName", false,
+                                                  [](TempTree& tree) { tree.writeFile("B/doc.txt", "mine"); },
+                                                  [](const TempTree& tree) {
+                                                      EXPECT_EQ(tree.readFile("B/doc.txt"), "mine");
+                                                  }},
+                                         Meddling{"TargetReplacedByAFolder", true,
+                                                  [](TempTree& tree) {
+                                                      unlink(tree.path("B/doc.txt").c_str());
+                                                      tree.build({"B/doc.txt/inside"});
+                                                  },
+                                                  [](const TempTree& tree) {
+                                                      EXPECT_EQ(tree.readFile("B/doc.txt/inside"), "B/doc.txt/inside");
+                                                  }}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// Whatever stands at a target's name and is not a file is someone's; a dry run foresees the refusal.
+struct NotAFile {
+    const char* what;
+    void (*make)(const std::string& path);
+    const char* reason;
+};
+
+class NotAFileAtTheTargetsName : public EngineFixture, public testing::WithParamInterface<NotAFile> {};
+
+TEST_P(NotAFileAtTheTargetsName, IsNeverReplacedAndTheDryRunSaysSoToo)
+{
+    tree.writeFile("A/thing", "from A");
+    tree.build({"elsewhere/"});
+    GetParam().make(tree.path("B/thing"));
+    struct stat before {};
+    ASSERT_EQ(lstat(tree.path("B/thing").c_str(), &before), 0);
+    const Lines expected{std::string("Échec de la copie du fichier thing dans B : ") + GetParam().reason + "."};
+
+    DryRunFileServices dryFiles;
+    SyncEngine(ui, dryFiles).SyncFolders(UpdateBFromA);
+    EXPECT_EQ(ui.journal, expected);
+    engine.SyncFolders(UpdateBFromA);
+    EXPECT_EQ(ui.journal, expected);
+
+    struct stat after {};
+    ASSERT_EQ(lstat(tree.path("B/thing").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NotAFileAtTheTargetsName,
+    testing::Values(NotAFile{"Folder", [](const std::string& path) { mkdir(path.c_str(), 0755); }, "Is a directory"},
+                    NotAFile{"LinkToAFolder", [](const std::string& path) { symlink("../elsewhere", path.c_str()); },
+                             "Is a directory"},
+                    NotAFile{"Fifo", [](const std::string& path) { mkfifo(path.c_str(), 0644); }, "File exists"},
+                    NotAFile{"DanglingLink", [](const std::string& path) { symlink("nowhere", path.c_str()); },
+                             "File exists"},
+                    NotAFile{"Socket",
+                             [](const std::string& path) {
+                                 const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+                                 sockaddr_un address{};
+                                 address.sun_family = AF_UNIX;
+                                 std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+                                 bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address);
+                                 close(sock);
+                             },
+                             "File exists"}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// A source written to while it is copied is copied again; one that never settles is not published.
+struct Changing {
+    const char* what;
+    int changes;
+    Lines journal;
+    const char* expectedInB; // nullptr: no file
+};
+
+class SourceChangingDuringTheCopy : public WithFaultyServices, public testing::WithParamInterface<Changing> {};
+
+TEST_P(SourceChangingDuringTheCopy, NeverPublishesATornCopy)
+{
+    tree.writeFile("A/log.txt", "first");
+    int changes = 0;
+    faulty.afterContent = [&] {
+        if (changes < GetParam().changes) {
+            ++changes;
+            tree.writeFile("A/log.txt", "first, then more " + std::to_string(changes));
+        }
+    };
+
+    faultyEngine.SyncFolders(UpdateBFromA);
+
+    EXPECT_EQ(ui.journal, GetParam().journal);
+    if (GetParam().expectedInB) {
+        EXPECT_EQ(tree.readFile("B/log.txt"), GetParam().expectedInB);
+        EXPECT_EQ(tree.lastWrite("B/log.txt").tv_nsec, tree.lastWrite("A/log.txt").tv_nsec);
+    } else {
+        EXPECT_EQ(tree.listing("B"), Lines{});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SourceChangingDuringTheCopy,
+    testing::Values(
+        Changing{"OnceIsCopiedAgain", 1, {"Fichier log.txt copié dans B car il n'existait pas."}, "first, then more 1"},
+        Changing{"AgainAndAgainIsRefused",
+                 5,
+                 {"Échec de la copie du fichier log.txt dans B : le fichier source a été modifié pendant la "
+                  "copie."},
+                 nullptr}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+} // namespace
+
+TEST_F(EngineFixture, ReplacedVersionIsKeptInTheTrashWithWhereItCameFrom)
+{
+    tree.writeFile("A/my report.txt", "version 2");
+    tree.writeFile("B/my report.txt", "version 1");
+    tree.setLastWrite("B/my report.txt", old);
+
+    engine.SyncFolders(UpdateBFromA);
+
+    EXPECT_EQ(ui.journal, Lines{"Fichier my report.txt mis à jour dans B car était plus récent dans A."});
+    EXPECT_EQ(tree.readFile("B/my report.txt"), "version 2");
+    EXPECT_EQ(tree.readFile("data/Trash/files/my report.txt"), "version 1");
+    const std::string info = tree.readFile("data/Trash/info/my report.txt.trashinfo");
+    EXPECT_NE(info.find("[Trash Info]\nPath=" + tree.path("B") + "/my%20report.txt\nDeletionDate="), std::string::npos)
+        << info;
+}
+
+TEST_F(EngineFixture, WithoutTrashTheOldVersionIsReplacedOutright)
+{
+    tree.writeFile("A/doc.txt", "version 2");
+    tree.writeFile("B/doc.txt", "version 1");
+    tree.setLastWrite("B/doc.txt", old);
+    PosixFileServices noTrash(false);
+
+    SyncEngine(ui, noTrash).SyncFolders(UpdateBFromA);
+
+    EXPECT_EQ(tree.readFile("B/doc.txt"), "version 2");
+    EXPECT_FALSE(tree.exists("data/Trash/files/doc.txt"));
+}
+
+TEST_F(EngineFixture, OldVersionThatCannotBeKeptIsNotReplaced)
+{
+    tree.writeFile("A/doc.txt", "version 2");
+    tree.writeFile("B/doc.txt", "version 1");
+    tree.setLastWrite("B/doc.txt", old);
+    // A file where the trash should be: no trash can be made there.
+    tree.writeFile("data/Trash", "not a folder");
+
+    const RunOutcome outcome = engine.SyncFolders(UpdateBFromA);
+
+    ASSERT_EQ(ui.journal.size(), 1u);
+    EXPECT_TRUE(ui.journal[0].starts_with(
+        "Échec de la copie du fichier doc.txt dans B : impossible de conserver l'ancienne version ("))
+        << ui.journal[0];
+    EXPECT_EQ(outcome.failures, 1u);
+    EXPECT_EQ(tree.readFile("B/doc.txt"), "version 1");
+    EXPECT_FALSE(tree.exists("B/.dossaro-staging"));
+}
+
+TEST_F(EngineFixture, UsersFileNamedLikeATemporaryIsAFileLikeAnyOther)
+{
+    tree.writeFile("A/.dossaro~notes", "notes");
+    tree.writeFile("B/.dossaro~plan", "plan");
+
+    engine.SyncFolders(SynchroniseBoth);
+
+    EXPECT_EQ(tree.readFile("B/.dossaro~notes"), "notes");
+    EXPECT_EQ(tree.readFile("A/.dossaro~plan"), "plan");
+}
+
+TEST_F(EngineFixture, SparseFileStaysSparse)
+{
+    const int fd = open(tree.path("A/disk.img").c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    const std::string data(4096, 'd');
+    ASSERT_EQ(pwrite(fd, data.data(), data.size(), off_t{512} << 20), 4096);
+    ASSERT_EQ(ftruncate(fd, off_t{1} << 30), 0);
+    close(fd);
+    struct stat source {};
+    ASSERT_EQ(stat(tree.path("A/disk.img").c_str(), &source), 0);
+    if (source.st_blocks * 512 >= 1 << 20) {
+        GTEST_SKIP() << "this file system does not keep holes";
+    }
+
+    engine.SyncFolders(UpdateBFromA);
+
+    struct stat copy {};
+    ASSERT_EQ(stat(tree.path("B/disk.img").c_str(), &copy), 0);
+    EXPECT_EQ(copy.st_size, off_t{1} << 30);
+    EXPECT_LT(copy.st_blocks * 512, 1 << 20) << "the holes were written out";
+    char middle[4096];
+    const int copied = open(tree.path("B/disk.img").c_str(), O_RDONLY);
+    ASSERT_EQ(pread(copied, middle, sizeof middle, off_t{512} << 20), 4096);
+    close(copied);
+    EXPECT_EQ(std::string(middle, sizeof middle), data);
+}
+
+TEST_F(EngineFixture, NewerFileWinsWhenTheClocksGoBack)
+{
+    const std::string savedZone = getenv("TZ") ? getenv("TZ") : "";
+    setenv("TZ", "Europe/Paris", 1);
+    tzset();
+    // 25 October 2026: 03:00 summer time becomes 02:00 at 01:00 UTC.
+    tree.writeFile("A/f", "written 01:10 UTC, 02:10 local after the change");
+    tree.writeFile("B/f", "written 00:30 UTC, 02:30 local before the change");
+    const time_t changeUtc = 1792890000; // 2026-10-25T01:00:00Z
+    tree.setLastWrite("A/f", {changeUtc + 600, 0});
+    tree.setLastWrite("B/f", {changeUtc - 1800, 0});
+
+    engine.SyncFolders(SynchroniseBoth);
+
+    EXPECT_EQ(ui.journal, Lines{"Fichier f mis à jour dans B car était plus récent dans A."});
+    EXPECT_EQ(tree.readFile("A/f"), "written 01:10 UTC, 02:10 local after the change");
+    if (savedZone.empty()) {
+        unsetenv("TZ");
+    } else {
+        setenv("TZ", savedZone.c_str(), 1);
+    }
+    tzset();
+}
+
+// Another run holds a folder: reading side by side is fine, anything that meets a writer is refused.
+struct HeldFolder {
+    const char* what;
+    const char* held;
+    int lock;
+    SyncMode mode;
+    const char* refusedSide; // nullptr: the run goes ahead
+};
+
+class FolderHeldByAnotherRun : public EngineFixture, public testing::WithParamInterface<HeldFolder> {};
+
+TEST_P(FolderHeldByAnotherRun, RefusesOnlyWhatWouldMeetAWriter)
+{
+    tree.build({"A/a.txt"});
+    const int other = open(tree.path(GetParam().held).c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(flock(other, GetParam().lock | LOCK_NB), 0);
+
+    const RunOutcome outcome = engine.SyncFolders(GetParam().mode);
+
+    if (GetParam().refusedSide) {
+        const std::string side = GetParam().refusedSide;
+        EXPECT_EQ(ui.warnings,
+                  Lines{"Répertoire " + side + " déjà utilisé par une autre synchronisation : " + tree.path(side)});
+        EXPECT_FALSE(outcome.started);
+        EXPECT_TRUE(ui.calls.empty());
+    } else {
+        EXPECT_TRUE(outcome.started);
+        EXPECT_EQ(outcome.failures, 0u);
+    }
+    close(other);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FolderHeldByAnotherRun,
+                         testing::Values(HeldFolder{"SourceReadByAnotherRun", "A", LOCK_SH, UpdateBFromA, nullptr},
+                                         HeldFolder{"TargetWrittenByAnotherRun", "B", LOCK_EX, UpdateBFromA, "B"},
+                                         HeldFolder{"TargetReadByAnotherRun", "B", LOCK_SH, UpdateBFromA, "B"},
+                                         HeldFolder{"SourceWrittenByAnotherRun", "A", LOCK_EX, UpdateBFromA, "A"},
+                                         HeldFolder{"EitherSideOfASynchronisation", "A", LOCK_SH, SynchroniseBoth,
+                                                    "A"}),
+                         [](const auto& info) { return std::string(info.param.what); });

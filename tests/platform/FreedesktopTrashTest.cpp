@@ -1,0 +1,534 @@
+#include "FreedesktopTrash.h"
+#include "FileDescriptor.h"
+#include "ScratchMount.h"
+#include "TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <system_error>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Sets an environment variable for one test.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value)
+        : name(name)
+    {
+        if (const char* old = std::getenv(name)) {
+            previous = old;
+        }
+        setenv(name, value.c_str(), 1);
+        tzset();
+    }
+    ~ScopedVariable()
+    {
+        previous ? setenv(name, previous->c_str(), 1) : unsetenv(name);
+        tzset();
+    }
+
+private:
+    const char* name;
+    std::optional<std::string> previous;
+};
+
+struct TrashInfo {
+    std::string header;
+    std::string path;
+    std::string deletionDate;
+};
+
+std::string PercentDecoded(const std::string& text)
+{
+    std::string decoded;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            decoded += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            decoded += text[i];
+        }
+    }
+    return decoded;
+}
+
+std::time_t LocalTimeOf(const std::string& dateTime)
+{
+    std::tm fields{};
+    if (strptime(dateTime.c_str(), "%Y-%m-%dT%H:%M:%S", &fields) == nullptr) {
+        return -1;
+    }
+    fields.tm_isdst = -1;
+    return std::mktime(&fields);
+}
+
+struct stat LinkStatus(const std::string& path)
+{
+    struct stat status {};
+    EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+    return status;
+}
+
+bool SameFile(const std::string& a, const std::string& b)
+{
+    const struct stat first = LinkStatus(a);
+    const struct stat second = LinkStatus(b);
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+std::string Uid()
+{
+    return std::to_string(geteuid());
+}
+
+// The home trash is a temporary folder of the test, local time is five and a half hours ahead of UTC (a POSIX
+// TZ value, no time zone data needed), and file systems are mounted inside the tree where a test needs one.
+class TrashTest : public testing::Test {
+protected:
+    FileDescriptor openFolder(const std::string& relative) const
+    {
+        return FileDescriptor(open(tree.path(relative).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+
+    KeptVersion keep(const std::string& folder, const std::string& name)
+    {
+        const FileDescriptor folderFd = openFolder(folder);
+        return trash.keep(folderFd.get(), name, tree.path(folder) + "/" + name);
+    }
+
+    // The reason keep() gives for failing, "" when it does not fail; as the user nobody when asked.
+    std::string keepFailure(const std::string& folder, const std::string& name, bool asNobody = false)
+    {
+        const FileDescriptor folderFd = openFolder(folder);
+        const auto attempt = [&]() -> std::string {
+            try {
+                trash.keep(folderFd.get(), name, tree.path(folder) + "/" + name);
+                return "";
+            } catch (const std::system_error& error) {
+                return error.code().message();
+            }
+        };
+        return asNobody ? inChildAsNobody(attempt) : attempt();
+    }
+
+    static std::string inChildAsNobody(const std::function<std::string()>& work)
+    {
+        int channel[2];
+        EXPECT_EQ(pipe(channel), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            close(channel[0]);
+            constexpr uid_t Nobody = 65534;
+            const bool dropped = setgroups(0, nullptr) == 0 && setresgid(Nobody, Nobody, Nobody) == 0 &&
+                                 setresuid(Nobody, Nobody, Nobody) == 0;
+            const std::string result = dropped ? work() : "cannot become nobody";
+            (void)!write(channel[1], result.data(), result.size());
+            _exit(0);
+        }
+        close(channel[1]);
+        std::string result;
+        char buffer[256];
+        for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) {
+            result.append(buffer, static_cast<std::size_t>(got));
+        }
+        close(channel[0]);
+        waitpid(child, nullptr, 0);
+        return result;
+    }
+
+    TrashInfo readInfo(const std::string& trash, const std::string& entry) const
+    {
+        TrashInfo info;
+        const std::string text = tree.readFile(trash + "/info/" + entry + ".trashinfo");
+        std::size_t start = 0;
+        for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+            const std::string line = text.substr(start, end - start);
+            if (start == 0) {
+                info.header = line;
+            } else if (line.starts_with("Path=")) {
+                info.path = line.substr(5);
+            } else if (line.starts_with("DeletionDate=")) {
+                info.deletionDate = line.substr(13);
+            }
+        }
+        return info;
+    }
+
+    // Every file and folder below `relative` with the content of each file.
+    std::map<std::string, std::string> contents(const std::string& relative) const
+    {
+        std::map<std::string, std::string> found;
+        for (const std::string& entry : tree.listing(relative)) {
+            found[entry] = entry.ends_with('/') ? "" : tree.readFile(relative + "/" + entry);
+        }
+        return found;
+    }
+
+    void mount(ScratchMount::Kind kind, int sizeKiB)
+    {
+        scratch.emplace(kind, tree.path("mnt"), sizeKiB);
+        if (!scratch->mounted()) {
+            GTEST_SKIP() << scratch->problem();
+        }
+    }
+
+    TempTree tree;
+    ScopedVariable home{"HOME", tree.path("home")};
+    ScopedVariable dataHome{"XDG_DATA_HOME", tree.path("data")};
+    ScopedVariable zone{"TZ", "IST-5:30"};
+    std::optional<ScratchMount> scratch;
+    FreedesktopTrash trash;
+};
+
+struct NameCase {
+    const char* label;
+    const char* name;
+    const char* encoded;
+};
+
+void PrintTo(const NameCase& row, std::ostream* out)
+{
+    *out << row.label;
+}
+
+class HomeTrash : public TrashTest, public testing::WithParamInterface<NameCase> {};
+
+TEST_P(HomeTrash, HardLinksTheVersionAndRecordsWhereItCameFromAndWhen)
+{
+    const std::string name = GetParam().name;
+    tree.writeFile("B/" + name, "old version");
+    const std::time_t before = std::time(nullptr);
+
+    const KeptVersion kept = keep("B", name);
+
+    EXPECT_EQ(kept.step, KeptVersion::Step::Linked);
+    EXPECT_EQ(kept.name, name);
+    EXPECT_TRUE(SameFile(tree.path("B/" + name), tree.path("data/Trash/files/" + name)));
+    const TrashInfo info = readInfo("data/Trash", name);
+    EXPECT_EQ(info.header, "[Trash Info]");
+    EXPECT_EQ(info.path, tree.path("B/") + GetParam().encoded);
+    EXPECT_EQ(PercentDecoded(info.path), tree.path("B/" + name));
+    EXPECT_GE(LocalTimeOf(info.deletionDate), before);
+    EXPECT_LE(LocalTimeOf(info.deletionDate), std::time(nullptr));
+    for (const char* folder : {"data", "data/Trash", "data/Trash/files", "data/Trash/info"}) {
+        EXPECT_EQ(LinkStatus(tree.path(folder)).st_mode & 07777, 0700u) << folder;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, HomeTrash,
+                         testing::Values(NameCase{"Plain", "doc.txt", "doc.txt"},
+                                         NameCase{"Spaces", "my doc.txt", "my%20doc.txt"},
+                                         NameCase{"NonAscii", "été.txt", "%C3%A9t%C3%A9.txt"},
+                                         NameCase{"PercentSign", "100%.txt", "100%25.txt"}),
+                         [](const auto& info) { return info.param.label; });
+
+TEST_F(TrashTest, KeepsASymbolicLinkAsTheLink)
+{
+    tree.build({"B/"});
+    ASSERT_EQ(symlink("../elsewhere", tree.path("B/link").c_str()), 0);
+
+    keep("B", "link");
+
+    EXPECT_TRUE(S_ISLNK(LinkStatus(tree.path("data/Trash/files/link")).st_mode));
+    EXPECT_TRUE(SameFile(tree.path("B/link"), tree.path("data/Trash/files/link")));
+}
+
+TEST_F(TrashTest, ForgetRemovesOnlyWhatKeepMade)
+{
+    tree.writeFile("data/Trash/files/doc.txt", "earlier version");
+    tree.writeFile("data/Trash/info/doc.txt.trashinfo", "[Trash Info]\nPath=/doc.txt\n");
+    tree.writeFile("B/doc.txt", "old version");
+    const auto trashBefore = contents("data/Trash");
+
+    trash.forget(keep("B", "doc.txt"));
+
+    EXPECT_EQ(contents("data/Trash"), trashBefore);
+    EXPECT_EQ(tree.readFile("B/doc.txt"), "old version");
+}
+
+class NameTaken;
+
+struct Taken {
+    const char* label;
+    void (NameTaken::*takeName)();
+};
+
+void PrintTo(const Taken& row, std::ostream* out)
+{
+    *out << row.label;
+}
+
+class NameTaken : public TrashTest, public testing::WithParamInterface<Taken> {
+public:
+    void byAnEarlierKeptVersion()
+    {
+        tree.writeFile("B/doc.txt", "earlier version");
+        keep("B", "doc.txt");
+        tree.writeFile("B/doc.txt.new", "old version");
+        ASSERT_EQ(rename(tree.path("B/doc.txt.new").c_str(), tree.path("B/doc.txt").c_str()), 0);
+    }
+    void byAFileWithoutInfo() { tree.writeFile("data/Trash/files/doc.txt", "someone's"); }
+    void byAnInfoWithoutFile() { tree.writeFile("data/Trash/info/doc.txt.trashinfo", "someone's"); }
+};
+
+TEST_P(NameTaken, KeepsTheNewVersionUnderAnotherNameAndLeavesTheTakenOneAlone)
+{
+    tree.writeFile("B/doc.txt", "old version");
+    (this->*GetParam().takeName)();
+    const auto trashBefore = contents("data/Trash");
+
+    const KeptVersion kept = keep("B", "doc.txt");
+
+    EXPECT_EQ(kept.name, "doc.2.txt");
+    auto trashAfter = contents("data/Trash");
+    for (const auto& [entry, content] : trashBefore) {
+        EXPECT_EQ(trashAfter[entry], content) << entry;
+    }
+    EXPECT_TRUE(SameFile(tree.path("B/doc.txt"), tree.path("data/Trash/files/doc.2.txt")));
+    EXPECT_EQ(tree.readFile("B/doc.txt"), "old version");
+    EXPECT_EQ(PercentDecoded(readInfo("data/Trash", "doc.2.txt").path), tree.path("B/doc.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Trash, NameTaken,
+                         testing::Values(Taken{"ByAnEarlierKeptVersion", &NameTaken::byAnEarlierKeptVersion},
+                                         Taken{"ByAFileWithoutInfo", &NameTaken::byAFileWithoutInfo},
+                                         Taken{"ByAnInfoWithoutFile", &NameTaken::byAnInfoWithoutFile}),
+                         [](const auto& info) { return info.param.label; });
+
+// The file system at mnt/ is not the home trash's: versions go to the trash at its top.
+class TopTrash : public TrashTest {
+protected:
+    void SetUp() override { mount(ScratchMount::Kind::Tmpfs, 1024); }
+};
+
+struct TopCase {
+    const char* label;
+    void (*prepareTop)(const std::string& top);
+    const char* trashFolder; // followed by the uid
+};
+
+void PrintTo(const TopCase& row, std::ostream* out)
+{
+    *out << row.label;
+}
+
+class TopTrashChoice : public TopTrash, public testing::WithParamInterface<TopCase> {};
+
+TEST_P(TopTrashChoice, KeepsTheVersionWithItsPathBelowTheMountPoint)
+{
+    GetParam().prepareTop(tree.path("mnt"));
+    tree.writeFile("mnt/sub/dir/doc.txt", "old version");
+    const std::string trashFolder = std::string("mnt/") + GetParam().trashFolder + Uid();
+
+    const KeptVersion kept = keep("mnt/sub/dir", "doc.txt");
+
+    EXPECT_EQ(kept.step, KeptVersion::Step::Linked);
+    EXPECT_TRUE(SameFile(tree.path("mnt/sub/dir/doc.txt"), tree.path(trashFolder + "/files/doc.txt")));
+    EXPECT_EQ(readInfo(trashFolder, "doc.txt").path, "sub/dir/doc.txt");
+    EXPECT_EQ(LinkStatus(tree.path(trashFolder)).st_mode & 07777, 0700u);
+    EXPECT_FALSE(tree.exists("data/Trash"));
+}
+
+void MakeSharedTrash(const std::string& top, mode_t mode)
+{
+    ASSERT_EQ(mkdir((top + "/.Trash").c_str(), 0700), 0);
+    ASSERT_EQ(chmod((top + "/.Trash").c_str(), mode), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tops, TopTrashChoice,
+                         testing::Values(TopCase{"WithoutSharedTrash", [](const std::string&) {}, ".Trash-"},
+                                         TopCase{"WithStickySharedTrash",
+                                                 [](const std::string& top) { MakeSharedTrash(top, 01777); },
+                                                 ".Trash/"},
+                                         TopCase{"WithSharedTrashNotSticky",
+                                                 [](const std::string& top) { MakeSharedTrash(top, 0777); }, ".Trash-"},
+                                         TopCase{"WithSharedTrashThatIsALink",
+                                                 [](const std::string& top) {
+                                                     ASSERT_EQ(mkdir((top + "/real").c_str(), 01777), 0);
+                                                     ASSERT_EQ(chmod((top + "/real").c_str(), 01777), 0);
+                                                     ASSERT_EQ(symlink("real", (top + "/.Trash").c_str()), 0);
+                                                 },
+                                                 ".Trash-"},
+                                         TopCase{"WithSharedTrashHoldingAnotherUsersFolder",
+                                                 [](const std::string& top) {
+                                                     MakeSharedTrash(top, 01777);
+                                                     const std::string ours = top + "/.Trash/" + Uid();
+                                                     ASSERT_EQ(mkdir(ours.c_str(), 0700), 0);
+                                                     ASSERT_EQ(chown(ours.c_str(), 12345, 12345), 0);
+                                                 },
+                                                 ".Trash-"}),
+                         [](const auto& info) { return info.param.label; });
+
+TEST_F(TopTrash, FindsTheMountPointOfAFolderDeeperThanPathMax)
+{
+    const std::string folderName(200, 'f');
+    std::string absolute = tree.path("mnt");
+    std::string below;
+    auto folder = std::make_unique<FileDescriptor>(open(absolute.c_str(), O_RDONLY | O_DIRECTORY));
+    for (int depth = 0; depth < 25; ++depth) {
+        ASSERT_EQ(mkdirat(folder->get(), folderName.c_str(), 0755), 0);
+        folder = std::make_unique<FileDescriptor>(openat(folder->get(), folderName.c_str(), O_RDONLY | O_DIRECTORY));
+        absolute += "/" + folderName;
+        below += folderName + "/";
+    }
+    ASSERT_GT(absolute.size(), std::size_t{PATH_MAX});
+    const FileDescriptor file(openat(folder->get(), "doc.txt", O_WRONLY | O_CREAT | O_EXCL, 0644));
+    ASSERT_TRUE(file.isOpen());
+
+    const KeptVersion kept = trash.keep(folder->get(), "doc.txt", absolute + "/doc.txt");
+
+    EXPECT_EQ(kept.step, KeptVersion::Step::Linked);
+    EXPECT_TRUE(tree.exists("mnt/.Trash-" + Uid() + "/files/doc.txt"));
+    EXPECT_EQ(readInfo("mnt/.Trash-" + Uid(), "doc.txt").path, below + "doc.txt");
+}
+
+TEST_F(TopTrash, RecordsTheRealFoldersWhenTheGivenPathGoesThroughALink)
+{
+    tree.writeFile("mnt/real/sub/doc.txt", "old version");
+    ASSERT_EQ(symlink(tree.path("mnt/real").c_str(), tree.path("link").c_str()), 0);
+
+    keep("link/sub", "doc.txt");
+
+    EXPECT_EQ(readInfo("mnt/.Trash-" + Uid(), "doc.txt").path, "real/sub/doc.txt");
+}
+
+// vfat has no hard links: the version is only recorded, and moved in just before it is replaced.
+class VfatTrash : public TrashTest {
+protected:
+    void SetUp() override
+    {
+        mount(ScratchMount::Kind::VfatImage, 1024);
+        if (!IsSkipped()) {
+            tree.writeFile("mnt/sub/doc.txt", "old version");
+        }
+    }
+
+    std::string trashFolder() const { return "mnt/.Trash-" + Uid(); }
+};
+
+TEST_F(VfatTrash, RecordsTheVersionThenMovesItIn)
+{
+    KeptVersion kept = keep("mnt/sub", "doc.txt");
+
+    EXPECT_EQ(kept.step, KeptVersion::Step::RecordedOnly);
+    EXPECT_EQ(readInfo(trashFolder(), "doc.txt").path, "sub/doc.txt");
+    EXPECT_EQ(tree.listing(trashFolder() + "/files"), Lines{});
+    EXPECT_EQ(tree.readFile("mnt/sub/doc.txt"), "old version");
+
+    const FileDescriptor folder = openFolder("mnt/sub");
+    trash.moveIn(folder.get(), "doc.txt", kept);
+
+    EXPECT_EQ(tree.readFile(trashFolder() + "/files/doc.txt"), "old version");
+    EXPECT_FALSE(tree.exists("mnt/sub/doc.txt"));
+    trash.forget(kept);
+    EXPECT_TRUE(tree.exists(trashFolder() + "/files/doc.txt"));
+    EXPECT_TRUE(tree.exists(trashFolder() + "/info/doc.txt.trashinfo"));
+}
+
+TEST_F(VfatTrash, ForgetRemovesTheRecord)
+{
+    trash.forget(keep("mnt/sub", "doc.txt"));
+
+    EXPECT_EQ(tree.listing(trashFolder()), (Lines{"files/", "info/"}));
+    EXPECT_EQ(tree.readFile("mnt/sub/doc.txt"), "old version");
+}
+
+void WriteFile(const std::string& path, const std::string& content)
+{
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+void FillUp(const std::string& top)
+{
+    const FileDescriptor filler(open((top + "/filler").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644));
+    const std::string block(4096, 'x');
+    while (write(filler.get(), block.data(), block.size()) > 0) {
+    }
+}
+
+std::string OwnTrash(const std::string& top)
+{
+    return top + "/.Trash-" + Uid();
+}
+
+struct Failure {
+    const char* label;
+    void (*spoil)(const std::string& top);
+    const char* reason;
+    bool asNobody = false;
+    bool leavesEmptyTrash = false; // the trash itself could be made; only the version could not be kept
+};
+
+void PrintTo(const Failure& row, std::ostream* out)
+{
+    *out << row.label;
+}
+
+class KeepFailure : public TopTrash, public testing::WithParamInterface<Failure> {};
+
+TEST_P(KeepFailure, SaysWhyAndLeavesNothingBehind)
+{
+    tree.writeFile("mnt/sub/doc.txt", "old version");
+    GetParam().spoil(tree.path("mnt"));
+    Lines expected = tree.listing("mnt");
+
+    EXPECT_EQ(keepFailure("mnt/sub", "doc.txt", GetParam().asNobody), GetParam().reason);
+
+    if (GetParam().leavesEmptyTrash) {
+        const std::string trashFolder = ".Trash-" + Uid() + "/";
+        expected.insert(expected.end(), {trashFolder, trashFolder + "files/", trashFolder + "info/"});
+        std::sort(expected.begin(), expected.end());
+    }
+    EXPECT_EQ(tree.listing("mnt"), expected);
+    EXPECT_EQ(tree.readFile("mnt/sub/doc.txt"), "old version");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SpoiltTrashes, KeepFailure,
+    testing::Values(Failure{"TrashFolderIsAFile", [](const std::string& top) { WriteFile(OwnTrash(top), "a file"); },
+                            "Not a directory"},
+                    Failure{"TrashFolderIsALink",
+                            [](const std::string& top) {
+                                ASSERT_EQ(mkdir((top + "/elsewhere").c_str(), 0700), 0);
+                                ASSERT_EQ(symlink("elsewhere", OwnTrash(top).c_str()), 0);
+                            },
+                            "Not a directory"},
+                    Failure{"InfoFolderIsAFile",
+                            [](const std::string& top) {
+                                ASSERT_EQ(mkdir(OwnTrash(top).c_str(), 0700), 0);
+                                WriteFile(OwnTrash(top) + "/info", "a file");
+                            },
+                            "Not a directory"},
+                    Failure{"TrashFolderOfAnotherUser",
+                            [](const std::string& top) {
+                                ASSERT_EQ(mkdir(OwnTrash(top).c_str(), 0700), 0);
+                                ASSERT_EQ(chown(OwnTrash(top).c_str(), 12345, 12345), 0);
+                            },
+                            "Permission denied"},
+                    Failure{"TopNotWritableByTheUser",
+                            [](const std::string& top) {
+                                // Let nobody reach the data folder's place, as a user reaches their own.
+                                ASSERT_EQ(chmod(std::filesystem::path(top).parent_path().c_str(), 0755), 0);
+                            },
+                            "Permission denied", true},
+                    Failure{"FileSystemFull", FillUp, "No space left on device", false, true}),
+    [](const auto& info) { return info.param.label; });
+
+} // namespace

@@ -1,0 +1,76 @@
+#include "CommandLine.h"
+
+#include <QCommandLineParser>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr const char* usage = "Usage : dossaro [DOSSIER_A [DOSSIER_B]]\n";
+
+constexpr const char* help =
+    "Ouvre la fenêtre de Dossaro, qui met à jour un dossier d'après l'autre, ou les deux l'un d'après\n"
+    "l'autre : copie chaque fichier absent ou plus ancien de l'autre côté. Ne supprime jamais rien.\n"
+    "\n"
+    "DOSSIER_A et DOSSIER_B sont choisis dans les arbres à la place des derniers dossiers choisis.\n"
+    "\n"
+    "Options :\n"
+    "  --help     affiche cette aide\n"
+    "  --version  affiche la version\n";
+
+struct Parsed {
+    bool valid = false;
+    bool help = false;
+    bool version = false;
+};
+
+Parsed Parse(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int index = 0; index < argc; ++index) {
+        arguments << QString::fromLocal8Bit(argv[index]);
+    }
+    QCommandLineParser parser;
+    const QCommandLineOption helpOption(QStringLiteral("help"));
+    const QCommandLineOption versionOption(QStringLiteral("version"));
+    parser.addOption(helpOption);
+    parser.addOption(versionOption);
+    parser.addPositionalArgument(QStringLiteral("DOSSIER_A"), {}, QStringLiteral("[DOSSIER_A [DOSSIER_B]]"));
+    const bool parsed = parser.parse(arguments);
+    return {parsed && parser.positionalArguments().size() <= 2, parser.isSet(helpOption), parser.isSet(versionOption)};
+}
+
+} // namespace
+
+bool AnswerInformationOption(int argc, char* argv[])
+{
+    const Parsed parsed = Parse(argc, argv);
+    if (parsed.help) {
+        std::printf("%s\n%s", usage, help);
+    } else if (parsed.version) {
+        std::printf("dossaro " DOSSARO_VERSION "\n");
+    }
+    return parsed.help || parsed.version;
+}
+
+std::optional<GivenFolders> FoldersGiven(int argc, char* argv[])
+{
+    if (!Parse(argc, argv).valid) {
+        std::fprintf(stderr, "%sEssayez « dossaro --help ».\n", usage);
+        return std::nullopt;
+    }
+    // Taken from argv rather than from the parser, whose texts would lose bytes that are not UTF-8.
+    QList<QByteArray> folders;
+    bool optionsEnded = false;
+    for (int index = 1; index < argc; ++index) {
+        const char* argument = argv[index];
+        if (!optionsEnded && std::strcmp(argument, "--") == 0) {
+            optionsEnded = true;
+        } else if (optionsEnded || argument[0] != '-' || argument[1] == '\0') {
+            folders << QByteArray(argument);
+        }
+    }
+    folders.resize(2);
+    return GivenFolders{folders[0], folders[1]};
+}
