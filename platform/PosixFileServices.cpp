@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -147,6 +148,22 @@ FolderHandle folderOf(int fd, const std::string& what)
 
 constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
+// fstatat with statx's flags; fills only what a comparison needs.
+int statAt(int folderFd, const std::string& name, struct stat& status, int flags)
+{
+    struct statx found {};
+    constexpr unsigned wanted = STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME;
+    if (statx(folderFd, name.c_str(), flags, wanted, &found) != 0) {
+        return -1;
+    }
+    status.st_mode = found.stx_mode;
+    status.st_ino = found.stx_ino;
+    status.st_dev = makedev(found.stx_dev_major, found.stx_dev_minor);
+    status.st_size = static_cast<off_t>(found.stx_size);
+    status.st_mtim = {found.stx_mtime.tv_sec, found.stx_mtime.tv_nsec};
+    return 0;
+}
+
 bool changed(const struct stat& before, const struct stat& after)
 {
     return before.st_size != after.st_size || before.st_mtim.tv_sec != after.st_mtim.tv_sec ||
@@ -240,18 +257,26 @@ FolderHandle PosixFileServices::createSubfolder(const FolderHandle& parent, cons
 
 FileInfo PosixFileServices::lookUp(const FolderHandle& folder, const std::string& name)
 {
+    return examine(folder, name, AT_STATX_DONT_SYNC);
+}
+
+// A network file system answers a look-up with the attributes too: taking them as they come
+// (AT_STATX_DONT_SYNC) halves the round trips of a comparison. Before a file is replaced it is examined
+// again in full (AT_STATX_SYNC_AS_STAT), so nothing is ever replaced on the strength of a stale answer.
+FileInfo PosixFileServices::examine(const FolderHandle& folder, const std::string& name, int sync)
+{
     if (!folder || !folder->fd.isOpen()) {
         return {};
     }
     struct stat status {};
-    if (fstatat(folder->fd.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (statAt(folder->fd.get(), name, status, AT_SYMLINK_NOFOLLOW | sync) != 0) {
         if (errno == ENOENT) {
             return {};
         }
         ThrowSystemError(name);
     }
     if (S_ISLNK(status.st_mode)) {
-        if (fstatat(folder->fd.get(), name.c_str(), &status, 0) != 0) {
+        if (statAt(folder->fd.get(), name, status, sync) != 0) {
             if (errno == ENOENT) {
                 return {FileInfo::Kind::Other}; // a dangling link
             }
@@ -332,8 +357,9 @@ int PosixFileServices::createTemporary(const FolderHandle& staging, std::string&
     }
 }
 
-// Content, then (once closed, as some network file systems reset it on close) the last-write time. A
-// source that changes while it is copied is copied once more; twice, and the copy is refused.
+// Content, then the last-write time, through the open file: network file systems write out what is
+// pending before they set a time, and by name it would cost a look-up more. A source that changes while
+// it is copied is copied once more; twice, and the copy is refused.
 void PosixFileServices::writeStagedCopy(int sourceFd, struct stat& status, StagedCopy& copy)
 {
     // Set-user and set-group bits are not carried: a copy made by root must not hand out root's rights.
@@ -360,11 +386,8 @@ void PosixFileServices::writeStagedCopy(int sourceFd, struct stat& status, Stage
             ThrowSystemError(copy.temporaryName);
         }
     }
-    if (staged.close() != 0) {
-        ThrowSystemError(copy.temporaryName);
-    }
     const timespec times[2] = {{0, UTIME_OMIT}, status.st_mtim};
-    if (utimensat(copy.staging->fd.get(), copy.temporaryName.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (futimens(staged.get(), times) != 0 || staged.close() != 0) {
         ThrowSystemError(copy.temporaryName);
     }
 }
@@ -424,7 +447,7 @@ void PosixFileServices::publishNew(const StagedCopy& copy, const FolderHandle& f
             unlinkat(from, copy.temporaryName.c_str(), 0);
             return;
         }
-        if (errno != EEXIST && lookUp(folder, name).kind == FileInfo::Kind::Absent &&
+        if (errno != EEXIST && examine(folder, name, AT_STATX_SYNC_AS_STAT).kind == FileInfo::Kind::Absent &&
             renameat(from, copy.temporaryName.c_str(), to, name.c_str()) == 0) {
             return;
         }
@@ -440,7 +463,7 @@ void PosixFileServices::publishNew(const StagedCopy& copy, const FolderHandle& f
 void PosixFileServices::publishOver(const StagedCopy& copy, const FolderHandle& folder, const std::string& name,
                                     const FileInfo& replaced, const std::string& absolutePath)
 {
-    if (!lookUp(folder, name).isSameVersion(replaced)) {
+    if (!examine(folder, name, AT_STATX_SYNC_AS_STAT).isSameVersion(replaced)) {
         throw CopyRefused(TargetChangedReason());
     }
     std::optional<KeptVersion> kept;

@@ -35,6 +35,7 @@ protected:
     virtual void copyContent(int sourceFd, int targetFd, std::uint64_t size);
 
 private:
+    FileInfo examine(const FolderHandle& folder, const std::string& name, int sync);
     void publishNew(const StagedCopy& copy, const FolderHandle& folder, const std::string& name);
     void publishOver(const StagedCopy& copy, const FolderHandle& folder, const std::string& name,
                      const FileInfo& replaced, const std::string& absolutePath);
