@@ -12,6 +12,8 @@ constexpr auto maximumWait = std::chrono::seconds(1);
 constexpr std::uint64_t maximumBytes = std::uint64_t{256} << 20;
 // Each waiting copy keeps its target folder open; stay well inside the usual limit of open files.
 constexpr std::size_t maximumFolders = 256;
+// Copies staged by other threads: enough to keep a slow file system busy.
+constexpr std::size_t maximumPending = 128;
 
 } // namespace
 
@@ -28,31 +30,75 @@ void CopyBatch::addLine(std::string line, bool isFailure)
         report(line, isFailure);
         return;
     }
-    waiting.push_back({std::move(line), isFailure, std::nullopt, 0});
+    waiting.push_back({std::move(line), isFailure, std::nullopt, 0, {}});
 }
 
-void CopyBatch::addCopy(WaitingCopy copy, std::string line, char targetLetter)
+void CopyBatch::addCopy(Staging staging, WaitingCopy copy, std::string line, char targetLetter)
+{
+    if (!staging.staged && !staging.failure) {
+        return;
+    }
+    if (staging.failure) {
+        addLine(CopyFailedLine(copy.name, targetLetter, *staging.failure), true);
+        return;
+    }
+    startWaiting(copy);
+    waiting.push_back({std::move(line), false, std::move(copy), targetLetter, {}});
+    settle(waiting.back(), std::move(staging));
+}
+
+void CopyBatch::addCopy(std::future<Staging> staging, WaitingCopy copy, std::string line, char targetLetter)
+{
+    startWaiting(copy);
+    ++pending;
+    waiting.push_back({std::move(line), false, std::move(copy), targetLetter, std::move(staging)});
+}
+
+void CopyBatch::startWaiting(const WaitingCopy& copy)
 {
     if (waiting.empty()) {
         firstStaged = std::chrono::steady_clock::now();
     }
-    stagedBytes += copy.staged.size;
     const auto last = std::find_if(waiting.rbegin(), waiting.rend(), [](const Waiting& entry) { return entry.copy; });
     if (last == waiting.rend() || last->copy->folder != copy.folder) {
         ++heldFolders;
     }
-    unflushed.try_emplace(copy.staged.staging->device, copy.staged.staging);
-    waiting.push_back({std::move(line), false, std::move(copy), targetLetter});
+}
+
+// A copy staged becomes one to publish; one that failed becomes its line; one with nothing to do, nothing.
+void CopyBatch::settle(Waiting& entry, Staging staging)
+{
+    if (staging.staged) {
+        entry.copy->staged = std::move(*staging.staged);
+        stagedBytes += entry.copy->staged.size;
+        unflushed.try_emplace(entry.copy->staged.staging->device, entry.copy->staged.staging);
+        return;
+    }
+    entry.line = staging.failure ? CopyFailedLine(entry.copy->name, entry.targetLetter, *staging.failure) : "";
+    entry.isFailure = staging.failure.has_value();
+    entry.copy.reset();
+}
+
+void CopyBatch::settlePending()
+{
+    for (Waiting& entry : waiting) {
+        if (entry.pending.valid()) {
+            settle(entry, entry.pending.get());
+        }
+    }
+    pending = 0;
 }
 
 bool CopyBatch::isDue() const
 {
-    return !waiting.empty() && (stagedBytes >= maximumBytes || heldFolders >= maximumFolders ||
-                                std::chrono::steady_clock::now() - firstStaged >= maximumWait);
+    return !waiting.empty() &&
+           (stagedBytes >= maximumBytes || heldFolders >= maximumFolders || pending >= maximumPending ||
+            std::chrono::steady_clock::now() - firstStaged >= maximumWait);
 }
 
 void CopyBatch::publish()
 {
+    settlePending();
     // Lines wait only behind a copy: anything waiting means something to flush.
     const std::optional<std::string> flushFailure = waiting.empty() ? std::nullopt : flushStaged();
     std::vector<Waiting> batch;
@@ -76,7 +122,14 @@ void CopyBatch::finish()
 
 void CopyBatch::abandon() noexcept
 {
-    for (const Waiting& entry : waiting) {
+    for (Waiting& entry : waiting) {
+        try {
+            if (entry.pending.valid()) {
+                settle(entry, entry.pending.get());
+            }
+        } catch (...) {
+            continue; // nothing was staged, or nothing can be done about it now
+        }
         if (entry.copy) {
             files.discard(entry.copy->staged);
         }
@@ -85,6 +138,7 @@ void CopyBatch::abandon() noexcept
     unflushed.clear();
     stagedBytes = 0;
     heldFolders = 0;
+    pending = 0;
 }
 
 // The reason when the staged data could not be made durable.
@@ -110,7 +164,9 @@ void CopyBatch::flushAll()
 void CopyBatch::write(const Waiting& entry, const std::optional<std::string>& flushFailure)
 {
     if (!entry.copy) {
-        report(entry.line, entry.isFailure);
+        if (!entry.line.empty()) {
+            report(entry.line, entry.isFailure);
+        }
         return;
     }
     const WaitingCopy& copy = *entry.copy;

@@ -5,12 +5,20 @@
 
 #include <chrono>
 #include <cstdint>
+#include <future>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
-// A copy staged and waiting for its batch to be published.
+// What staging one copy came to: a copy to publish, a failure to report, or neither (a source that
+// vanished or was no longer newer: nothing to do after all).
+struct Staging {
+    std::optional<StagedCopy> staged;
+    std::optional<std::string> failure;
+};
+
+// A copy waiting for its batch to be published.
 struct WaitingCopy {
     StagedCopy staged;
     FolderHandle folder; // the target's folder, held open until then
@@ -28,10 +36,13 @@ public:
 
     // A line that needs no copy to be published first.
     void addLine(std::string line, bool isFailure);
-    // A staged copy, with the line it earns once published and the letter of its side for a failure line.
-    void addCopy(WaitingCopy copy, std::string line, char targetLetter);
+    // A copy and how its staging went, with the line it earns once published and the letter of its side
+    // for a failure line.
+    void addCopy(Staging staging, WaitingCopy copy, std::string line, char targetLetter);
+    // The same for a copy still being staged elsewhere; settled, in order, before the batch is published.
+    void addCopy(std::future<Staging> staging, WaitingCopy copy, std::string line, char targetLetter);
 
-    // Whether enough time, data or open folders have gathered to publish now.
+    // Whether enough time, data, open folders or copies in the making have gathered to publish now.
     bool isDue() const;
     // Flushes and publishes every waiting copy and writes every waiting line, in order.
     void publish();
@@ -46,8 +57,12 @@ private:
         bool isFailure = false;
         std::optional<WaitingCopy> copy;
         char targetLetter = 0;
+        std::future<Staging> pending;
     };
 
+    void settle(Waiting& entry, Staging staging);
+    void settlePending();
+    void startWaiting(const WaitingCopy& copy);
     std::optional<std::string> flushStaged();
     void flushAll();
     void write(const Waiting& waiting, const std::optional<std::string>& flushFailure);
@@ -61,6 +76,7 @@ private:
     std::map<dev_t, FolderHandle> unflushed;
     std::uint64_t stagedBytes = 0;
     std::size_t heldFolders = 0;
+    std::size_t pending = 0;
     bool renamedSinceFlush = false;
     std::chrono::steady_clock::time_point firstStaged;
 };

@@ -4,6 +4,7 @@
 #include "PathText.h"
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
@@ -24,6 +25,10 @@ public:
 private:
     SyncUserInterface& ui;
 };
+
+// Copying a small file on a local disk takes tens of microseconds; on a share, many milliseconds.
+constexpr std::uint64_t smallCopy = std::uint64_t{1} << 20;
+constexpr auto slowCopy = std::chrono::milliseconds(2);
 
 // Unwinds a pass whose run was asked to stop, once what it staged is published.
 struct StopRequested {};
@@ -153,8 +158,12 @@ void SyncEngine::UpdateFolder(const std::string& Source, const std::string& Targ
               SourceLetter,
               TargetLetter,
               FolderRoad(fileServices, sourceTop, targetTop, Target),
-              TargetLookAhead(fileServices, files, lookAheadWorkers, lookAheadFromTheStart),
+              TargetLookAhead(fileServices, files, workers, workersFromTheStart),
+              {},
               {}};
+    if (workersFromTheStart && workers > 1) {
+        pass.copiers.emplace(workers);
+    }
     try {
         for (std::size_t index = 0; index < progress.total && !stopWanted(); ++index) {
             handleEntry(pass, index);
@@ -196,10 +205,10 @@ void SyncEngine::scanSource(const std::string& Source, const FolderHandle& targe
         });
 }
 
-void SyncEngine::setLookAhead(std::size_t workers, bool fromTheStart)
+void SyncEngine::setWorkers(std::size_t count, bool fromTheStart)
 {
-    lookAheadWorkers = workers;
-    lookAheadFromTheStart = fromTheStart;
+    workers = count;
+    workersFromTheStart = fromTheStart;
 }
 
 void SyncEngine::enterFolder(Pass& pass, std::size_t index)
@@ -250,33 +259,59 @@ void SyncEngine::copyEntry(Pass& pass, std::size_t index, const std::optional<Fi
         return;
     }
     const std::string name(files.name(index));
-    StagedCopy staged;
+    FolderHandle staging;
     try {
-        const FolderHandle staging = stagingFor(pass);
-        if (!pass.road.source()) {
-            throw std::system_error(pass.road.sourceError(), std::generic_category());
-        }
-        staged = fileServices.stageCopy(pass.road.source(), name, staging);
-    } catch (const CopyRefused& refusal) {
-        failCopy(pass, index, refusal.what());
-        return;
+        staging = stagingFor(pass);
     } catch (const std::system_error& error) {
-        // A source that vanished since the scan leaves its existing copy alone.
-        if (!(replaced && error.code().value() == ENOENT)) {
-            failCopy(pass, index, error.code().message());
-        }
-        return;
-    }
-    if (replaced && !IsStrictlyEarlier(replaced->lastWrite, staged.sourceLastWrite)) {
-        fileServices.discard(staged);
+        failCopy(pass, index, error.code().message());
         return;
     }
     const std::string relative = StrTail(files.folder(index), pass.sourceLength + 1) + name;
+    WaitingCopy copy{{}, pass.road.target(), name, replaced, replaced ? pass.absoluteTarget + relative : ""};
     std::string line = replaced ? FileUpdatedLine(name, pass.targetLetter, pass.sourceLetter)
                                 : FileCopiedLine(name, pass.targetLetter);
-    batch.addCopy(
-        {std::move(staged), pass.road.target(), name, replaced, replaced ? pass.absoluteTarget + relative : ""},
-        std::move(line), pass.targetLetter);
+    auto work = [this, source = pass.road.source(), sourceError = pass.road.sourceError(), name, staging, replaced] {
+        return stage(source, sourceError, name, staging, replaced);
+    };
+    if (pass.copiers) {
+        batch.addCopy(pass.copiers->submit(std::move(work)), std::move(copy), std::move(line), pass.targetLetter);
+        return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    Staging outcome = work();
+    // A small file that takes this long went through many slow round trips: overlap them from now on.
+    if (workers > 1 && outcome.staged && outcome.staged->size < smallCopy &&
+        std::chrono::steady_clock::now() - start > slowCopy) {
+        pass.copiers.emplace(workers);
+    }
+    batch.addCopy(std::move(outcome), std::move(copy), std::move(line), pass.targetLetter);
+}
+
+// Safe on several threads at once: it only reads what it is given and asks the file services.
+Staging SyncEngine::stage(const FolderHandle& source, int sourceError, const std::string& name,
+                          const FolderHandle& staging, const std::optional<FileInfo>& replaced)
+{
+    Staging outcome;
+    try {
+        if (!source) {
+            throw std::system_error(sourceError, std::generic_category());
+        }
+        outcome.staged = fileServices.stageCopy(source, name, staging);
+    } catch (const CopyRefused& refusal) {
+        outcome.failure = refusal.what();
+        return outcome;
+    } catch (const std::system_error& error) {
+        // A source that vanished since the scan leaves its existing copy alone.
+        if (!(replaced && error.code().value() == ENOENT)) {
+            outcome.failure = error.code().message();
+        }
+        return outcome;
+    }
+    if (replaced && !IsStrictlyEarlier(replaced->lastWrite, outcome.staged->sourceLastWrite)) {
+        fileServices.discard(*outcome.staged);
+        outcome.staged.reset();
+    }
+    return outcome;
 }
 
 bool SyncEngine::makeTargetFolder(Pass& pass)

@@ -9,6 +9,7 @@
 #include "SyncMode.h"
 #include "SyncUserInterface.h"
 #include "TargetLookAhead.h"
+#include "WorkerPool.h"
 
 #include <atomic>
 #include <map>
@@ -32,9 +33,10 @@ public:
     // thread and from a signal handler. Holds until the run under way, or else the next one, has ended.
     void requestStop() noexcept { stopRequested.store(true, std::memory_order_relaxed); }
 
-    // How many threads may look targets up ahead of the pass (at most 1: none), and whether they start at
-    // once rather than after a first slow look-up. The journal and the trees come out the same either way.
-    void setLookAhead(std::size_t workers, bool fromTheStart);
+    // How many threads may look targets up and stage copies ahead of the pass (at most 1: none), and
+    // whether they start at once rather than once the file system has shown itself slow. The journal and
+    // the trees come out the same either way.
+    void setWorkers(std::size_t count, bool fromTheStart);
 
     // The files of the last pass, kept until the next pass starts.
     const FileList& fileList() const { return files; }
@@ -49,6 +51,8 @@ private:
         char targetLetter;
         FolderRoad road;
         TargetLookAhead lookAhead;
+        // Stages copies on several threads once the file system has shown itself slow.
+        std::optional<WorkerPool> copiers;
         // For each file system written to: the folder holding its staging folder, and that folder.
         std::map<dev_t, std::pair<FolderHandle, FolderHandle>> stagings;
     };
@@ -61,6 +65,8 @@ private:
     bool makeTargetFolder(Pass& pass);
     void holdCreatedTop(const Pass& pass, bool topWasMissing);
     FolderHandle stagingFor(Pass& pass);
+    Staging stage(const FolderHandle& source, int sourceError, const std::string& name, const FolderHandle& staging,
+                  const std::optional<FileInfo>& replaced);
     void endPass(Pass& pass) noexcept;
     void failCopy(const Pass& pass, std::size_t index, const std::string& reason);
     bool stopWanted() const { return stopRequested.load(std::memory_order_relaxed); }
@@ -76,6 +82,6 @@ private:
     CopyBatch batch{fileServices, ui, outcome.failures};
     // The chosen folders, held for the length of the run so that no other run writes where this one works.
     std::vector<FolderHandle> lockedFolders;
-    std::size_t lookAheadWorkers = 16;
-    bool lookAheadFromTheStart = false;
+    std::size_t workers = 16;
+    bool workersFromTheStart = false;
 };

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstdint>
 
 // The file services of a POSIX system. A replaced target's old version goes to the trash of its file
@@ -44,5 +45,5 @@ private:
 
     bool keepReplacedVersions;
     FreedesktopTrash trash;
-    std::uint64_t temporaries = 0;
+    std::atomic<std::uint64_t> temporaries = 0;
 };

@@ -10,6 +10,8 @@ class CrashSafetyTest : public EngineFixture {
 protected:
     CrashSafetyTest()
     {
+        // One thread: the faults and the log are not made for several.
+        faultyEngine.setWorkers(1, false);
         tree.writeFile("A/new.txt", "new file");
         tree.writeFile("A/doc.txt", "version 2");
         tree.writeFile("B/doc.txt", "version 1");
@@ -45,9 +47,8 @@ TEST_F(CrashSafetyTest, FlushesBeforePublishingAndPublishesTheFirstPassBeforeThe
 
     faultyEngine.SyncFolders(SynchroniseBoth);
 
-    EXPECT_EQ(faulty.log,
-              (Lines{"stage doc.txt", "stage new.txt", "flush", "publish doc.txt", "publish new.txt", "flush",
-                     "stage only-in-b.txt", "flush", "publish only-in-b.txt", "flush"}));
+    EXPECT_EQ(faulty.log, (Lines{"stage doc.txt", "stage new.txt", "flush", "publish doc.txt", "publish new.txt",
+                                 "flush", "stage only-in-b.txt", "flush", "publish only-in-b.txt", "flush"}));
 }
 
 struct Fault {

@@ -44,7 +44,7 @@ Outcome Synchronise(const TreeCase& treeCase, std::size_t workers)
     ui.folderB = tree.path("B");
     PosixFileServices files;
     SyncEngine engine(ui, files);
-    engine.setLookAhead(workers, true);
+    engine.setWorkers(workers, true);
     engine.SyncFolders(SynchroniseBoth);
     // Paths differ from tree to tree: keep what follows them.
     for (std::string& line : ui.journal) {

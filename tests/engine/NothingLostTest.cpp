@@ -26,6 +26,9 @@ struct Meddling {
 
 class WithFaultyServices : public EngineFixture {
 protected:
+    // One thread: the faults are not made for several.
+    WithFaultyServices() { faultyEngine.setWorkers(1, false); }
+
     FaultyFileServices faulty;
     SyncEngine faultyEngine{ui, faulty};
 };

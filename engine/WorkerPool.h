@@ -1,0 +1,41 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// A few threads that run what they are given, first come first served.
+class WorkerPool {
+public:
+    explicit WorkerPool(std::size_t threads);
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+    // Lets the threads finish what they are doing; what was not started is dropped.
+    ~WorkerPool();
+
+    template <typename Work> auto submit(Work work) -> std::future<decltype(work())>
+    {
+        auto task = std::make_shared<std::packaged_task<decltype(work())()>>(std::move(work));
+        auto result = task->get_future();
+        {
+            const std::lock_guard lock(mutex);
+            queue.emplace_back([task] { (*task)(); });
+        }
+        ready.notify_one();
+        return result;
+    }
+
+private:
+    void work(std::stop_token stop);
+
+    std::mutex mutex;
+    std::condition_variable_any ready;
+    std::deque<std::function<void()>> queue;
+    std::vector<std::jthread> threads;
+};
