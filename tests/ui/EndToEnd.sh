@@ -38,6 +38,18 @@ fail() {
     exit 1
 }
 
+# Sets journal to the program's window that is not the main one, once it shows.
+waitForJournal() {
+    journal=
+    for _ in $(seq 150); do
+        journal=$(xdotool search --onlyvisible --pid "$pid" | grep -vx "$main" | head -n 1 || true)
+        [ -z "$journal" ] || return 0
+        sleep 0.2
+    done
+    fail "the journal window did not appear $1"
+}
+
+
 # Types a name for the tree's type-ahead search, then lets the search time out before the next one.
 search() {
     xdotool type --delay 40 "$1"
@@ -76,13 +88,7 @@ chooseFolder beta
 # Button3 sits at 464,416 and is 185 x 25.
 xdotool mousemove --window "$main" 556 428 click 1
 
-journal=
-for _ in $(seq 150); do
-    journal=$(xdotool search --onlyvisible --pid "$pid" | grep -vx "$main" | head -n 1 || true)
-    [ -z "$journal" ] || break
-    sleep 0.2
-done
-[ -n "$journal" ] || fail "the journal window did not appear"
+waitForJournal
 title=$(xdotool getwindowname "$journal")
 [ "$title" = Journal ] || fail "the journal window is titled '$title'"
 for file in "photos 2001/été.jpg" b.txt; do
@@ -127,13 +133,7 @@ main=$(timeout 30 xdotool search --sync --onlyvisible --name '^Dossaro$' | head 
     fail "the main window did not appear again"
 sleep 2
 xdotool mousemove --window "$main" 556 428 click 1
-journal=
-for _ in $(seq 150); do
-    journal=$(xdotool search --onlyvisible --pid "$pid" | grep -vx "$main" | head -n 1 || true)
-    [ -z "$journal" ] || break
-    sleep 0.1
-done
-[ -n "$journal" ] || fail "the journal window did not appear for the long run"
+waitForJournal "for the long run"
 for _ in $(seq 100); do
     [ "$(find "$work/long/B" -type f 2>/dev/null | wc -l)" -gt 0 ] && break
     sleep 0.1
