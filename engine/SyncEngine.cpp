@@ -28,7 +28,7 @@ private:
 
 // Copying a small file on a local disk takes tens of microseconds; on a share, many milliseconds.
 constexpr std::uint64_t smallCopy = std::uint64_t{1} << 20;
-constexpr auto slowCopy = std::chrono::milliseconds(2);
+constexpr auto slowCopy = std::chrono::microseconds(2000);
 
 // Unwinds a pass whose run was asked to stop, once what it staged is published.
 struct StopRequested {};
@@ -160,6 +160,7 @@ void SyncEngine::UpdateFolder(const std::string& Source, const std::string& Targ
               FolderRoad(fileServices, sourceTop, targetTop, Target),
               TargetLookAhead(fileServices, files, workers, workersFromTheStart),
               {},
+              SlownessGauge(slowCopy),
               {}};
     if (workersFromTheStart && workers > 1) {
         pass.copiers.emplace(workers);
@@ -279,9 +280,9 @@ void SyncEngine::copyEntry(Pass& pass, std::size_t index, const std::optional<Fi
     }
     const auto start = std::chrono::steady_clock::now();
     Staging outcome = work();
-    // A small file that takes this long went through many slow round trips: overlap them from now on.
+    // Small files that take this long go through many slow round trips: overlap them from now on.
     if (workers > 1 && outcome.staged && outcome.staged->size < smallCopy &&
-        std::chrono::steady_clock::now() - start > slowCopy) {
+        pass.copySlowness.isSlowAfter(std::chrono::steady_clock::now() - start)) {
         pass.copiers.emplace(workers);
     }
     batch.addCopy(std::move(outcome), std::move(copy), std::move(line), pass.targetLetter);

@@ -6,6 +6,7 @@
 #include "FileServices.h"
 #include "FolderRoad.h"
 #include "RunOutcome.h"
+#include "SlownessGauge.h"
 #include "SyncMode.h"
 #include "SyncUserInterface.h"
 #include "TargetLookAhead.h"
@@ -53,6 +54,7 @@ private:
         TargetLookAhead lookAhead;
         // Stages copies on several threads once the file system has shown itself slow.
         std::optional<WorkerPool> copiers;
+        SlownessGauge copySlowness;
         // For each file system written to: the folder holding its staging folder, and that folder.
         std::map<dev_t, std::pair<FolderHandle, FolderHandle>> stagings;
     };

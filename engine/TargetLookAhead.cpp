@@ -13,6 +13,7 @@ TargetLookAhead::TargetLookAhead(FileServices& files, const FileList& list, std:
     : files(files)
     , list(list)
     , workerCount(workers)
+    , slowness(slowLookUp)
 {
     if (fromTheStart) {
         startWorkers();
@@ -66,7 +67,7 @@ FileInfo TargetLookAhead::lookUpHere(std::size_t index)
     }
     const auto start = std::chrono::steady_clock::now();
     FileInfo info = files.lookUp(folder, std::string(list.name(index)));
-    if (threads.empty() && workerCount > 1 && std::chrono::steady_clock::now() - start > slowLookUp) {
+    if (threads.empty() && workerCount > 1 && slowness.isSlowAfter(std::chrono::steady_clock::now() - start)) {
         startWorkers();
     }
     return info;

@@ -2,6 +2,7 @@
 
 #include "FileList.h"
 #include "FileServices.h"
+#include "SlownessGauge.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -17,8 +18,8 @@
 // Looks up the targets of the files just ahead of the pass on several threads, so that a file system that
 // answers slowly, like a network share, has many questions in flight. The pass still takes every answer in
 // its own order, so what it decides, copies and writes does not depend on how many threads asked.
-// Where look-ups are quick, threads would cost more than they save: they start only once one look-up has
-// been slow, or from the start when asked for.
+// Where look-ups are quick, threads would cost more than they save: they start only once most look-ups
+// have been slow, or from the start when asked for.
 class TargetLookAhead {
 public:
     // `workers` at most 1: every look-up is made by the pass itself.
@@ -53,6 +54,7 @@ private:
     FileServices& files;
     const FileList& list;
     const std::size_t workerCount;
+    SlownessGauge slowness;
     std::mutex mutex;
     std::condition_variable_any jobReady;
     std::condition_variable answerReady;

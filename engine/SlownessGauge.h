@@ -1,0 +1,21 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+// Tells a file system that answers slowly (a network share) from one that only stalled now and then (a
+// flush, a cold cache): most of the recent operations must have been slow.
+class SlownessGauge {
+public:
+    explicit SlownessGauge(std::chrono::microseconds threshold)
+        : threshold(threshold)
+    {
+    }
+
+    // Records how long one operation took; true once most of the last 32 took longer than the threshold.
+    bool isSlowAfter(std::chrono::steady_clock::duration taken);
+
+private:
+    std::chrono::microseconds threshold;
+    std::uint32_t recent = 0; // one bit an operation, the newest lowest; set when it was slow
+};
