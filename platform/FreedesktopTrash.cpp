@@ -56,8 +56,9 @@ KeptVersion FreedesktopTrash::keep(int folderFd, const std::string& name, const 
         ThrowSystemError(absolutePath);
     }
     const Place place = placeFor(folderFd, status.st_dev, name, absolutePath);
-    KeptVersion kept{place.trash.files(), place.trash.info(), WriteTrashInfo(place.trash, name, place.path),
-                     KeptVersion::Step::Linked};
+    int& nextAttempt = nextAttempts.try_emplace({&place.trash, name}, 1).first->second;
+    KeptVersion kept{place.trash.files(), place.trash.info(),
+                     WriteTrashInfo(place.trash, name, place.path, nextAttempt), KeptVersion::Step::Linked};
     if (linkat(folderFd, name.c_str(), kept.filesFd, kept.name.c_str(), 0) != 0) {
         const int error = errno;
         if (HasNoHardLinks(error)) {

@@ -57,4 +57,7 @@ private:
 
     std::optional<dev_t> homeDevice;
     std::map<dev_t, std::unique_ptr<TrashFolder>> trashes;
+    // For each trash and name, where the search for a free name goes on: a run that keeps many versions of
+    // one name does not try every taken one again each time.
+    std::map<std::pair<const TrashFolder*, std::string>, int> nextAttempts;
 };

@@ -30,10 +30,10 @@ void WriteAll(int fd, std::string_view text)
 
 } // namespace
 
-std::string WriteTrashInfo(const TrashFolder& trash, std::string_view name, std::string_view path)
+std::string WriteTrashInfo(const TrashFolder& trash, std::string_view name, std::string_view path, int& nextAttempt)
 {
-    for (int attempt = 1;; ++attempt) {
-        std::string entry = TrashEntryName(name, attempt);
+    for (;; ++nextAttempt) {
+        std::string entry = TrashEntryName(name, nextAttempt);
         const std::string infoName = entry + std::string(TrashInfoSuffix);
         FileDescriptor info(openat(trash.info(), infoName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
         if (!info.isOpen()) {
@@ -56,6 +56,7 @@ std::string WriteTrashInfo(const TrashFolder& trash, std::string_view name, std:
             unlinkat(trash.info(), infoName.c_str(), 0);
             throw;
         }
+        ++nextAttempt;
         return entry;
     }
 }
