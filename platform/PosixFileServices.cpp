@@ -447,9 +447,14 @@ void PosixFileServices::publishNew(const StagedCopy& copy, const FolderHandle& f
             unlinkat(from, copy.temporaryName.c_str(), 0);
             return;
         }
-        if (errno != EEXIST && examine(folder, name, AT_STATX_SYNC_AS_STAT).kind == FileInfo::Kind::Absent &&
-            renameat(from, copy.temporaryName.c_str(), to, name.c_str()) == 0) {
-            return;
+        // Nor a link (FAT): look, then rename.
+        if (errno != EEXIST) {
+            if (examine(folder, name, AT_STATX_SYNC_AS_STAT).kind != FileInfo::Kind::Absent) {
+                throw CopyRefused(TargetChangedReason());
+            }
+            if (renameat(from, copy.temporaryName.c_str(), to, name.c_str()) == 0) {
+                return;
+            }
         }
     }
     if (errno == EEXIST) {
