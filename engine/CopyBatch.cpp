@@ -96,7 +96,7 @@ bool CopyBatch::isDue() const
             std::chrono::steady_clock::now() - firstStaged >= maximumWait);
 }
 
-void CopyBatch::publish()
+void CopyBatch::publish(WorkerPool* helpers)
 {
     settlePending();
     // Lines wait only behind a copy: anything waiting means something to flush.
@@ -105,14 +105,32 @@ void CopyBatch::publish()
     batch.swap(waiting);
     stagedBytes = 0;
     heldFolders = 0;
-    for (const Waiting& entry : batch) {
-        write(entry, flushFailure);
+    // On a slow file system the renames of new files overlap; each line still waits for its own rename,
+    // in order. Replacements stay one at a time, as keeping their old versions does.
+    std::vector<std::future<std::optional<std::string>>> renames(batch.size());
+    for (std::size_t index = 0; helpers && !flushFailure && index < batch.size(); ++index) {
+        if (batch[index].copy && !batch[index].copy->replaced) {
+            renames[index] = helpers->submit([this, &copy = *batch[index].copy] { return publishCopy(copy); });
+        }
+    }
+    try {
+        for (std::size_t index = 0; index < batch.size(); ++index) {
+            write(batch[index], renames[index].valid() ? renames[index].get() : flushFailure, renames[index].valid());
+        }
+    } catch (...) {
+        // The renames still under way use the batch: it must outlive them.
+        for (auto& rename : renames) {
+            if (rename.valid()) {
+                rename.wait();
+            }
+        }
+        throw;
     }
 }
 
-void CopyBatch::finish()
+void CopyBatch::finish(WorkerPool* helpers)
 {
-    publish();
+    publish(helpers);
     if (renamedSinceFlush) {
         // Failing here leaves every target complete, old or new, but the run cannot say which survives.
         flushAll();
@@ -161,7 +179,21 @@ void CopyBatch::flushAll()
     renamedSinceFlush = false;
 }
 
-void CopyBatch::write(const Waiting& entry, const std::optional<std::string>& flushFailure)
+// The reason when the copy could not be put in place.
+std::optional<std::string> CopyBatch::publishCopy(const WaitingCopy& copy)
+{
+    try {
+        files.publish(copy.staged, copy.folder, copy.name, copy.replaced, copy.absolutePath);
+    } catch (const CopyRefused& refusal) {
+        return refusal.what();
+    } catch (const std::system_error& error) {
+        return error.code().message();
+    }
+    return std::nullopt;
+}
+
+// `failure` is the flush's, or the rename's when `published` says it was already tried.
+void CopyBatch::write(const Waiting& entry, const std::optional<std::string>& failureSoFar, bool published)
 {
     if (!entry.copy) {
         if (!entry.line.empty()) {
@@ -170,16 +202,7 @@ void CopyBatch::write(const Waiting& entry, const std::optional<std::string>& fl
         return;
     }
     const WaitingCopy& copy = *entry.copy;
-    std::optional<std::string> failure = flushFailure;
-    if (!failure) {
-        try {
-            files.publish(copy.staged, copy.folder, copy.name, copy.replaced, copy.absolutePath);
-        } catch (const CopyRefused& refusal) {
-            failure = refusal.what();
-        } catch (const std::system_error& error) {
-            failure = error.code().message();
-        }
-    }
+    const std::optional<std::string> failure = failureSoFar || published ? failureSoFar : publishCopy(copy);
     if (failure) {
         files.discard(copy.staged);
         report(CopyFailedLine(copy.name, entry.targetLetter, *failure), true);

@@ -2,6 +2,7 @@
 
 #include "FileServices.h"
 #include "SyncUserInterface.h"
+#include "WorkerPool.h"
 
 #include <chrono>
 #include <cstdint>
@@ -44,10 +45,11 @@ public:
 
     // Whether enough time, data, open folders or copies in the making have gathered to publish now.
     bool isDue() const;
-    // Flushes and publishes every waiting copy and writes every waiting line, in order.
-    void publish();
+    // Flushes and publishes every waiting copy and writes every waiting line, in order; `helpers`, when
+    // given, rename new files side by side.
+    void publish(WorkerPool* helpers = nullptr);
     // publish(), then makes the renames themselves durable: the pass is over.
-    void finish();
+    void finish(WorkerPool* helpers = nullptr);
     // Drops every waiting copy; only for a pass that is being cut short.
     void abandon() noexcept;
 
@@ -65,7 +67,8 @@ private:
     void startWaiting(const WaitingCopy& copy);
     std::optional<std::string> flushStaged();
     void flushAll();
-    void write(const Waiting& waiting, const std::optional<std::string>& flushFailure);
+    std::optional<std::string> publishCopy(const WaitingCopy& copy);
+    void write(const Waiting& waiting, const std::optional<std::string>& failureSoFar, bool published);
     void report(const std::string& line, bool isFailure);
 
     FileServices& files;

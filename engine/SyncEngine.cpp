@@ -169,12 +169,12 @@ void SyncEngine::UpdateFolder(const std::string& Source, const std::string& Targ
         for (std::size_t index = 0; index < progress.total && !stopWanted(); ++index) {
             handleEntry(pass, index);
             if (batch.isDue()) {
-                batch.publish();
+                batch.publish(pass.copiers ? &*pass.copiers : nullptr);
             }
             progress.handled = index + 1;
             ui.pumpMessages(progress);
         }
-        batch.finish();
+        batch.finish(pass.copiers ? &*pass.copiers : nullptr);
     } catch (...) {
         batch.abandon();
         endPass(pass);
