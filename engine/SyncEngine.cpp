@@ -147,7 +147,7 @@ void SyncEngine::UpdateFolder(const std::string& Source, const std::string& Targ
     if (targetTop) {
         fileServices.clearStaging(targetTop);
     }
-    scanSource(Source, targetTop);
+    std::vector<EarlyTargetCheck::Finding> early = scanSource(Source, targetTop);
     if (stopWanted()) {
         throw StopRequested();
     }
@@ -158,6 +158,7 @@ void SyncEngine::UpdateFolder(const std::string& Source, const std::string& Targ
               SourceLetter,
               TargetLetter,
               FolderRoad(fileServices, sourceTop, targetTop, Target),
+              std::move(early),
               TargetLookAhead(fileServices, files, workers, workersFromTheStart),
               {},
               SlownessGauge(slowCopy),
@@ -189,14 +190,22 @@ void SyncEngine::UpdateFolder(const std::string& Source, const std::string& Targ
 bool SyncEngine::CollectFile(const std::string& Folder, const TSearchRec& Entry)
 {
     files.append(Folder, Entry.Name, Entry.FindData.st_mtim);
+    if (earlyCheck) {
+        earlyCheck->fileScanned(files);
+    }
     progress.found = files.size();
     ui.pumpMessages(progress);
     return !stopWanted();
 }
 
-// A target inside the source is not scanned, or a run would copy the target into itself.
-void SyncEngine::scanSource(const std::string& Source, const FolderHandle& target)
+// A target inside the source is not scanned, or a run would copy the target into itself. With threads
+// to spare, the targets are checked beside the scan.
+std::vector<EarlyTargetCheck::Finding> SyncEngine::scanSource(const std::string& Source, const FolderHandle& target)
 {
+    earlyCheck.reset();
+    if (target && workers > 1) {
+        earlyCheck.emplace(fileServices, target, Source.size());
+    }
     const auto skip = target ? std::optional(FolderId{target->device, target->inode}) : std::nullopt;
     ScanFolder(
         Source, "*.*",
@@ -204,6 +213,12 @@ void SyncEngine::scanSource(const std::string& Source, const FolderHandle& targe
         [this](const std::string& Folder, const std::string& reason) {
             batch.addLine(FolderReadFailedLine(Folder, reason), true);
         });
+    std::vector<EarlyTargetCheck::Finding> early;
+    if (earlyCheck && !stopWanted()) {
+        early = earlyCheck->findings(files);
+    }
+    earlyCheck.reset();
+    return early;
 }
 
 void SyncEngine::setWorkers(std::size_t count, bool fromTheStart)
@@ -226,6 +241,14 @@ void SyncEngine::handleEntry(Pass& pass, std::size_t index)
 {
     if (index == 0 || files.folderNumber(index) != files.folderNumber(index - 1)) {
         enterFolder(pass, index);
+    }
+    const auto early = index < pass.early.size() ? pass.early[index] : EarlyTargetCheck::Finding::Unknown;
+    if (early == EarlyTargetCheck::Finding::UpToDate) {
+        return;
+    }
+    if (early == EarlyTargetCheck::Finding::Absent) {
+        copyEntry(pass, index, std::nullopt);
+        return;
     }
     FileInfo target;
     try {

@@ -2,6 +2,7 @@
 
 #include "CopyBatch.h"
 #include "Dirscan.h"
+#include "EarlyTargetCheck.h"
 #include "FileList.h"
 #include "FileServices.h"
 #include "FolderRoad.h"
@@ -51,6 +52,8 @@ private:
         char sourceLetter;
         char targetLetter;
         FolderRoad road;
+        // What was found of the targets while the scan went on; shorter than the file list when not all was.
+        std::vector<EarlyTargetCheck::Finding> early;
         TargetLookAhead lookAhead;
         // Stages copies on several threads once the file system has shown itself slow.
         std::optional<WorkerPool> copiers;
@@ -60,7 +63,7 @@ private:
     };
 
     bool lockChosenFolders(SyncMode mode, const std::string& A, const std::string& B);
-    void scanSource(const std::string& Source, const FolderHandle& target);
+    std::vector<EarlyTargetCheck::Finding> scanSource(const std::string& Source, const FolderHandle& target);
     void enterFolder(Pass& pass, std::size_t index);
     void handleEntry(Pass& pass, std::size_t index);
     void copyEntry(Pass& pass, std::size_t index, const std::optional<FileInfo>& replaced);
@@ -81,6 +84,8 @@ private:
     FileList files;
     PassProgress progress;
     RunOutcome outcome;
+    // Set while a scan runs with its targets checked beside it.
+    std::optional<EarlyTargetCheck> earlyCheck;
     CopyBatch batch{fileServices, ui, outcome.failures};
     // The chosen folders, held for the length of the run so that no other run writes where this one works.
     std::vector<FolderHandle> lockedFolders;

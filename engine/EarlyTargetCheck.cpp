@@ -1,0 +1,112 @@
+#include "EarlyTargetCheck.h"
+#include "DosDateTime.h"
+
+#include <chrono>
+
+namespace {
+
+// As for the pass's own look-ups: a local disk answers from its cache in microseconds.
+constexpr auto slowLookUp = std::chrono::microseconds(300);
+// Enough to keep the thread busy while the scan reads the next folders, little enough to hold.
+constexpr std::size_t mostQueuedFiles = std::size_t{1} << 16;
+
+} // namespace
+
+EarlyTargetCheck::EarlyTargetCheck(FileServices& files, FolderHandle targetTop, std::size_t sourceLength)
+    : files(files)
+    , sourceLength(sourceLength)
+    , road(files, nullptr, std::move(targetTop), {})
+    , slowness(slowLookUp)
+    , thread([this](std::stop_token stop) { work(stop); })
+{
+}
+
+EarlyTargetCheck::~EarlyTargetCheck()
+{
+    thread.request_stop();
+    thread.join();
+}
+
+void EarlyTargetCheck::fileScanned(const FileList& list)
+{
+    const std::size_t last = list.size() - 1;
+    if (last > handedOver && list.folderNumber(last) != list.folderNumber(handedOver)) {
+        handOver(list, last);
+    }
+}
+
+std::vector<EarlyTargetCheck::Finding> EarlyTargetCheck::findings(const FileList& list)
+{
+    if (list.size() > handedOver) {
+        handOver(list, list.size());
+    }
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return queue.empty() && !checking; });
+    return std::move(found);
+}
+
+void EarlyTargetCheck::handOver(const FileList& list, std::size_t end)
+{
+    Folder folder{std::string(list.folder(handedOver).substr(sourceLength)), handedOver, {}, {}};
+    folder.names.reserve(end - handedOver);
+    folder.lastWrites.reserve(end - handedOver);
+    for (; handedOver < end; ++handedOver) {
+        folder.names.emplace_back(list.name(handedOver));
+        folder.lastWrites.push_back(list.lastWrite(handedOver));
+    }
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return queuedFiles < mostQueuedFiles; });
+    queuedFiles += folder.names.size();
+    queue.push_back(std::move(folder));
+    changed.notify_all();
+}
+
+void EarlyTargetCheck::work(std::stop_token stop)
+{
+    std::unique_lock lock(mutex);
+    while (changed.wait(lock, stop, [&] { return !queue.empty(); })) {
+        Folder folder = std::move(queue.front());
+        queue.pop_front();
+        checking = true;
+        lock.unlock();
+        std::vector<Finding> folderFound;
+        if (!givenUp) {
+            check(folder, folderFound);
+        }
+        lock.lock();
+        queuedFiles -= folder.names.size();
+        if (!folderFound.empty()) {
+            found.resize(folder.begin, Finding::Unknown);
+            found.insert(found.end(), folderFound.begin(), folderFound.end());
+        }
+        checking = false;
+        changed.notify_all();
+    }
+}
+
+// Runs on the thread alone: the road and the gauge are its own.
+void EarlyTargetCheck::check(const Folder& folder, std::vector<Finding>& folderFound)
+{
+    road.moveTo(folder.relative);
+    if (!road.target()) {
+        return;
+    }
+    folderFound.reserve(folder.names.size());
+    for (std::size_t index = 0; index < folder.names.size() && !givenUp; ++index) {
+        const auto start = std::chrono::steady_clock::now();
+        Finding finding = Finding::Unknown;
+        try {
+            const FileInfo target = files.lookUp(road.target(), folder.names[index]);
+            if (target.kind == FileInfo::Kind::Absent) {
+                finding = Finding::Absent;
+            } else if (target.kind == FileInfo::Kind::RegularFile &&
+                       !IsStrictlyEarlier(target.lastWrite, folder.lastWrites[index])) {
+                finding = Finding::UpToDate;
+            }
+        } catch (...) {
+            // The pass looks again, and reports or throws what it meets.
+        }
+        givenUp = slowness.isSlowAfter(std::chrono::steady_clock::now() - start);
+        folderFound.push_back(finding);
+    }
+}
