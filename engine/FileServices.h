@@ -67,11 +67,11 @@ public:
     // only read. False when another run holds it the other way.
     virtual bool lockFolder(const FolderHandle& folder, bool exclusive) = 0;
 
-    // Removes what a run that was killed left in the staging folder of `top`.
+    // Removes what a run that was killed left in the staging folders of `top` and below.
     virtual void clearStaging(const FolderHandle& top) = 0;
-    // The staging folder of `top`, for copies to `top`'s file system; removed by removeStaging().
+    // The staging folder of `top`, for copies to `top`'s file system; held by this run until removeStaging().
     virtual FolderHandle openStaging(const FolderHandle& top) = 0;
-    virtual void removeStaging(const FolderHandle& top) noexcept = 0;
+    virtual void removeStaging(const FolderHandle& top, const FolderHandle& staging) noexcept = 0;
 
     // Copies the file `name` of `sourceFolder` (content, permission bits, last-write time) into a new
     // temporary of `staging`. On failure nothing is left behind.

@@ -379,7 +379,7 @@ FolderHandle SyncEngine::stagingFor(Pass& pass)
 void SyncEngine::endPass(Pass& pass) noexcept
 {
     for (const auto& [device, staging] : pass.stagings) {
-        fileServices.removeStaging(staging.first);
+        fileServices.removeStaging(staging.first, staging.second);
     }
     pass.stagings.clear();
 }

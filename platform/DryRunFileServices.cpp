@@ -52,7 +52,7 @@ FolderHandle DryRunFileServices::openStaging(const FolderHandle& top)
     return imaginedFolder(top->device);
 }
 
-void DryRunFileServices::removeStaging(const FolderHandle&) noexcept
+void DryRunFileServices::removeStaging(const FolderHandle&, const FolderHandle&) noexcept
 {
 }
 

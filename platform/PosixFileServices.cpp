@@ -1,5 +1,7 @@
 #include "PosixFileServices.h"
 #include "JournalText.h"
+#include "MountPoints.h"
+#include "StagingFolder.h"
 #include "SystemError.h"
 
 #include <dirent.h>
@@ -15,8 +17,6 @@
 #include <vector>
 
 namespace {
-
-constexpr const char* stagingName = ".dossaro-staging";
 
 // Returns false, having copied nothing, when the kernel cannot copy between these two files.
 // Stops at EOF or once `size` bytes are copied: asking again only to hear of the end costs a call per file.
@@ -295,39 +295,26 @@ bool PosixFileServices::lockFolder(const FolderHandle& folder, bool exclusive)
     return errno != EWOULDBLOCK;
 }
 
+// Also on the file systems mounted below the target: a killed run may have staged copies there too.
 void PosixFileServices::clearStaging(const FolderHandle& top)
 {
-    const int fd = openat(top->fd.get(), stagingName, folderFlags | O_NOFOLLOW);
-    if (fd < 0) {
-        return;
-    }
-    DIR* listing = fdopendir(fd);
-    if (listing == nullptr) {
-        close(fd);
-        return;
-    }
-    while (const dirent* entry = readdir(listing)) {
-        if (entry->d_type != DT_DIR) {
-            unlinkat(fd, entry->d_name, 0);
+    StagingFolder::removeLeftovers(top->fd.get());
+    for (const std::string& mountPoint : MountPointsBelow(top->fd.get())) {
+        const FileDescriptor folder(open(mountPoint.c_str(), folderFlags | O_NOFOLLOW));
+        if (folder.isOpen()) {
+            StagingFolder::removeLeftovers(folder.get());
         }
     }
-    closedir(listing);
-    unlinkat(top->fd.get(), stagingName, AT_REMOVEDIR);
 }
 
 FolderHandle PosixFileServices::openStaging(const FolderHandle& top)
 {
-    clearStaging(top);
-    // Still there only if something not of ours is inside: what is ours is gone, and names never clash.
-    if (mkdirat(top->fd.get(), stagingName, 0700) != 0 && errno != EEXIST) {
-        ThrowSystemError(stagingName);
-    }
-    return folderOf(openat(top->fd.get(), stagingName, folderFlags | O_NOFOLLOW), stagingName);
+    return folderOf(StagingFolder::open(top->fd.get()), StagingFolder::name);
 }
 
-void PosixFileServices::removeStaging(const FolderHandle& top) noexcept
+void PosixFileServices::removeStaging(const FolderHandle& top, const FolderHandle& staging) noexcept
 {
-    unlinkat(top->fd.get(), stagingName, AT_REMOVEDIR);
+    StagingFolder::remove(top->fd.get(), staging->fd.get());
 }
 
 // Created with the permission bits it is to have, so that only a umask that takes some away costs a chmod.

@@ -22,7 +22,7 @@ public:
     bool lockFolder(const FolderHandle& folder, bool exclusive) override;
     void clearStaging(const FolderHandle& top) override;
     FolderHandle openStaging(const FolderHandle& top) override;
-    void removeStaging(const FolderHandle& top) noexcept override;
+    void removeStaging(const FolderHandle& top, const FolderHandle& staging) noexcept override;
     StagedCopy stageCopy(const FolderHandle& sourceFolder, const std::string& name,
                          const FolderHandle& staging) override;
     void flush(const FolderHandle& staging) override;

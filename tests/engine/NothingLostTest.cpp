@@ -1,6 +1,7 @@
 #include "DryRunFileServices.h"
 #include "EngineFixture.h"
 #include "FaultyFileServices.h"
+#include "FileDescriptor.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -231,6 +232,24 @@ TEST_F(EngineFixture, UsersFileNamedLikeATemporaryIsAFileLikeAnyOther)
 
     EXPECT_EQ(tree.readFile("B/.dossaro~notes"), "notes");
     EXPECT_EQ(tree.readFile("A/.dossaro~plan"), "plan");
+}
+
+TEST_F(EngineFixture, StagingFolderThatAnotherRunHoldsKeepsThatRunsCopies)
+{
+    tree.writeFile("A/doc.txt", "doc");
+    // Another run, its target on a file system of its own below this one's, staging a copy here.
+    tree.writeFile("B/.dossaro-staging/1", "the other run's copy");
+    const FileDescriptor otherRun(open(tree.path("B/.dossaro-staging").c_str(), O_RDONLY | O_DIRECTORY));
+    ASSERT_EQ(flock(otherRun.get(), LOCK_SH), 0);
+
+    engine.SyncFolders(UpdateBFromA);
+
+    EXPECT_EQ(ui.journal, Lines{"Fichier doc.txt copié dans B car il n'existait pas."});
+    EXPECT_EQ(tree.readFile("B/doc.txt"), "doc");
+    EXPECT_EQ(tree.readFile("B/.dossaro-staging/1"), "the other run's copy");
+    flock(otherRun.get(), LOCK_UN);
+    engine.SyncFolders(UpdateBFromA);
+    EXPECT_FALSE(tree.exists("B/.dossaro-staging")) << "left over once no run holds it";
 }
 
 TEST_F(EngineFixture, SparseFileStaysSparse)

@@ -155,7 +155,7 @@ sleep 1
 screenshot end-to-end-stopped
 copied=$(find "$work/long/B" -type f | wc -l)
 [ "$copied" -lt "$total" ] || fail "the run went to its end: $copied files copied"
-find "$work/long/B" -name '.dossaro~*' | grep -q . && fail "a staged copy was left behind"
+find "$work/long/B" -name '.dossaro-staging' | grep -q . && fail "a staged copy was left behind"
 # Every source holds 4096 spaces: a whole copy has that size and nothing but spaces.
 find "$work/long/B" -type f ! -size 4096c | grep . && fail "some copies are not whole"
 [ "$(find "$work/long/B" -type f -exec cat {} + | tr -d ' ' | wc -c)" -eq 0 ] || fail "some copies hold other bytes"
