@@ -2,6 +2,7 @@
 #include "JournalText.h"
 
 #include <algorithm>
+#include <iterator>
 #include <system_error>
 
 namespace {
@@ -26,7 +27,7 @@ CopyBatch::CopyBatch(FileServices& files, SyncUserInterface& ui, std::size_t& fa
 
 void CopyBatch::addLine(std::string line, bool isFailure)
 {
-    if (waiting.empty()) {
+    if (waiting.empty() && flushing.empty()) {
         report(line, isFailure);
         return;
     }
@@ -89,22 +90,38 @@ void CopyBatch::settlePending()
     pending = 0;
 }
 
+// While the flush before is under way, only what must stay bounded makes a batch due.
 bool CopyBatch::isDue() const
 {
+    const bool flushUnderWay = flushed.valid() && flushed.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
     return !waiting.empty() &&
            (stagedBytes >= maximumBytes || heldFolders >= maximumFolders || pending >= maximumPending ||
-            std::chrono::steady_clock::now() - firstStaged >= maximumWait);
+            (!flushUnderWay && std::chrono::steady_clock::now() - firstStaged >= maximumWait));
 }
 
 void CopyBatch::publish(WorkerPool* helpers)
 {
     settlePending();
-    // Lines wait only behind a copy: anything waiting means something to flush.
-    const std::optional<std::string> flushFailure = waiting.empty() ? std::nullopt : flushStaged();
-    std::vector<Waiting> batch;
-    batch.swap(waiting);
+    publishFlushed(helpers);
+    if (waiting.empty()) {
+        return;
+    }
+    flushing.swap(waiting);
     stagedBytes = 0;
     heldFolders = 0;
+    // This flush also makes the renames just made durable.
+    renamedSinceFlush = false;
+    flushed = std::async(std::launch::async, [this, stagings = unflushed] { return flushStaged(stagings); });
+}
+
+void CopyBatch::publishFlushed(WorkerPool* helpers)
+{
+    if (!flushed.valid()) {
+        return;
+    }
+    const std::optional<std::string> flushFailure = flushed.get();
+    std::vector<Waiting> batch;
+    batch.swap(flushing);
     // On a slow file system the renames of new files overlap; each line still waits for its own rename,
     // in order. Replacements stay one at a time, as keeping their old versions does.
     std::vector<std::future<std::optional<std::string>>> renames(batch.size());
@@ -131,6 +148,7 @@ void CopyBatch::publish(WorkerPool* helpers)
 void CopyBatch::finish(WorkerPool* helpers)
 {
     publish(helpers);
+    publishFlushed(helpers);
     if (renamedSinceFlush) {
         // Failing here leaves every target complete, old or new, but the run cannot say which survives.
         flushAll();
@@ -140,6 +158,12 @@ void CopyBatch::finish(WorkerPool* helpers)
 
 void CopyBatch::abandon() noexcept
 {
+    if (flushed.valid()) {
+        flushed.wait();
+        flushed = {};
+    }
+    std::move(flushing.begin(), flushing.end(), std::back_inserter(waiting));
+    flushing.clear();
     for (Waiting& entry : waiting) {
         try {
             if (entry.pending.valid()) {
@@ -159,18 +183,19 @@ void CopyBatch::abandon() noexcept
     pending = 0;
 }
 
-// The reason when the staged data could not be made durable.
-std::optional<std::string> CopyBatch::flushStaged()
+// The reason when the staged data could not be made durable. Runs on a thread of its own.
+std::optional<std::string> CopyBatch::flushStaged(const std::map<dev_t, FolderHandle>& stagings)
 {
     try {
-        flushAll();
+        for (const auto& [device, staging] : stagings) {
+            files.flush(staging);
+        }
     } catch (const std::system_error& error) {
         return error.code().message();
     }
     return std::nullopt;
 }
 
-// Also makes the renames of the previous batch durable.
 void CopyBatch::flushAll()
 {
     for (const auto& [device, staging] : unflushed) {

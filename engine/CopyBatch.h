@@ -30,7 +30,9 @@ struct WaitingCopy {
 
 // The copies of a pass are staged in a hidden folder, made durable together, and only then renamed over
 // their targets, so a crash at any moment leaves each target old or new, never half-written, without
-// paying a flush per file. Journal lines wait with them, to keep the order of the pass.
+// paying a flush per file. Journal lines wait with them, to keep the order of the pass. A batch is
+// flushed on a thread of its own while the next one is staged: on a real disk the pass does not wait
+// for each flush, and a batch grows for as long as the one before it takes to reach the disk.
 class CopyBatch {
 public:
     CopyBatch(FileServices& files, SyncUserInterface& ui, std::size_t& failures);
@@ -45,10 +47,10 @@ public:
 
     // Whether enough time, data, open folders or copies in the making have gathered to publish now.
     bool isDue() const;
-    // Flushes and publishes every waiting copy and writes every waiting line, in order; `helpers`, when
-    // given, rename new files side by side.
+    // Publishes the batch flushed before, once its flush is over, then starts flushing what waits now.
+    // Lines and renames keep their order; `helpers`, when given, rename new files side by side.
     void publish(WorkerPool* helpers = nullptr);
-    // publish(), then makes the renames themselves durable: the pass is over.
+    // Flushes and publishes everything, then makes the renames themselves durable: the pass is over.
     void finish(WorkerPool* helpers = nullptr);
     // Drops every waiting copy; only for a pass that is being cut short.
     void abandon() noexcept;
@@ -65,7 +67,8 @@ private:
     void settle(Waiting& entry, Staging staging);
     void settlePending();
     void startWaiting(const WaitingCopy& copy);
-    std::optional<std::string> flushStaged();
+    void publishFlushed(WorkerPool* helpers);
+    std::optional<std::string> flushStaged(const std::map<dev_t, FolderHandle>& stagings);
     void flushAll();
     std::optional<std::string> publishCopy(const WaitingCopy& copy);
     void write(const Waiting& waiting, const std::optional<std::string>& failureSoFar, bool published);
@@ -75,7 +78,10 @@ private:
     SyncUserInterface& ui;
     std::size_t& failures;
     std::vector<Waiting> waiting;
-    // The staging folder of each file system written to since the last flush.
+    // The batch whose flush is under way, and how that flush ended: the reason when it failed.
+    std::vector<Waiting> flushing;
+    std::future<std::optional<std::string>> flushed;
+    // The staging folder of each file system written to in this pass.
     std::map<dev_t, FolderHandle> unflushed;
     std::uint64_t stagedBytes = 0;
     std::size_t heldFolders = 0;

@@ -146,7 +146,8 @@ void TForm1::SyncFolders(SyncMode mode)
     LogForm->setRunning(true);
     sinceProgress.invalidate();
     archive = std::make_unique<JournalArchive>(windowUi);
-    engine = std::make_unique<SyncEngine>(*archive, files);
+    files = std::make_unique<PosixFileServices>();
+    engine = std::make_unique<SyncEngine>(*archive, *files);
     worker = QThread::create([this, mode] { engine->SyncFolders(mode); });
     connect(worker, &QThread::finished, this, &TForm1::endRun);
     worker->start();
@@ -200,6 +201,7 @@ void TForm1::endRun()
     worker = nullptr;
     engine.reset();
     archive.reset();
+    files.reset();
     windowUi.deliver();
     LogForm->setRunning(false);
     setCommandsEnabled(true);

@@ -57,10 +57,10 @@ private:
 
     std::unique_ptr<Ui::TForm1> ui;
     TLogForm* LogForm;
-    PosixFileServices files;
     WindowUserInterface windowUi;
-    // One of each per run: a stop asked for as a run ends cannot stop the next one, and the run's
-    // journal file is closed when it ends.
+    // One of each per run: a stop asked for as a run ends cannot stop the next one, the run's journal
+    // file is closed when it ends, and a trash emptied or removed meanwhile is found afresh.
+    std::unique_ptr<PosixFileServices> files;
     std::unique_ptr<JournalArchive> archive;
     std::unique_ptr<SyncEngine> engine;
     QThread* worker = nullptr;

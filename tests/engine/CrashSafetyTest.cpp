@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <set>
+
 namespace {
 
 // B holds an old version of one file and lacks another; A has both, newer.
@@ -47,8 +49,40 @@ TEST_F(CrashSafetyTest, FlushesBeforePublishingAndPublishesTheFirstPassBeforeThe
 
     faultyEngine.SyncFolders(SynchroniseBoth);
 
-    EXPECT_EQ(faulty.log, (Lines{"stage doc.txt", "stage new.txt", "flush", "publish doc.txt", "publish new.txt",
-                                 "flush", "stage only-in-b.txt", "flush", "publish only-in-b.txt", "flush"}));
+    EXPECT_EQ(faulty.log, (Lines{"stage doc.txt", "stage new.txt", "flush", "flushed", "publish doc.txt",
+                                 "publish new.txt", "flush", "flushed", "stage only-in-b.txt", "flush", "flushed",
+                                 "publish only-in-b.txt", "flush", "flushed"}));
+}
+
+TEST_F(CrashSafetyTest, NextBatchIsStagedWhileOneIsFlushedAndEachIsPublishedOnlyOnceFlushed)
+{
+    // More folders than a batch may hold open: at least two batches.
+    for (int folder = 0; folder < 300; ++folder) {
+        tree.writeFile("A/d" + std::to_string(1000 + folder) + "/f" + std::to_string(folder), "f");
+    }
+    faulty.onFlush = [] { usleep(100'000); };
+
+    faultyEngine.SyncFolders(UpdateBFromA);
+
+    EXPECT_EQ(ui.journal.size(), 2u + 2 * 300) << "a line for each copy and each folder made";
+    std::set<std::string> staged;
+    std::set<std::string> durable;
+    bool flushing = false;
+    bool stagedWhileFlushing = false;
+    for (const std::string& step : faulty.log) {
+        if (step.starts_with("stage ")) {
+            staged.insert(step.substr(6));
+            stagedWhileFlushing = stagedWhileFlushing || flushing;
+        } else if (step == "flush") {
+            flushing = true;
+        } else if (step == "flushed") {
+            flushing = false;
+            durable.merge(staged);
+        } else {
+            EXPECT_TRUE(durable.contains(step.substr(8))) << step << " before its flush ended";
+        }
+    }
+    EXPECT_TRUE(stagedWhileFlushing);
 }
 
 struct Fault {

@@ -9,13 +9,13 @@
 StagedCopy FaultyFileServices::stageCopy(const FolderHandle& sourceFolder, const std::string& name,
                                          const FolderHandle& staging)
 {
-    log.push_back("stage " + name);
+    record("stage " + name);
     return PosixFileServices::stageCopy(sourceFolder, name, staging);
 }
 
 void FaultyFileServices::flush(const FolderHandle& staging)
 {
-    log.push_back("flush");
+    record("flush");
     if (onFlush) {
         onFlush();
     }
@@ -23,13 +23,20 @@ void FaultyFileServices::flush(const FolderHandle& staging)
         throw std::system_error(EIO, std::generic_category(), "syncfs");
     }
     PosixFileServices::flush(staging);
+    record("flushed");
 }
 
 void FaultyFileServices::publish(const StagedCopy& copy, const FolderHandle& folder, const std::string& name,
                                  const std::optional<FileInfo>& replaced, const std::string& absolutePath)
 {
-    log.push_back("publish " + name);
+    record("publish " + name);
     PosixFileServices::publish(copy, folder, name, replaced, absolutePath);
+}
+
+void FaultyFileServices::record(std::string step)
+{
+    const std::lock_guard lock(logMutex);
+    log.push_back(std::move(step));
 }
 
 void FaultyFileServices::copyContent(int sourceFd, int targetFd, std::uint64_t size)

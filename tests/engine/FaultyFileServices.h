@@ -3,6 +3,7 @@
 #include "PosixFileServices.h"
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,8 @@ public:
     std::function<void()> onFlush;
     // Runs once a copy's content is written, before its source is looked at again.
     std::function<void()> afterContent;
-    // "stage NAME", "flush", "publish NAME".
+    // "stage NAME", "flush" and "flushed" at its start and end, "publish NAME"; a flush is made on a
+    // thread of its own.
     std::vector<std::string> log;
 
     StagedCopy stageCopy(const FolderHandle& sourceFolder, const std::string& name,
@@ -27,4 +29,9 @@ public:
 
 protected:
     void copyContent(int sourceFd, int targetFd, std::uint64_t size) override;
+
+private:
+    void record(std::string step);
+
+    std::mutex logMutex;
 };
