@@ -7,13 +7,19 @@
 
 namespace {
 
+bool isOctal(char digit)
+{
+    return digit >= '0' && digit <= '7';
+}
+
 // The kernel writes space, tab, newline and backslash in a mount point as \ and three octal digits.
 std::string unescaped(const std::string& field)
 {
     std::string text;
     for (std::size_t at = 0; at < field.size(); ++at) {
-        if (field[at] == '\\' && at + 3 < field.size()) {
-            text.push_back(static_cast<char>(std::stoi(field.substr(at + 1, 3), nullptr, 8)));
+        if (field[at] == '\\' && at + 3 < field.size() && isOctal(field[at + 1]) && isOctal(field[at + 2]) &&
+            isOctal(field[at + 3])) {
+            text.push_back(static_cast<char>((field[at + 1] - '0') * 64 + (field[at + 2] - '0') * 8 + (field[at + 3] - '0')));
             at += 3;
         } else {
             text.push_back(field[at]);

@@ -42,18 +42,19 @@ TEST_P(TargetOnAnotherFileSystem, CopiesKeepsReplacedVersionsInItsTrashAndLeaves
 
 TEST_P(TargetOnAnotherFileSystem, KilledRunsCopiesBelowTheTargetAreRemovedByTheNextRun)
 {
-    const ScratchMount mounted(GetParam().kind, tree.path("B/drive"), 4096);
+    // The kernel lists a mount point's spaces escaped.
+    const ScratchMount mounted(GetParam().kind, tree.path("B/usb drive"), 4096);
     if (!mounted.mounted()) {
         GTEST_SKIP() << mounted.problem();
     }
     // Staged there by a run that was killed, for a source deleted since: nothing of this run goes there.
-    tree.writeFile("B/drive/.dossaro-staging/1", "half");
+    tree.writeFile("B/usb drive/.dossaro-staging/1", "half");
     tree.writeFile("A/doc.txt", "doc");
 
     engine.SyncFolders(UpdateBFromA);
 
     EXPECT_EQ(ui.journal, Lines{"Fichier doc.txt copié dans B car il n'existait pas."});
-    EXPECT_FALSE(tree.exists("B/drive/.dossaro-staging"));
+    EXPECT_FALSE(tree.exists("B/usb drive/.dossaro-staging"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TargetOnAnotherFileSystem,
