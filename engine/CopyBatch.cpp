@@ -93,7 +93,8 @@ void CopyBatch::settlePending()
 // While the flush before is under way, only what must stay bounded makes a batch due.
 bool CopyBatch::isDue() const
 {
-    const bool flushUnderWay = flushed.valid() && flushed.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+    const bool flushUnderWay =
+        flushed.valid() && flushed.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
     return !waiting.empty() &&
            (stagedBytes >= maximumBytes || heldFolders >= maximumFolders || pending >= maximumPending ||
             (!flushUnderWay && std::chrono::steady_clock::now() - firstStaged >= maximumWait));

@@ -19,7 +19,8 @@ std::string unescaped(const std::string& field)
     for (std::size_t at = 0; at < field.size(); ++at) {
         if (field[at] == '\\' && at + 3 < field.size() && isOctal(field[at + 1]) && isOctal(field[at + 2]) &&
             isOctal(field[at + 3])) {
-            text.push_back(static_cast<char>((field[at + 1] - '0') * 64 + (field[at + 2] - '0') * 8 + (field[at + 3] - '0')));
+            text.push_back(
+                static_cast<char>((field[at + 1] - '0') * 64 + (field[at + 2] - '0') * 8 + (field[at + 3] - '0')));
             at += 3;
         } else {
             text.push_back(field[at]);

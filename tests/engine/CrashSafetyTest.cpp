@@ -60,7 +60,9 @@ TEST_F(CrashSafetyTest, NextBatchIsStagedWhileOneIsFlushedAndEachIsPublishedOnly
     for (int folder = 0; folder < 300; ++folder) {
         tree.writeFile("A/d" + std::to_string(1000 + folder) + "/f" + std::to_string(folder), "f");
     }
-    faulty.onFlush = [] { usleep(100'000); };
+    faulty.onFlush = [] {
+        usleep(100'000);
+    };
 
     faultyEngine.SyncFolders(UpdateBFromA);
 

@@ -23,7 +23,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -121,8 +124,8 @@ class WindowsTest : public QObject {
 private slots:
     void buttonRunsItsMode_data();
     void buttonRunsItsMode();
-    void missingSideIsRefused_data();
-    void missingSideIsRefused();
+    void refusedRunWarnsAndChangesNothing_data();
+    void refusedRunWarnsAndChangesNothing();
     void aRunLocksTheCommandsAndOffersAStop();
     void progressIsShownThenReplacedByTheCompletion();
     void stopEndsTheRunAfterTheFileInHand();
@@ -199,24 +202,37 @@ void WindowsTest::buttonRunsItsMode()
     QCOMPARE(QString::fromUtf8(newest.readAll()), (Expanded(journal, windows) << status).join('\n') + '\n');
 }
 
-void WindowsTest::missingSideIsRefused_data()
+void WindowsTest::refusedRunWarnsAndChangesNothing_data()
 {
     QTest::addColumn<bool>("chooseA");
     QTest::addColumn<bool>("chooseB");
+    QTest::addColumn<bool>("otherRunOnB");
     QTest::addColumn<QString>("warning");
 
-    QTest::newRow("no A") << false << true << "Répertoire A non choisi.";
-    QTest::newRow("no B") << true << false << "Répertoire B non choisi.";
-    QTest::newRow("neither") << false << false << "Répertoire A non choisi.";
+    QTest::newRow("no A") << false << true << false << "Répertoire A non choisi.";
+    QTest::newRow("no B") << true << false << false << "Répertoire B non choisi.";
+    QTest::newRow("neither") << false << false << false << "Répertoire A non choisi.";
+    QTest::newRow("B in use by another run")
+        << true << true << true << "Répertoire B déjà utilisé par une autre synchronisation : %B";
 }
 
-void WindowsTest::missingSideIsRefused()
+void WindowsTest::refusedRunWarnsAndChangesNothing()
 {
     QFETCH(bool, chooseA);
     QFETCH(bool, chooseB);
+    QFETCH(bool, otherRunOnB);
     QFETCH(QString, warning);
     Windows windows;
     FolderFixture::makeFiles(windows.folders.A(), {"a.txt"});
+    // Another run writing into B holds it as runs do.
+    const int otherRun =
+        otherRunOnB ? open(QFile::encodeName(windows.folders.B()).constData(), O_RDONLY | O_DIRECTORY) : -1;
+    const auto release = qScopeGuard([otherRun] {
+        if (otherRun >= 0) {
+            close(otherRun);
+        }
+    });
+    QVERIFY(!otherRunOnB || flock(otherRun, LOCK_EX) == 0);
     if (chooseA) {
         windows.form.choose('A', Bytes(windows.folders.A()));
     }
@@ -231,7 +247,7 @@ void WindowsTest::missingSideIsRefused()
 
     QVERIFY(answerer.answered);
     QCOMPARE(answerer.title, "Avertissement");
-    QCOMPARE(answerer.text, warning);
+    QCOMPARE(answerer.text, Expanded({warning}, windows).front());
     QCOMPARE(answerer.icon, QMessageBox::Warning);
     QCOMPARE(answerer.buttons, QStringList{"OK"});
     QCOMPARE(windows.journalLines(), QStringList{"ligne d'avant"});
