@@ -14,7 +14,7 @@ namespace {
 using StagingFolder::name;
 constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW;
 
-// Only copies are ever staged there: anything else is not ours and stays.
+// Only files are ever staged there: a folder inside is not ours and stays.
 void removeCopies(int stagingFd)
 {
     const int listingFd = openat(stagingFd, ".", folderFlags);
