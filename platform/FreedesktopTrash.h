@@ -24,7 +24,7 @@ struct KeptVersion {
 };
 
 // Keeps the version of a file about to be replaced in the trash of the file system holding it, following the
-// freedesktop.org trash specification, version 1.0, so that file managers list it and can restore it.
+// freedesktop.org trash standard, version 1.0, so that file managers list it and can restore it.
 // Unlike QFile::moveToTrash, it hard-links the version into the trash where it can, so that the file's name
 // always holds a complete version until the replacement is renamed over it. Not for use by several threads.
 class FreedesktopTrash {

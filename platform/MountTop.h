@@ -7,7 +7,7 @@
 #include <string_view>
 
 // The mount point above an open folder (the top folder of its file system, $topdir in the freedesktop.org trash
-// specification, version 1.0) and the path from there down to the folder. Found by walking up through "..", so
+// standard, version 1.0) and the path from there down to the folder. Found by walking up through "..", so
 // that no path is ever opened whole: a path may be longer than PATH_MAX.
 class MountTop {
 public:

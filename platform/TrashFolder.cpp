@@ -15,7 +15,7 @@ namespace {
 
 std::string DataHome()
 {
-    // Relative values are to be ignored (XDG Base Directory specification).
+    // A relative value is ignored, as every XDG-aware program does: it would depend on the current folder.
     const char* data = std::getenv("XDG_DATA_HOME");
     if (data != nullptr && data[0] == '/') {
         return data;

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-// The files/ and info/ folders of one trash of the freedesktop.org trash specification, version 1.0, held open.
+// The files/ and info/ folders of one trash of the freedesktop.org trash standard, version 1.0, held open.
 // Opening one makes what is missing (mode 0700), and removes again what it made when it cannot complete.
 class TrashFolder {
 public:

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-// Texts of the freedesktop.org trash specification, version 1.0.
+// The texts of a trash entry in the freedesktop.org trash standard, version 1.0: its name, its record, its path.
 
 // info/NAME.trashinfo describes files/NAME.
 inline constexpr std::string_view TrashInfoSuffix = ".trashinfo";
