@@ -17,14 +17,7 @@ EarlyTargetCheck::EarlyTargetCheck(FileServices& files, FolderHandle targetTop, 
     , sourceLength(sourceLength)
     , road(files, nullptr, std::move(targetTop), {})
     , slowness(slowLookUp)
-    , thread([this](std::stop_token stop) { work(stop); })
 {
-}
-
-EarlyTargetCheck::~EarlyTargetCheck()
-{
-    thread.request_stop();
-    thread.join();
 }
 
 void EarlyTargetCheck::fileScanned(const FileList& list)
@@ -40,8 +33,10 @@ std::vector<EarlyTargetCheck::Finding> EarlyTargetCheck::findings(const FileList
     if (list.size() > handedOver) {
         handOver(list, list.size());
     }
-    std::unique_lock lock(mutex);
-    changed.wait(lock, [&] { return queue.empty() && !checking; });
+    if (lastFolder.valid()) {
+        lastFolder.get();
+    }
+    const std::lock_guard lock(mutex);
     return std::move(found);
 }
 
@@ -54,34 +49,27 @@ void EarlyTargetCheck::handOver(const FileList& list, std::size_t end)
         folder.names.emplace_back(list.name(handedOver));
         folder.lastWrites.push_back(list.lastWrite(handedOver));
     }
-    std::unique_lock lock(mutex);
-    changed.wait(lock, [&] { return queuedFiles < mostQueuedFiles; });
-    queuedFiles += folder.names.size();
-    queue.push_back(std::move(folder));
-    changed.notify_all();
+    {
+        std::unique_lock lock(mutex);
+        checked.wait(lock, [&] { return queuedFiles < mostQueuedFiles; });
+        queuedFiles += folder.names.size();
+    }
+    lastFolder = checker.submit([this, folder = std::move(folder)] { checkAndRecord(folder); });
 }
 
-void EarlyTargetCheck::work(std::stop_token stop)
+void EarlyTargetCheck::checkAndRecord(const Folder& folder)
 {
-    std::unique_lock lock(mutex);
-    while (changed.wait(lock, stop, [&] { return !queue.empty(); })) {
-        Folder folder = std::move(queue.front());
-        queue.pop_front();
-        checking = true;
-        lock.unlock();
-        std::vector<Finding> folderFound;
-        if (!givenUp) {
-            check(folder, folderFound);
-        }
-        lock.lock();
-        queuedFiles -= folder.names.size();
-        if (!folderFound.empty()) {
-            found.resize(folder.begin, Finding::Unknown);
-            found.insert(found.end(), folderFound.begin(), folderFound.end());
-        }
-        checking = false;
-        changed.notify_all();
+    std::vector<Finding> folderFound;
+    if (!givenUp) {
+        check(folder, folderFound);
     }
+    const std::lock_guard lock(mutex);
+    queuedFiles -= folder.names.size();
+    if (!folderFound.empty()) {
+        found.resize(folder.begin, Finding::Unknown);
+        found.insert(found.end(), folderFound.begin(), folderFound.end());
+    }
+    checked.notify_all();
 }
 
 // Runs on the thread alone: the road and the gauge are its own.

@@ -4,15 +4,15 @@
 #include "FileServices.h"
 #include "FolderRoad.h"
 #include "SlownessGauge.h"
+#include "WorkerPool.h"
 
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
-#include <deque>
+#include <future>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 // Looks at the targets of each scanned folder's files on a thread of its own while the scan goes on, so
@@ -29,8 +29,6 @@ public:
     EarlyTargetCheck(FileServices& files, FolderHandle targetTop, std::size_t sourceLength);
     EarlyTargetCheck(const EarlyTargetCheck&) = delete;
     EarlyTargetCheck& operator=(const EarlyTargetCheck&) = delete;
-    // Drops what is left to check.
-    ~EarlyTargetCheck();
 
     // On the scan's thread, after each file it adds to `list`: a folder is checked once it is complete.
     // Waits while too much is waiting to be checked.
@@ -48,20 +46,22 @@ private:
     };
 
     void handOver(const FileList& list, std::size_t end);
-    void work(std::stop_token stop);
+    void checkAndRecord(const Folder& folder);
     void check(const Folder& folder, std::vector<Finding>& found);
 
     FileServices& files;
     const std::size_t sourceLength;
     std::size_t handedOver = 0; // the scan's thread's own
+    // The checking thread's own.
     FolderRoad road;
     SlownessGauge slowness;
     bool givenUp = false;
     std::mutex mutex;
-    std::condition_variable_any changed;
-    std::deque<Folder> queue;
+    std::condition_variable checked;
     std::size_t queuedFiles = 0;
-    bool checking = false;
     std::vector<Finding> found;
-    std::jthread thread;
+    // The folder handed over last: once it is checked, all are.
+    std::future<void> lastFolder;
+    // Last, so that its thread stops, dropping what is left to check, before what it uses goes.
+    WorkerPool checker{1};
 };

@@ -1,6 +1,7 @@
 #include "FreedesktopTrash.h"
 #include "MountTop.h"
 #include "PathText.h"
+#include "RenameWithoutReplacing.h"
 #include "SystemError.h"
 #include "TrashFolder.h"
 #include "TrashInfoFile.h"
@@ -20,24 +21,6 @@ bool HasNoHardLinks(int error)
     return error == EPERM || error == EOPNOTSUPP || error == EMLINK;
 }
 
-// Some file systems, FUSE ones among them, know no RENAME_NOREPLACE: there the name that keep() reserved is
-// looked at once more just before a plain rename.
-bool RenameWithoutReplacing(int fromFd, const char* from, int toFd, const char* to)
-{
-    if (renameat2(fromFd, from, toFd, to, RENAME_NOREPLACE) == 0) {
-        return true;
-    }
-    struct stat status {};
-    if (errno != EINVAL) {
-        return false;
-    }
-    if (fstatat(toFd, to, &status, AT_SYMLINK_NOFOLLOW) == 0) {
-        errno = EEXIST;
-        return false;
-    }
-    return renameat(fromFd, from, toFd, to) == 0;
-}
-
 void RemoveInfo(const KeptVersion& kept)
 {
     unlinkat(kept.infoFd, (kept.name + std::string(TrashInfoSuffix)).c_str(), 0);
@@ -49,13 +32,9 @@ FreedesktopTrash::FreedesktopTrash() = default;
 
 FreedesktopTrash::~FreedesktopTrash() = default;
 
-KeptVersion FreedesktopTrash::keep(int folderFd, const std::string& name, const std::string& absolutePath)
+KeptVersion FreedesktopTrash::keep(int folderFd, const std::string& name, dev_t device, const std::string& absolutePath)
 {
-    struct stat status {};
-    if (fstatat(folderFd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-        ThrowSystemError(absolutePath);
-    }
-    const Place place = placeFor(folderFd, status.st_dev, name, absolutePath);
+    const Place place = placeFor(folderFd, device, name, absolutePath);
     int& nextAttempt = nextAttempts.try_emplace({&place.trash, name}, 1).first->second;
     KeptVersion kept{place.trash.files(), place.trash.info(),
                      WriteTrashInfo(place.trash, name, place.path, nextAttempt), KeptVersion::Step::Linked};

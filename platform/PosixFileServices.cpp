@@ -4,7 +4,6 @@
 #include "StagingFolder.h"
 #include "SystemError.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -318,7 +317,7 @@ void PosixFileServices::removeStaging(const FolderHandle& top, const FolderHandl
 }
 
 // Created with the permission bits it is to have, so that only a umask that takes some away costs a chmod.
-// No name is ever reused: the staging folder is this run's alone, and what it holds is this run's.
+// No name is ever reused: O_EXCL passes over a name taken, also by another run that stages in the same folder.
 // Names the temporary only once it exists, so that a failure never removes what it did not create.
 int PosixFileServices::createTemporary(const FolderHandle& staging, std::string& name, mode_t mode)
 {
@@ -461,7 +460,7 @@ void PosixFileServices::publishOver(const StagedCopy& copy, const FolderHandle& 
     std::optional<KeptVersion> kept;
     if (keepReplacedVersions) {
         try {
-            kept = trash.keep(folder->fd.get(), name, absolutePath);
+            kept = trash.keep(folder->fd.get(), name, replaced.device, absolutePath);
             if (kept->step == KeptVersion::Step::RecordedOnly) {
                 trash.moveIn(folder->fd.get(), name, *kept);
             }

@@ -1,4 +1,5 @@
 #include "StagingFolder.h"
+#include "FolderMaker.h"
 #include "SystemError.h"
 
 #include <dirent.h>
@@ -43,7 +44,13 @@ bool nobodyElseUses(int fd)
 bool isRemoved(int fd)
 {
     struct stat status {};
-    return fstat(fd, &status) == 0 && status.st_nlink == 0;
+    if (fstat(fd, &status) != 0) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+        ThrowSystemError(name);
+    }
+    return status.st_nlink == 0;
 }
 
 } // namespace
@@ -51,13 +58,9 @@ bool isRemoved(int fd)
 int StagingFolder::open(int topFd)
 {
     for (;;) {
-        if (mkdirat(topFd, name, 0700) != 0 && errno != EEXIST) {
-            ThrowSystemError(name);
-        }
-        const int fd = openat(topFd, name, folderFlags);
-        if (fd < 0) {
-            ThrowSystemError(name);
-        }
+        FolderMaker maker;
+        const int fd = maker.open(topFd, name);
+        maker.done();
         if (nobodyElseUses(fd)) {
             removeCopies(fd);
         }

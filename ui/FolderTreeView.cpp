@@ -1,5 +1,6 @@
 #include "FolderTreeView.h"
 #include "MessageBox.h"
+#include "RenameWithoutReplacing.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -35,8 +36,8 @@ QString Rename(const QString& from, const QString& to, const QString& newName)
     if (newName.contains(u'/')) {
         return QStringLiteral("un nom ne peut pas contenir « / »");
     }
-    if (renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD, QFile::encodeName(to).constData(),
-                  RENAME_NOREPLACE) != 0) {
+    if (!RenameWithoutReplacing(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD,
+                                QFile::encodeName(to).constData())) {
         return QString::fromLocal8Bit(std::strerror(errno));
     }
     return {};

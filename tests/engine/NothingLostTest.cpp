@@ -237,7 +237,7 @@ TEST_F(EngineFixture, UsersFileNamedLikeATemporaryIsAFileLikeAnyOther)
 TEST_F(EngineFixture, StagingFolderThatAnotherRunHoldsKeepsThatRunsCopies)
 {
     tree.writeFile("A/doc.txt", "doc");
-    // Another run, its target on a file system of its own below this one's, staging a copy here.
+    // Another run staging a copy here: B is the top of a file system below that run's target.
     tree.writeFile("B/.dossaro-staging/1", "the other run's copy");
     const FileDescriptor otherRun(open(tree.path("B/.dossaro-staging").c_str(), O_RDONLY | O_DIRECTORY));
     ASSERT_EQ(flock(otherRun.get(), LOCK_SH), 0);

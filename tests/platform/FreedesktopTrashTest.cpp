@@ -26,6 +26,14 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+// The device of the open folder `fd`, as the caller of keep() knows its file's.
+dev_t DeviceOf(int fd)
+{
+    struct stat status {};
+    fstat(fd, &status);
+    return status.st_dev;
+}
+
 // Sets an environment variable for one test.
 class ScopedVariable {
 public:
@@ -110,7 +118,7 @@ protected:
     KeptVersion keep(const std::string& folder, const std::string& name)
     {
         const FileDescriptor folderFd = openFolder(folder);
-        return trash.keep(folderFd.get(), name, tree.path(folder) + "/" + name);
+        return trash.keep(folderFd.get(), name, DeviceOf(folderFd.get()), tree.path(folder) + "/" + name);
     }
 
     // The reason keep() gives for failing, "" when it does not fail; as the user nobody when asked.
@@ -119,7 +127,7 @@ protected:
         const FileDescriptor folderFd = openFolder(folder);
         const auto attempt = [&]() -> std::string {
             try {
-                trash.keep(folderFd.get(), name, tree.path(folder) + "/" + name);
+                trash.keep(folderFd.get(), name, DeviceOf(folderFd.get()), tree.path(folder) + "/" + name);
                 return "";
             } catch (const std::system_error& error) {
                 return error.code().message();
@@ -392,7 +400,7 @@ TEST_F(TopTrash, FindsTheMountPointOfAFolderDeeperThanPathMax)
     const FileDescriptor file(openat(folder->get(), "doc.txt", O_WRONLY | O_CREAT | O_EXCL, 0644));
     ASSERT_TRUE(file.isOpen());
 
-    const KeptVersion kept = trash.keep(folder->get(), "doc.txt", absolute + "/doc.txt");
+    const KeptVersion kept = trash.keep(folder->get(), "doc.txt", DeviceOf(folder->get()), absolute + "/doc.txt");
 
     EXPECT_EQ(kept.step, KeptVersion::Step::Linked);
     EXPECT_TRUE(tree.exists("mnt/.Trash-" + Uid() + "/files/doc.txt"));

@@ -46,9 +46,8 @@ waitForJournal() {
         [ -z "$journal" ] || return 0
         sleep 0.2
     done
-    fail "the journal window did not appear $1"
+    fail "the journal window did not appear ${1:-}"
 }
-
 
 # Types a name for the tree's type-ahead search, then lets the search time out before the next one.
 search() {

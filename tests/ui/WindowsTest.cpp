@@ -132,7 +132,7 @@ private slots:
     void progressTexts_data();
     void progressTexts();
     void okHidesTheJournalAndTheNextRunShowsItClearedWhereItWas();
-    void journalFollowsTheEndOnlyWhileItIsShown();
+    void journalFollowsTheEndOnlyWhileTheUserIsAtTheEnd();
     void leftClickShowsThePath_data();
     void leftClickShowsThePath();
     void keyboardChoosesRightClickDoesNot_data();
@@ -379,7 +379,7 @@ void WindowsTest::okHidesTheJournalAndTheNextRunShowsItClearedWhereItWas()
     QCOMPARE(windows.journalLines(), QStringList{"Fichier b.txt copié dans B car il n'existait pas."});
 }
 
-void WindowsTest::journalFollowsTheEndOnlyWhileItIsShown()
+void WindowsTest::journalFollowsTheEndOnlyWhileTheUserIsAtTheEnd()
 {
     TLogForm journal(nullptr);
     journal.showJournal();
@@ -392,17 +392,23 @@ void WindowsTest::journalFollowsTheEndOnlyWhileItIsShown()
         }
         return lines;
     };
+    // What the user sees once the view has laid the new lines out.
+    const auto lastLineShown = [&] {
+        QCoreApplication::processEvents();
+        const QModelIndex last = journal.lines().index(journal.lines().rowCount() - 1);
+        return view->viewport()->rect().contains(view->visualRect(last));
+    };
     journal.JournalAdd(batch(0));
-    QCOMPARE(bar->value(), bar->maximum());
+    QVERIFY(lastLineShown());
 
     bar->setValue(100);
     journal.JournalAdd(batch(500));
+    QVERIFY(!lastLineShown());
     QCOMPARE(bar->value(), 100);
 
     bar->setValue(bar->maximum());
     journal.JournalAdd(batch(1000));
-    QCOMPARE(bar->value(), bar->maximum());
-    QVERIFY(bar->maximum() > 100);
+    QVERIFY(lastLineShown());
     QCOMPARE(journal.lines().rowCount(), 1500);
     QCOMPARE(journal.lines().index(1499).data().toString(), "ligne 1499");
 }
