@@ -23,6 +23,7 @@ constexpr int exitNothingDone = 2;
 
 constexpr const char* usage = "Usage : dossaro-cli [--dry-run] [--no-trash] MODE DOSSIER_A DOSSIER_B\n";
 
+static_assert(JournalArchive::keptRuns == 100, "the help text says how many journals are kept");
 constexpr const char* help =
     "Met à jour un dossier d'après l'autre, ou les deux l'un d'après l'autre : copie chaque fichier\n"
     "absent ou plus ancien de l'autre côté. Ne supprime jamais rien.\n"

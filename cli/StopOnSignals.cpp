@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr std::array<int, 3> stopSignals{SIGINT, SIGTERM, SIGHUP};
-
 // A signal handler may only touch lock-free atomics.
 std::atomic<SyncEngine*> engineToStop{nullptr};
 std::atomic<int> firstSignal{0};

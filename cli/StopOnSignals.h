@@ -20,5 +20,6 @@ public:
     int received() const;
 
 private:
-    std::array<struct sigaction, 3> previous{};
+    static constexpr std::array<int, 3> stopSignals{SIGINT, SIGTERM, SIGHUP};
+    std::array<struct sigaction, stopSignals.size()> previous{};
 };

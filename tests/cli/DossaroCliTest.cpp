@@ -30,6 +30,7 @@ protected:
         output.build({"home/", "state/"});
         // Kept journals and trash stay in the test's own folders; reasons in English.
         setenv("HOME", output.path("home").c_str(), 1);
+        setenv("XDG_DATA_HOME", output.path("home/.local/share").c_str(), 1);
         setenv("XDG_STATE_HOME", output.path("state").c_str(), 1);
         setenv("LC_ALL", "C", 1);
     }
@@ -174,18 +175,24 @@ TEST_F(DossaroCliTest, DryRunPrintsWhatARealRunDoesAndChangesNothing)
     EXPECT_EQ(keptJournals(), std::vector<std::string>{real.out}) << "a dry run keeps no journal";
 }
 
-TEST_F(DossaroCliTest, NoTrashReplacesWithoutKeepingTheOldVersion)
+TEST_F(DossaroCliTest, ReplacedVersionGoesToTheTrashUnlessNoTrashIsGiven)
 {
     tree.build({"A/report.odt", "B/report.odt"});
     tree.setLastWrite("B/report.odt", LocalTime(2001, 1, 1));
+    const std::string trash = "home/.local/share/Trash/files";
 
+    EXPECT_EQ(run({"a2b", tree.path("A"), tree.path("B")}).exitStatus, 0);
+    EXPECT_EQ(output.readFile(trash + "/report.odt"), "B/report.odt");
+
+    tree.writeFile("B/report.odt", "edited in B");
+    tree.setLastWrite("B/report.odt", LocalTime(2001, 1, 1));
     const CliResult result = run({"--no-trash", "a2b", tree.path("A"), tree.path("B")});
 
     EXPECT_EQ(result.exitStatus, 0);
     EXPECT_EQ(result.out, "Fichier report.odt mis à jour dans B car était plus récent dans A.\n"
                           "Mise à jour de B terminée.\n");
     EXPECT_EQ(tree.readFile("B/report.odt"), "A/report.odt");
-    EXPECT_FALSE(output.exists("home/.local/share/Trash/files/report.odt"));
+    EXPECT_EQ(output.listing(trash), std::vector<std::string>{"report.odt"}) << "the edit was not kept";
 }
 
 struct UnwritableOutput {

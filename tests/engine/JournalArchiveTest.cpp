@@ -1,6 +1,7 @@
 #include "JournalArchive.h"
 #include "PosixFileServices.h"
 #include "RecordingUserInterface.h"
+#include "ScopedVariable.h"
 #include "SyncEngine.h"
 #include "TempTree.h"
 
@@ -46,24 +47,6 @@ protected:
 
     TempTree tree;
     RecordingUserInterface ui;
-};
-
-// Restores one environment variable when the test ends.
-class EnvironmentVariable {
-public:
-    EnvironmentVariable(const char* name, const char* value)
-        : name(name)
-    {
-        if (const char* old = std::getenv(name)) {
-            previous = old;
-        }
-        value != nullptr ? setenv(name, value, 1) : unsetenv(name);
-    }
-    ~EnvironmentVariable() { previous ? setenv(name, previous->c_str(), 1) : unsetenv(name); }
-
-private:
-    const char* name;
-    std::optional<std::string> previous;
 };
 
 struct FolderCase {
@@ -153,8 +136,8 @@ TEST_F(JournalArchiveTest, AFileThatCannotBeWrittenLeavesTheRunAsItIs)
 
 TEST_P(DefaultJournalFolder, FollowsTheXdgStateHome)
 {
-    const EnvironmentVariable stateHome("XDG_STATE_HOME", GetParam().stateHome);
-    const EnvironmentVariable home("HOME", GetParam().home);
+    const ScopedVariable stateHome("XDG_STATE_HOME", GetParam().stateHome);
+    const ScopedVariable home("HOME", GetParam().home);
 
     EXPECT_EQ(JournalArchive::DefaultFolder(), GetParam().folder);
 }

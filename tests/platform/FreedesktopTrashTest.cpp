@@ -1,5 +1,6 @@
 #include "FreedesktopTrash.h"
 #include "FileDescriptor.h"
+#include "ScopedVariable.h"
 #include "ScratchMount.h"
 #include "TempTree.h"
 
@@ -33,29 +34,6 @@ dev_t DeviceOf(int fd)
     fstat(fd, &status);
     return status.st_dev;
 }
-
-// Sets an environment variable for one test.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::string& value)
-        : name(name)
-    {
-        if (const char* old = std::getenv(name)) {
-            previous = old;
-        }
-        setenv(name, value.c_str(), 1);
-        tzset();
-    }
-    ~ScopedVariable()
-    {
-        previous ? setenv(name, previous->c_str(), 1) : unsetenv(name);
-        tzset();
-    }
-
-private:
-    const char* name;
-    std::optional<std::string> previous;
-};
 
 struct TrashInfo {
     std::string header;
@@ -198,8 +176,8 @@ protected:
     }
 
     TempTree tree;
-    ScopedVariable home{"HOME", tree.path("home")};
-    ScopedVariable dataHome{"XDG_DATA_HOME", tree.path("data")};
+    ScopedVariable home{"HOME", tree.path("home").c_str()};
+    ScopedVariable dataHome{"XDG_DATA_HOME", tree.path("data").c_str()};
     ScopedVariable zone{"TZ", "IST-5:30"};
     std::optional<ScratchMount> scratch;
     FreedesktopTrash trash;
