@@ -1,5 +1,9 @@
 #include "TargetLookAhead.h"
 
+#include <algorithm>
+#include <chrono>
+#include <string>
+
 namespace {
 
 // Enough questions in flight to hide a network's round trips, few enough to stay out of the way.
@@ -15,24 +19,13 @@ TargetLookAhead::TargetLookAhead(FileServices& files, const FileList& list, std:
     , workerCount(workers)
     , slowness(slowLookUp)
 {
-    if (fromTheStart) {
-        startWorkers();
+    if (fromTheStart && workerCount > 1) {
+        threads.emplace(workerCount);
     }
-}
-
-TargetLookAhead::~TargetLookAhead()
-{
-    for (std::jthread& thread : threads) {
-        thread.request_stop();
-    }
-    jobReady.notify_all();
 }
 
 void TargetLookAhead::enterFolder(FolderHandle entered, std::size_t begin, std::size_t last)
 {
-    const std::lock_guard lock(mutex);
-    ++generation;
-    jobs.clear();
     answers.clear();
     folder = std::move(entered);
     end = last;
@@ -41,23 +34,20 @@ void TargetLookAhead::enterFolder(FolderHandle entered, std::size_t begin, std::
 
 FileInfo TargetLookAhead::lookUp(std::size_t index)
 {
-    if (threads.empty()) {
+    if (!threads) {
         return lookUpHere(index);
     }
-    std::unique_lock lock(mutex);
     queueUpTo(index + window);
-    if (index >= queuedEnd) {
-        lock.unlock();
+    // Files the pass passed over leave their answers unclaimed.
+    while (!answers.empty() && queuedEnd - answers.size() < index) {
+        answers.pop_front();
+    }
+    if (answers.empty()) {
         return lookUpHere(index);
     }
-    answerReady.wait(lock, [&] { return answers.contains(index); });
-    const Answer answer = std::move(answers.at(index));
-    answers.erase(index);
-    lock.unlock();
-    if (answer.error) {
-        std::rethrow_exception(answer.error);
-    }
-    return answer.info;
+    std::future<FileInfo> answer = std::move(answers.front());
+    answers.pop_front();
+    return answer.get();
 }
 
 FileInfo TargetLookAhead::lookUpHere(std::size_t index)
@@ -67,17 +57,10 @@ FileInfo TargetLookAhead::lookUpHere(std::size_t index)
     }
     const auto start = std::chrono::steady_clock::now();
     FileInfo info = files.lookUp(folder, std::string(list.name(index)));
-    if (threads.empty() && workerCount > 1 && slowness.isSlowAfter(std::chrono::steady_clock::now() - start)) {
-        startWorkers();
+    if (!threads && workerCount > 1 && slowness.isSlowAfter(std::chrono::steady_clock::now() - start)) {
+        threads.emplace(workerCount);
     }
     return info;
-}
-
-void TargetLookAhead::startWorkers()
-{
-    for (std::size_t count = 0; count < workerCount && workerCount > 1; ++count) {
-        threads.emplace_back([this](std::stop_token stop) { work(stop); });
-    }
 }
 
 void TargetLookAhead::queueUpTo(std::size_t index)
@@ -85,30 +68,8 @@ void TargetLookAhead::queueUpTo(std::size_t index)
     if (!folder) {
         return;
     }
-    const std::size_t last = std::min(index, end);
-    for (; queuedEnd < last; ++queuedEnd) {
-        jobs.push_back({generation, queuedEnd, folder, std::string(list.name(queuedEnd))});
-    }
-    jobReady.notify_all();
-}
-
-void TargetLookAhead::work(std::stop_token stop)
-{
-    std::unique_lock lock(mutex);
-    while (jobReady.wait(lock, stop, [&] { return !jobs.empty(); })) {
-        Job job = std::move(jobs.front());
-        jobs.pop_front();
-        lock.unlock();
-        Answer answer;
-        try {
-            answer.info = files.lookUp(job.folder, job.name);
-        } catch (...) {
-            answer.error = std::current_exception();
-        }
-        lock.lock();
-        if (job.generation == generation) {
-            answers.emplace(job.index, std::move(answer));
-            answerReady.notify_all();
-        }
+    for (const std::size_t last = std::min(index, end); queuedEnd < last; ++queuedEnd) {
+        answers.push_back(threads->submit(
+            [this, asked = folder, name = std::string(list.name(queuedEnd))] { return files.lookUp(asked, name); }));
     }
 }

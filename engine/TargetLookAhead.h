@@ -3,17 +3,12 @@
 #include "FileList.h"
 #include "FileServices.h"
 #include "SlownessGauge.h"
+#include "WorkerPool.h"
 
-#include <chrono>
-#include <condition_variable>
 #include <cstddef>
 #include <deque>
-#include <exception>
-#include <map>
-#include <mutex>
-#include <string>
-#include <thread>
-#include <vector>
+#include <future>
+#include <optional>
 
 // Looks up the targets of the files just ahead of the pass on several threads, so that a file system that
 // answers slowly, like a network share, has many questions in flight. The pass still takes every answer in
@@ -26,43 +21,26 @@ public:
     TargetLookAhead(FileServices& files, const FileList& list, std::size_t workers, bool fromTheStart);
     TargetLookAhead(const TargetLookAhead&) = delete;
     TargetLookAhead& operator=(const TargetLookAhead&) = delete;
-    ~TargetLookAhead();
 
     // The files from `begin` to `end` of the list are looked up in `folder` (nullptr: it does not exist).
     void enterFolder(FolderHandle folder, std::size_t begin, std::size_t end);
     // What stands at the target of the file `index`, which lies in the folder entered last; files are
-    // asked for in order. Throws what the look-up threw.
+    // asked for in order, some may be passed over. Throws what the look-up threw.
     FileInfo lookUp(std::size_t index);
 
 private:
-    struct Job {
-        std::size_t generation;
-        std::size_t index;
-        FolderHandle folder;
-        std::string name;
-    };
-    struct Answer {
-        FileInfo info;
-        std::exception_ptr error;
-    };
-
     FileInfo lookUpHere(std::size_t index);
-    void startWorkers();
     void queueUpTo(std::size_t index);
-    void work(std::stop_token stop);
 
     FileServices& files;
     const FileList& list;
     const std::size_t workerCount;
     SlownessGauge slowness;
-    std::mutex mutex;
-    std::condition_variable_any jobReady;
-    std::condition_variable answerReady;
-    std::deque<Job> jobs;
-    std::map<std::size_t, Answer> answers;
-    std::size_t generation = 0;
     FolderHandle folder;
     std::size_t end = 0;
+    // The files before this one are asked for; the answers not yet taken are those of the last ones.
     std::size_t queuedEnd = 0;
-    std::vector<std::jthread> threads;
+    std::deque<std::future<FileInfo>> answers;
+    // Last, so that its threads stop before what they use goes.
+    std::optional<WorkerPool> threads;
 };
