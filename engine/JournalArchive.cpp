@@ -1,13 +1,12 @@
 #include "JournalArchive.h"
+#include "XdgFolder.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <vector>
@@ -18,22 +17,6 @@ namespace {
 
 // Runs started in the same second beyond this many keep no file.
 constexpr int maximumSuffix = 999;
-
-// The XDG Base Directory rules treat a relative path in these variables as unset.
-std::string absolutePathOrEmpty(const char* path)
-{
-    return path != nullptr && path[0] == '/' ? std::string(path) : std::string();
-}
-
-std::string homeFolder()
-{
-    std::string home = absolutePathOrEmpty(std::getenv("HOME"));
-    if (home.empty()) {
-        const passwd* user = getpwuid(getuid());
-        home = absolutePathOrEmpty(user != nullptr ? user->pw_dir : nullptr);
-    }
-    return home;
-}
 
 // Missing folders are created private, as the XDG Base Directory rules ask.
 bool makeFolderChain(const std::string& folder)
@@ -70,12 +53,8 @@ JournalArchive::~JournalArchive()
 
 std::string JournalArchive::DefaultFolder()
 {
-    const std::string state = absolutePathOrEmpty(std::getenv("XDG_STATE_HOME"));
-    if (!state.empty()) {
-        return state + "/dossaro/journal";
-    }
-    const std::string home = homeFolder();
-    return home.empty() ? std::string() : home + "/.local/state/dossaro/journal";
+    const std::string state = XdgFolder("XDG_STATE_HOME", ".local/state");
+    return state.empty() ? state : state + "/dossaro/journal";
 }
 
 std::string JournalArchive::selectedPath(char folderLetter)

@@ -1,35 +1,25 @@
 #include "TrashFolder.h"
 #include "SystemError.h"
+#include "XdgFolder.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <system_error>
 
 namespace {
 
 std::string DataHome()
 {
-    // A relative value is ignored, as every XDG-aware program does: it would depend on the current folder.
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data != nullptr && data[0] == '/') {
-        return data;
+    std::string data = XdgFolder("XDG_DATA_HOME", ".local/share");
+    if (data.empty()) {
+        errno = ENOENT;
+        ThrowSystemError("home folder");
     }
-    const char* home = std::getenv("HOME");
-    if (home == nullptr || home[0] != '/') {
-        const passwd* user = getpwuid(geteuid());
-        if (user == nullptr) {
-            errno = ENOENT;
-            ThrowSystemError("home folder");
-        }
-        home = user->pw_dir;
-    }
-    return std::string(home) + "/.local/share";
+    return data;
 }
 
 // Opens the data folder, making what is missing, following links on the way as any program does.
