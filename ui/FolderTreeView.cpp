@@ -129,6 +129,16 @@ void FolderTreeView::wheelEvent(QWheelEvent* event)
     QTreeView::wheelEvent(event);
 }
 
+// A choice made before the window is shown, its folders already read, is brought into view once the tree
+// has its size: scrolling a tree with no height does nothing.
+void FolderTreeView::resizeEvent(QResizeEvent* event)
+{
+    QTreeView::resizeEvent(event);
+    if (!showingChoice.isEmpty()) {
+        showChoice();
+    }
+}
+
 void FolderTreeView::keyPressEvent(QKeyEvent* event)
 {
     showingChoice.clear();
