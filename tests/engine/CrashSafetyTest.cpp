@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <set>
 
 namespace {
@@ -60,8 +61,19 @@ TEST_F(CrashSafetyTest, NextBatchIsStagedWhileOneIsFlushedAndEachIsPublishedOnly
     for (int folder = 0; folder < 300; ++folder) {
         tree.writeFile("A/d" + std::to_string(1000 + folder) + "/f" + std::to_string(folder), "f");
     }
-    faulty.onFlush = [] {
-        usleep(100'000);
+    const int copies = 2 + 300; // the two files every case has, and one in each folder
+    // The first flush ends only once every copy is staged, or after five seconds when the pass waits for it:
+    // neither the flush thread's start-up time nor the machine's speed can decide the outcome.
+    std::atomic<int> stages = 0;
+    bool firstFlush = true;
+    bool allStagedBeforeTheFirstFlushEnded = false;
+    faulty.onStage = [&stages] { ++stages; };
+    faulty.onFlush = [&] {
+        for (int wait = 0; firstFlush && wait < 500 && stages < copies; ++wait) {
+            usleep(10'000);
+        }
+        allStagedBeforeTheFirstFlushEnded = allStagedBeforeTheFirstFlushEnded || (firstFlush && stages == copies);
+        firstFlush = false;
     };
 
     faultyEngine.SyncFolders(UpdateBFromA);
@@ -69,22 +81,16 @@ TEST_F(CrashSafetyTest, NextBatchIsStagedWhileOneIsFlushedAndEachIsPublishedOnly
     EXPECT_EQ(ui.journal.size(), 2u + 2 * 300) << "a line for each copy and each folder made";
     std::set<std::string> staged;
     std::set<std::string> durable;
-    bool flushing = false;
-    bool stagedWhileFlushing = false;
     for (const std::string& step : faulty.log) {
         if (step.starts_with("stage ")) {
             staged.insert(step.substr(6));
-            stagedWhileFlushing = stagedWhileFlushing || flushing;
-        } else if (step == "flush") {
-            flushing = true;
         } else if (step == "flushed") {
-            flushing = false;
             durable.merge(staged);
-        } else {
+        } else if (step.starts_with("publish ")) {
             EXPECT_TRUE(durable.contains(step.substr(8))) << step << " before its flush ended";
         }
     }
-    EXPECT_TRUE(stagedWhileFlushing);
+    EXPECT_TRUE(allStagedBeforeTheFirstFlushEnded);
 }
 
 struct Fault {

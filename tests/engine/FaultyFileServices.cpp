@@ -10,6 +10,9 @@ StagedCopy FaultyFileServices::stageCopy(const FolderHandle& sourceFolder, const
                                          const FolderHandle& staging)
 {
     record("stage " + name);
+    if (onStage) {
+        onStage();
+    }
     return PosixFileServices::stageCopy(sourceFolder, name, staging);
 }
 

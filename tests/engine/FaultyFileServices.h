@@ -15,6 +15,8 @@ public:
     bool failFlushes = false;
     // Runs in place of a flush, e.g. to stop the process as a crash would.
     std::function<void()> onFlush;
+    // Runs as each copy starts to be staged.
+    std::function<void()> onStage;
     // Runs once a copy's content is written, before its source is looked at again.
     std::function<void()> afterContent;
     // "stage NAME", "flush" and "flushed" at its start and end, "publish NAME"; a flush is made on a
