@@ -28,7 +28,7 @@ private:
 
 // Copying a small file on a local disk takes tens of microseconds; on a share, many milliseconds.
 constexpr std::uint64_t smallCopy = std::uint64_t{1} << 20;
-constexpr auto slowCopy = std::chrono::microseconds(2000);
+constexpr auto slowCopy = std::chrono::milliseconds(2);
 
 // Unwinds a pass whose run was asked to stop, once what it staged is published.
 struct StopRequested {};

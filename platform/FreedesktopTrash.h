@@ -35,10 +35,9 @@ public:
     ~FreedesktopTrash();
 
     // Records the file `name` of the open folder `folderFd`, on the file system `device`, in that file system's
-    // trash and hard-links it
-    // (a symbolic link as the link) into that trash's files/. `absolutePath` is the file's absolute path, only
-    // text for the .trashinfo: it may be longer than PATH_MAX. Where the file system has no hard links, the
-    // version is only recorded: call moveIn() immediately before replacing the file.
+    // trash and hard-links it (a symbolic link as the link) into that trash's files/. `absolutePath` is the
+    // file's absolute path, only text for the .trashinfo: it may be longer than PATH_MAX. Where the file system
+    // has no hard links, the version is only recorded: call moveIn() immediately before replacing the file.
     // Throws std::system_error, whose code() is the reason, leaving nothing behind, when the version cannot be
     // kept (no trash can be made on that file system, no permission, no space, ...).
     KeptVersion keep(int folderFd, const std::string& name, dev_t device, const std::string& absolutePath);
