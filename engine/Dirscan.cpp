@@ -1,6 +1,8 @@
 #include "Dirscan.h"
 #include "FileDescriptor.h"
 #include "FolderListing.h"
+#include "LinkNotFollowed.h"
+#include "TrustedOpen.h"
 
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -40,10 +42,12 @@ std::string reasonOf(int error)
 
 class FolderWalk {
 public:
-    FolderWalk(const TFileFoundEvent& onFile, std::optional<FolderId> skip, const TFolderFailedEvent& onFailed)
+    FolderWalk(const TFileFoundEvent& onFile, std::optional<FolderId> skip, const TFolderFailedEvent& onFailed,
+               const TLinkRefusedEvent& onLinkRefused)
         : onFile(onFile)
         , skip(skip)
         , onFailed(onFailed)
+        , onLinkRefused(onLinkRefused)
     {
     }
 
@@ -75,13 +79,37 @@ private:
         }
     }
 
+    void refused(const std::string& folder, const std::string& name) const
+    {
+        if (onLinkRefused) {
+            onLinkRefused(folder + name);
+        }
+    }
+
+    // The subfolder, through a link only when it may be followed; -1 with errno when it cannot be opened.
+    int openChild(int fd, const std::string& Folder, const std::string& name) const
+    {
+        try {
+            return OpenTrusted(fd, name, folderFlags);
+        } catch (const LinkNotFollowed&) {
+            // Swapped for another user's link since it was listed.
+            refused(Folder, name);
+            errno = ENOENT;
+            return -1;
+        }
+    }
+
     bool ScanLevel(int fd, std::string& Folder, const std::string& Mask)
     {
         const auto n = Folder.size();
         int error = 0;
-        const std::vector<TSearchRec> entries = ListFolder(fd, faAnyFile, error);
+        std::vector<std::string> refusedLinks;
+        const std::vector<TSearchRec> entries = ListFolder(fd, faAnyFile, error, refusedLinks);
         if (error != 0) {
             failed(Folder, error);
+        }
+        for (const std::string& name : refusedLinks) {
+            refused(Folder, name);
         }
         for (const TSearchRec& entry : entries) {
             if ((entry.Attr & (faDirectory | faVolumeID)) == 0 && matchesMask(entry.Name, Mask) &&
@@ -94,14 +122,16 @@ private:
             if ((entry.Attr & faDirectory) == 0 || (entry.Attr & notEntered) != 0 || !mayEnter(entry.FindData)) {
                 continue;
             }
+            const FileDescriptor child(openChild(fd, Folder, entry.Name));
             Folder.append(entry.Name).push_back('/');
-            const FileDescriptor child(openat(fd, entry.Name.c_str(), folderFlags));
             bool goOn = true;
-            if (child.isOpen()) {
-                road.push_back({entry.FindData.st_dev, entry.FindData.st_ino});
+            struct stat opened {};
+            // What was opened may have been swapped in since the listing: it is what the loop check must see.
+            if (child.isOpen() && fstat(child.get(), &opened) == 0 && mayEnter(opened)) {
+                road.push_back({opened.st_dev, opened.st_ino});
                 goOn = ScanLevel(child.get(), Folder, Mask);
                 road.pop_back();
-            } else if (errno != ENOENT) {
+            } else if (!child.isOpen() && errno != ENOENT) {
                 failed(Folder, errno);
             }
             if (!goOn) {
@@ -115,6 +145,7 @@ private:
     const TFileFoundEvent& onFile;
     const std::optional<FolderId> skip;
     const TFolderFailedEvent& onFailed;
+    const TLinkRefusedEvent& onLinkRefused;
     std::vector<FolderId> road;
 };
 
@@ -130,11 +161,12 @@ std::optional<FolderId> FolderIdOf(const std::string& path)
 }
 
 void ScanFolder(const std::string& StartFolder, const std::string& Mask, const TFileFoundEvent& OnFile,
-                std::optional<FolderId> skip, const TFolderFailedEvent& OnFolderFailed)
+                std::optional<FolderId> skip, const TFolderFailedEvent& OnFolderFailed,
+                const TLinkRefusedEvent& OnLinkRefused)
 {
     std::string folder = StartFolder.empty() ? currentFolder() : StartFolder;
     if (folder.empty() || folder.back() != '/') {
         folder.push_back('/');
     }
-    FolderWalk(OnFile, skip, OnFolderFailed).start(folder, Mask.empty() ? "*.*" : Mask);
+    FolderWalk(OnFile, skip, OnFolderFailed, OnLinkRefused).start(folder, Mask.empty() ? "*.*" : Mask);
 }

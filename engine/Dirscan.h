@@ -29,6 +29,8 @@ struct TSearchRec {
 using TFileFoundEvent = std::function<bool(const std::string& Folder, const TSearchRec& Entry)>;
 // A folder (ending in '/') that could not be opened or read in full, with the reason.
 using TFolderFailedEvent = std::function<void(const std::string& Folder, const std::string& Reason)>;
+// A symbolic link (its path) that was not followed, for it belongs to another user than the walk's and root.
+using TLinkRefusedEvent = std::function<void(const std::string& Path)>;
 
 // A folder as the file system knows it, whatever path reached it.
 struct FolderId {
@@ -42,8 +44,9 @@ std::optional<FolderId> FolderIdOf(const std::string& path);
 
 // Walks StartFolder depth-first and hands OnFile every file whose name matches Mask: a folder's files
 // first, then its subfolders in name order. Hidden subfolders, the folder `skip` and folders already on
-// the current road (a link loop) are not entered. Each folder is reached from its parent's descriptor, so
-// paths of any length are walked. A start folder that does not exist holds nothing; one that exists but
-// cannot be read, and every folder below that cannot, goes to OnFolderFailed once.
+// the current road (a link loop) are not entered, nor are links of another user (OnLinkRefused hears of them). Each
+// folder is reached from its parent's descriptor, so paths of any length are walked. A start folder that does not exist
+// holds nothing; one that exists but cannot be read, and every folder below that cannot, goes to OnFolderFailed once.
 void ScanFolder(const std::string& StartFolder, const std::string& Mask, const TFileFoundEvent& OnFile,
-                std::optional<FolderId> skip = std::nullopt, const TFolderFailedEvent& OnFolderFailed = {});
+                std::optional<FolderId> skip = std::nullopt, const TFolderFailedEvent& OnFolderFailed = {},
+                const TLinkRefusedEvent& OnLinkRefused = {});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FileDescriptor.h"
+#include "LinkNotFollowed.h"
 
 #include <sys/types.h>
 
@@ -54,13 +55,18 @@ public:
 
     // A chosen folder, by its path; nullptr when nothing stands there.
     virtual FolderHandle openFolder(const std::string& path) = 0;
-    // A folder by its path, creating it and the missing folders above it.
-    virtual FolderHandle createFolderPath(const std::string& path) = 0;
-    // The subfolder `name` of `parent`, links followed; nullptr when nothing stands there.
+    // A folder by its path, creating it and the missing folders above it; the folder itself gets the
+    // permission bits of `like` when given (limited by the umask), so a private folder stays private.
+    virtual FolderHandle createFolderPath(const std::string& path, const FolderHandle& like) = 0;
+    // The subfolder `name` of `parent`; nullptr when nothing stands there. Links are followed only when
+    // they may be: one of another user than the run's and root throws LinkNotFollowed, here and in every
+    // call below that takes a name.
     virtual FolderHandle openSubfolder(const FolderHandle& parent, const std::string& name) = 0;
-    // Creates the folder `name` in `parent` and opens it.
-    virtual FolderHandle createSubfolder(const FolderHandle& parent, const std::string& name) = 0;
-    // What stands under `name` in `folder`; Absent when nothing does.
+    // Creates the folder `name` in `parent`, with the permission bits of `like` when given, and opens it.
+    virtual FolderHandle createSubfolder(const FolderHandle& parent, const std::string& name,
+                                         const FolderHandle& like) = 0;
+    // What stands under `name` in `folder`; Absent when nothing does. A link is looked through to what it
+    // leads to; it stays a name: a copy replaces the link, never what it leads to.
     virtual FileInfo lookUp(const FolderHandle& folder, const std::string& name) = 0;
 
     // Holds `folder` until the descriptor closes: exclusive for a folder written into, shared for one

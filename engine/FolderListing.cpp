@@ -1,5 +1,6 @@
 #include "FolderListing.h"
 #include "DosDateTime.h"
+#include "TrustedOpen.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -32,10 +33,25 @@ std::uint32_t attributesOf(const char* name, const struct stat& status)
     return attributes;
 }
 
-// Following links: a link to a folder is a folder. Returns the errno of an entry that cannot be
-// examined, 0 for one that can or that is nothing to report (a dangling link, a name gone since).
-int examine(int folderFd, const char* name, struct stat& status)
+// Following trusted links: a link to a folder is a folder. Returns the errno of an entry that cannot be
+// examined, 0 for one that can or that is nothing to report (a dangling link, a name gone since). A link of
+// another user is only marked `refused`: what it leads to is not looked at.
+int examine(int folderFd, const dirent& found, struct stat& status, bool& refused)
 {
+    const char* name = found.d_name;
+    if (found.d_type == DT_LNK || found.d_type == DT_UNKNOWN) {
+        if (fstatat(folderFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+            status.st_mode = 0;
+            return errno == ENOENT ? 0 : errno;
+        }
+        if (!S_ISLNK(status.st_mode)) {
+            return 0;
+        }
+        if (!IsTrustedLinkOwner(status.st_uid)) {
+            refused = true;
+            return 0;
+        }
+    }
     if (fstatat(folderFd, name, &status, 0) == 0) {
         return 0;
     }
@@ -50,7 +66,8 @@ int examine(int folderFd, const char* name, struct stat& status)
 
 } // namespace
 
-std::vector<TSearchRec> ListFolder(int folderFd, std::uint32_t wanted, int& error)
+std::vector<TSearchRec> ListFolder(int folderFd, std::uint32_t wanted, int& error,
+                                   std::vector<std::string>& refusedLinks)
 {
     error = 0;
     std::vector<TSearchRec> entries;
@@ -79,8 +96,13 @@ std::vector<TSearchRec> ListFolder(int folderFd, std::uint32_t wanted, int& erro
             continue;
         }
         TSearchRec entry;
-        if (const int failure = examine(folderFd, name, entry.FindData); failure != 0) {
+        bool refused = false;
+        if (const int failure = examine(folderFd, *found, entry.FindData, refused); failure != 0) {
             error = error == 0 ? failure : error;
+            continue;
+        }
+        if (refused) {
+            refusedLinks.emplace_back(name);
             continue;
         }
         if (!S_ISDIR(entry.FindData.st_mode) && !S_ISREG(entry.FindData.st_mode)) {

@@ -1,4 +1,5 @@
 #include "FolderRoad.h"
+#include "LinkNotFollowed.h"
 
 #include <cerrno>
 #include <system_error>
@@ -56,11 +57,19 @@ void FolderRoad::createTarget()
         ++index;
     }
     if (!steps.front().target) {
-        steps.front().target = files.createFolderPath(targetTopText);
+        steps.front().target = files.createFolderPath(targetTopText, steps.front().source);
     }
     for (++index; index < steps.size(); ++index) {
-        if (!steps[index].target) {
-            steps[index].target = files.createSubfolder(steps[index - 1].target, steps[index].name);
+        if (steps[index].target) {
+            continue;
+        }
+        try {
+            steps[index].target =
+                files.createSubfolder(steps[index - 1].target, steps[index].name, steps[index].source);
+        } catch (const LinkNotFollowed&) {
+            std::string link = textUpTo(index);
+            link.pop_back();
+            throw LinkNotFollowed(link);
         }
     }
 }
@@ -78,8 +87,13 @@ const FolderHandle& FolderRoad::stagingTop() const
 
 std::string FolderRoad::targetText() const
 {
+    return textUpTo(steps.size() - 1);
+}
+
+std::string FolderRoad::textUpTo(std::size_t last) const
+{
     std::string text = targetTopText;
-    for (std::size_t index = 1; index < steps.size(); ++index) {
+    for (std::size_t index = 1; index <= last; ++index) {
         text.append(steps[index].name).push_back('/');
     }
     return text;

@@ -23,7 +23,9 @@ public:
     // nullptr while the target folder does not exist (or something else stands in its place).
     const FolderHandle& target() const { return steps.back().target; }
     const FolderHandle& targetTop() const { return steps.front().target; }
-    // Creates the target folder in hand and every missing one above it, outermost first.
+    // Creates the target folder in hand and every missing one above it, outermost first, each with the
+    // permission bits of its source folder. A link of another user on the way is refused: LinkNotFollowed
+    // names it.
     void createTarget();
     // The highest folder of the road on the target's file system: where copies to it are staged.
     const FolderHandle& stagingTop() const;
@@ -39,6 +41,8 @@ private:
     };
 
     void enter(const std::string& name);
+    // The target folder of step `last` as journal lines name it.
+    std::string textUpTo(std::size_t last) const;
 
     FileServices& files;
     std::string targetTopText;

@@ -138,3 +138,13 @@ std::string StatusText(SyncMode mode, const RunOutcome& outcome)
     }
     return text;
 }
+
+std::string LinkNotFollowedLine(std::string_view path)
+{
+    return joined({"Lien symbolique non suivi : ", VisibleText(path), " (", LinkNotFollowedReason(), ")."});
+}
+
+std::string LinkNotFollowedReason()
+{
+    return "le lien appartient à un autre utilisateur";
+}

@@ -26,3 +26,6 @@ std::string VersionNotKeptReason(std::string_view reason);
 std::string FolderReadFailedLine(std::string_view folder, std::string_view reason);
 std::string FolderInUseText(char folderLetter, std::string_view path);
 std::string StatusText(SyncMode mode, const RunOutcome& outcome);
+// A symbolic link of another user, not followed: nothing is read or written through it.
+std::string LinkNotFollowedLine(std::string_view path);
+std::string LinkNotFollowedReason();

@@ -55,6 +55,7 @@ SyncEngine::SyncEngine(SyncUserInterface& ui, FileServices& files)
 RunOutcome SyncEngine::SyncFolders(SyncMode Mode)
 {
     outcome = {};
+    refusedLinks.clear();
     std::string chosen[2];
     for (const char letter : {'A', 'B'}) {
         chosen[letter - 'A'] = ui.selectedPath(letter);
@@ -212,7 +213,8 @@ std::vector<EarlyTargetCheck::Finding> SyncEngine::scanSource(const std::string&
         [this](const std::string& Folder, const TSearchRec& Entry) { return CollectFile(Folder, Entry); }, skip,
         [this](const std::string& Folder, const std::string& reason) {
             batch.addLine(FolderReadFailedLine(Folder, reason), true);
-        });
+        },
+        [this](const std::string& Path) { reportRefusedLink(Path); });
     std::vector<EarlyTargetCheck::Finding> early;
     if (earlyCheck && !stopWanted()) {
         early = earlyCheck->findings(files);
@@ -253,6 +255,9 @@ void SyncEngine::handleEntry(Pass& pass, std::size_t index)
     FileInfo target;
     try {
         target = pass.lookAhead.lookUp(index);
+    } catch (const LinkNotFollowed&) {
+        reportRefusedLink(pass.road.targetText() + std::string(files.name(index)));
+        return;
     } catch (const std::system_error& error) {
         failCopy(pass, index, error.code().message());
         return;
@@ -321,6 +326,10 @@ Staging SyncEngine::stage(const FolderHandle& source, int sourceError, const std
             throw std::system_error(sourceError, std::generic_category());
         }
         outcome.staged = fileServices.stageCopy(source, name, staging);
+    } catch (const LinkNotFollowed&) {
+        // Swapped for another user's link since the scan.
+        outcome.failure = LinkNotFollowedReason();
+        return outcome;
     } catch (const CopyRefused& refusal) {
         outcome.failure = refusal.what();
         return outcome;
@@ -343,6 +352,10 @@ bool SyncEngine::makeTargetFolder(Pass& pass)
     const bool topMissing = !pass.road.targetTop();
     try {
         pass.road.createTarget();
+    } catch (const LinkNotFollowed& refusal) {
+        holdCreatedTop(pass, topMissing);
+        reportRefusedLink(refusal.path());
+        return false;
     } catch (const std::system_error& error) {
         holdCreatedTop(pass, topMissing);
         batch.addLine(FolderFailedLine(pass.road.targetText(), error.code().message()), true);
@@ -382,6 +395,14 @@ void SyncEngine::endPass(Pass& pass) noexcept
         fileServices.removeStaging(staging.first, staging.second);
     }
     pass.stagings.clear();
+}
+
+// Once a run for each link: every file below it would otherwise repeat the line.
+void SyncEngine::reportRefusedLink(const std::string& path)
+{
+    if (refusedLinks.insert(path).second) {
+        batch.addLine(LinkNotFollowedLine(path), true);
+    }
 }
 
 void SyncEngine::failCopy(const Pass& pass, std::size_t index, const std::string& reason)

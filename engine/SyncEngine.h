@@ -16,6 +16,7 @@
 #include <atomic>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,7 @@ private:
                   const std::optional<FileInfo>& replaced);
     void endPass(Pass& pass) noexcept;
     void failCopy(const Pass& pass, std::size_t index, const std::string& reason);
+    void reportRefusedLink(const std::string& path);
     bool stopWanted() const { return stopRequested.load(std::memory_order_relaxed); }
 
     std::atomic<bool> stopRequested{false};
@@ -89,6 +91,8 @@ private:
     CopyBatch batch{fileServices, ui, outcome.failures};
     // The chosen folders, held for the length of the run so that no other run writes where this one works.
     std::vector<FolderHandle> lockedFolders;
+    // The links of other users met in this run, each reported once.
+    std::set<std::string> refusedLinks;
     std::size_t workers = 16;
     bool workersFromTheStart = false;
 };

@@ -25,14 +25,23 @@ void expectRoomForFolder(int parentFd, const std::string& name)
 
 } // namespace
 
-FolderHandle DryRunFileServices::createFolderPath(const std::string& path)
+FolderHandle DryRunFileServices::createFolderPath(const std::string& path, const FolderHandle&)
 {
     expectRoomForFolder(AT_FDCWD, path);
     return imaginedFolder(0);
 }
 
-FolderHandle DryRunFileServices::createSubfolder(const FolderHandle& parent, const std::string& name)
+FolderHandle DryRunFileServices::createSubfolder(const FolderHandle& parent, const std::string& name,
+                                                 const FolderHandle&)
 {
+    // A real run would meet another user's link there, and refuse it.
+    try {
+        openSubfolder(parent, name);
+    } catch (const LinkNotFollowed&) {
+        throw;
+    } catch (const std::system_error&) {
+        // Whatever else stands there, mkdir's answer follows.
+    }
     expectRoomForFolder(parent->fd.get(), name);
     return imaginedFolder(parent->device);
 }

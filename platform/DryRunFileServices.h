@@ -7,8 +7,9 @@
 // a file where a folder must be made, a source that cannot be read.
 class DryRunFileServices : public PosixFileServices {
 public:
-    FolderHandle createFolderPath(const std::string& path) override;
-    FolderHandle createSubfolder(const FolderHandle& parent, const std::string& name) override;
+    FolderHandle createFolderPath(const std::string& path, const FolderHandle& like) override;
+    FolderHandle createSubfolder(const FolderHandle& parent, const std::string& name,
+                                 const FolderHandle& like) override;
     bool lockFolder(const FolderHandle& folder, bool exclusive) override;
     void clearStaging(const FolderHandle& top) override;
     FolderHandle openStaging(const FolderHandle& top) override;

@@ -3,6 +3,7 @@
 #include "MountPoints.h"
 #include "StagingFolder.h"
 #include "SystemError.h"
+#include "TrustedOpen.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -177,7 +178,7 @@ FileDescriptor openSource(const FolderHandle& folder, const std::string& name, s
         errno = ENOENT;
         ThrowSystemError(name);
     }
-    FileDescriptor source(openat(folder->fd.get(), name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    FileDescriptor source(OpenTrusted(folder->fd.get(), name, O_RDONLY | O_NONBLOCK | O_NOCTTY));
     if (!source.isOpen() || fstat(source.get(), &status) != 0) {
         ThrowSystemError(name);
     }
@@ -189,6 +190,17 @@ FileDescriptor openSource(const FolderHandle& folder, const std::string& name, s
         ThrowSystemError(name);
     }
     return source;
+}
+
+// The permission bits a copy of the folder `like` is made with: its own, so that a private folder stays
+// private, and always the owner's, so that the run can fill it.
+mode_t folderModeLike(const FolderHandle& like)
+{
+    struct stat status {};
+    if (!like || !like->fd.isOpen() || fstat(like->fd.get(), &status) != 0) {
+        return 0777;
+    }
+    return (status.st_mode & 0777) | S_IRWXU;
 }
 
 } // namespace
@@ -213,12 +225,12 @@ FolderHandle PosixFileServices::openFolder(const std::string& path)
     return folderOf(fd, path);
 }
 
-FolderHandle PosixFileServices::createFolderPath(const std::string& path)
+FolderHandle PosixFileServices::createFolderPath(const std::string& path, const FolderHandle& like)
 {
     for (std::size_t end = path.find('/', 1); end != std::string::npos; end = path.find('/', end + 1)) {
         mkdir(path.substr(0, end).c_str(), 0777);
     }
-    if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
+    if (mkdir(path.c_str(), folderModeLike(like)) != 0 && errno != EEXIST) {
         ThrowSystemError(path);
     }
     FolderHandle folder = openFolder(path);
@@ -234,20 +246,21 @@ FolderHandle PosixFileServices::openSubfolder(const FolderHandle& parent, const 
     if (!parent || !parent->fd.isOpen()) {
         return nullptr;
     }
-    const int fd = openat(parent->fd.get(), name.c_str(), folderFlags);
+    const int fd = OpenTrusted(parent->fd.get(), name, folderFlags);
     if (fd < 0 && errno == ENOENT) {
         return nullptr;
     }
     return folderOf(fd, name);
 }
 
-FolderHandle PosixFileServices::createSubfolder(const FolderHandle& parent, const std::string& name)
+FolderHandle PosixFileServices::createSubfolder(const FolderHandle& parent, const std::string& name,
+                                                const FolderHandle& like)
 {
-    if (mkdirat(parent->fd.get(), name.c_str(), 0777) != 0 && errno != EEXIST) {
+    if (mkdirat(parent->fd.get(), name.c_str(), folderModeLike(like)) != 0 && errno != EEXIST) {
         ThrowSystemError(name);
     }
     // Something else may stand there: only a folder will do.
-    const int fd = openat(parent->fd.get(), name.c_str(), folderFlags);
+    const int fd = OpenTrusted(parent->fd.get(), name, folderFlags);
     if (fd < 0 && errno == ENOTDIR) {
         errno = EEXIST;
     }
@@ -275,10 +288,14 @@ FileInfo PosixFileServices::examine(const FolderHandle& folder, const std::strin
         ThrowSystemError(name);
     }
     if (S_ISLNK(status.st_mode)) {
-        if (statAt(folder->fd.get(), name, status, sync) != 0) {
+        const FileDescriptor target(OpenTrusted(folder->fd.get(), name, O_PATH));
+        if (!target.isOpen()) {
             if (errno == ENOENT) {
                 return {FileInfo::Kind::Other}; // a dangling link
             }
+            ThrowSystemError(name);
+        }
+        if (statAt(target.get(), "", status, AT_EMPTY_PATH | sync) != 0) {
             ThrowSystemError(name);
         }
     }

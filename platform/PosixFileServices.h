@@ -15,9 +15,10 @@ public:
     explicit PosixFileServices(bool keepReplacedVersions = true);
 
     FolderHandle openFolder(const std::string& path) override;
-    FolderHandle createFolderPath(const std::string& path) override;
+    FolderHandle createFolderPath(const std::string& path, const FolderHandle& like) override;
     FolderHandle openSubfolder(const FolderHandle& parent, const std::string& name) override;
-    FolderHandle createSubfolder(const FolderHandle& parent, const std::string& name) override;
+    FolderHandle createSubfolder(const FolderHandle& parent, const std::string& name,
+                                 const FolderHandle& like) override;
     FileInfo lookUp(const FolderHandle& folder, const std::string& name) override;
     bool lockFolder(const FolderHandle& folder, bool exclusive) override;
     void clearStaging(const FolderHandle& top) override;

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -65,6 +67,16 @@ protected:
     TempTree tree;
     TempTree output;
 };
+
+// Hands everything in `tree` to `owner`, links included.
+void giveAway(const TempTree& tree, uid_t owner)
+{
+    namespace fs = std::filesystem;
+    lchown(tree.path().c_str(), owner, owner);
+    for (const auto& entry : fs::recursive_directory_iterator(tree.path())) {
+        lchown(entry.path().c_str(), owner, owner);
+    }
+}
 
 struct Refusal {
     std::vector<std::string> arguments;
@@ -239,4 +251,33 @@ TEST_F(DossaroCliTest, SystemReasonsFollowTheUsersLanguage)
     EXPECT_EQ(french.out, "Fichier caf\xE9\\tbar copié dans B car il n'existait pas.\n"
                           "Échec de la copie du fichier photo.jpg dans B : est un dossier.\n"
                           "Mise à jour de B terminée. 1 échec(s), voir le journal.\n");
+}
+
+// Run by an ordinary user, the companion follows that user's own links and root's, and no one else's.
+TEST_F(DossaroCliTest, UserFollowsOnlyItsOwnLinksAndRoots)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "acting as two other users needs root";
+    }
+    constexpr uid_t user = 65534;
+    tree.build({"mine/a.txt", "roots/b.txt", "theirs/c.txt"});
+    giveAway(tree, user);
+    giveAway(output, user);
+    for (const auto& [name, owner] : {std::pair{"mine", user}, std::pair{"roots", 0u}, std::pair{"theirs", 1234u}}) {
+        const std::string link = tree.path(std::string("A/") + name);
+        ASSERT_EQ(symlink(tree.path(name).c_str(), link.c_str()), 0);
+        ASSERT_EQ(lchown(link.c_str(), owner, owner), 0);
+    }
+
+    const CliResult result =
+        run({"a2b", tree.path("A"), tree.path("B")}, "setpriv --reuid=65534 --regid=65534 --clear-groups ");
+
+    EXPECT_EQ(result.exitStatus, 1) << result.err;
+    EXPECT_NE(result.out.find("Lien symbolique non suivi : " + tree.path("A/theirs") +
+                              " (le lien appartient à un autre utilisateur).\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(tree.readFile("B/mine/a.txt"), "mine/a.txt");
+    EXPECT_EQ(tree.readFile("B/roots/b.txt"), "roots/b.txt");
+    EXPECT_FALSE(tree.exists("B/theirs"));
 }

@@ -1,0 +1,208 @@
+#include "EngineFixture.h"
+#include "ScratchMount.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+namespace {
+
+// Anyone but root and the user running the tests.
+constexpr uid_t otherUser = 1234;
+
+const timespec old = LocalTime(2020, 1, 1);
+
+// A link at `relative` in the tree leading to `target`, owned by `owner`.
+void makeLink(const TempTree& tree, const std::string& relative, const std::string& target, uid_t owner)
+{
+    ASSERT_EQ(symlink(target.c_str(), tree.path(relative).c_str()), 0);
+    ASSERT_EQ(lchown(tree.path(relative).c_str(), owner, owner), 0);
+}
+
+class LinkTrust : public EngineFixture {
+protected:
+    void SetUp() override
+    {
+        if (geteuid() != 0) {
+            GTEST_SKIP() << "links of another user can only be made by root";
+        }
+        // What no user may reach through a link of theirs: root's files outside the chosen folders.
+        tree.writeFile("outside/secret.txt", "root only");
+        tree.setLastWrite("outside/secret.txt", old);
+    }
+
+    std::string linkLine(const std::string& path) const
+    {
+        return "Lien symbolique non suivi : " + tree.path(path) + " (le lien appartient à un autre utilisateur).";
+    }
+};
+
+// A link of another user is not followed, on either side, whether it leads to a folder or a file: one line,
+// one failure, and nothing read or written through it.
+struct UntrustedLinkCase {
+    const char* what;
+    const char* link;      // in the tree
+    const char* target;    // in the tree
+    const char* absentInB; // what must not have been copied into B, if anything
+};
+
+class UntrustedLink : public LinkTrust, public testing::WithParamInterface<UntrustedLinkCase> {};
+
+TEST_P(UntrustedLink, IsNotFollowedAndSaysSoOnce)
+{
+    const UntrustedLinkCase& link = GetParam();
+    tree.writeFile("A/sub/new.txt", "new");
+    tree.writeFile("A/sub/other.txt", "other");
+    tree.writeFile("A/secret.txt", "the user's text");
+    makeLink(tree, link.link, tree.path(link.target), otherUser);
+
+    const RunOutcome outcome = engine.SyncFolders(SynchroniseBoth);
+
+    EXPECT_EQ(std::count(ui.journal.begin(), ui.journal.end(), linkLine(link.link)), 1)
+        << testing::PrintToString(ui.journal);
+    EXPECT_EQ(outcome.failures, 1u);
+    EXPECT_EQ(tree.listing("outside"), (Lines{"secret.txt"}));
+    EXPECT_EQ(tree.readFile("outside/secret.txt"), "root only");
+    if (*link.absentInB != '\0') {
+        EXPECT_FALSE(tree.exists(link.absentInB));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UntrustedLink,
+                         testing::Values(UntrustedLinkCase{"SourceFolder", "A/steal", "outside", "B/steal"},
+                                         UntrustedLinkCase{"SourceFile", "A/stolen.txt", "outside/secret.txt",
+                                                           "B/stolen.txt"},
+                                         UntrustedLinkCase{"TargetFolder", "B/sub", "outside", ""},
+                                         UntrustedLinkCase{"TargetFile", "B/secret.txt", "outside/secret.txt", ""}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(LinkTrust, TargetFolderLinkOfAnotherUserToAnotherFileSystemGetsNoStagingFolder)
+{
+    const ScratchMount mounted(ScratchMount::Kind::Tmpfs, tree.path("mnt"), 1024);
+    if (!mounted.mounted()) {
+        GTEST_SKIP() << mounted.problem();
+    }
+    tree.writeFile("A/sub/new.txt", "new");
+    makeLink(tree, "B/sub", tree.path("mnt"), otherUser);
+
+    const RunOutcome outcome = engine.SyncFolders(UpdateBFromA);
+
+    EXPECT_EQ(ui.journal, Lines{linkLine("B/sub")});
+    EXPECT_EQ(outcome.failures, 1u);
+    EXPECT_TRUE(tree.listing("mnt").empty());
+}
+
+// Root's links and the run's own lead where they point, as before: a link at a target file's name is a name,
+// replaced by the copy, and kept in the trash as the link itself.
+TEST_F(LinkTrust, TrustedLinksAreFollowedAndATargetLinkIsReplacedAsAName)
+{
+    tree.build({"elsewhere/photos/a.jpg"});
+    makeLink(tree, "A/photos", tree.path("elsewhere/photos"), 0);
+    tree.writeFile("A/doc.txt", "new text");
+    makeLink(tree, "B/doc.txt", tree.path("outside/secret.txt"), 0);
+
+    const RunOutcome outcome = engine.SyncFolders(UpdateBFromA);
+
+    EXPECT_EQ(outcome.failures, 0u) << testing::PrintToString(ui.journal);
+    EXPECT_EQ(tree.readFile("B/photos/a.jpg"), "elsewhere/photos/a.jpg");
+    EXPECT_EQ(tree.readFile("B/doc.txt"), "new text");
+    EXPECT_EQ(tree.readFile("outside/secret.txt"), "root only");
+    struct stat kept {};
+    ASSERT_EQ(lstat((dataHome + "/Trash/files/doc.txt").c_str(), &kept), 0);
+    EXPECT_TRUE(S_ISLNK(kept.st_mode));
+}
+
+// A folder swapped back and forth with another user's link while runs go on: no run ever writes outside the
+// chosen folders, nor copies what lies outside into them.
+struct SwapCase {
+    const char* what;
+    const char* swapped; // the folder that keeps turning into a link and back
+};
+
+class SwappedForALink : public LinkTrust, public testing::WithParamInterface<SwapCase> {};
+
+TEST_P(SwappedForALink, NeverLeadsOutside)
+{
+    const std::string swapped = GetParam().swapped;
+    for (int file = 0; file < 20; ++file) {
+        tree.writeFile("A/sub/f" + std::to_string(file) + ".txt", "from A");
+    }
+    tree.build({"B/sub/"});
+    tree.writeFile("outside/f0.txt", "root's");
+    tree.setLastWrite("outside/f0.txt", LocalTime(2030, 1, 1));
+    makeLink(tree, "spare", tree.path("outside"), otherUser);
+    const auto exchange = [&] {
+        renameat2(AT_FDCWD, tree.path(swapped).c_str(), AT_FDCWD, tree.path("spare").c_str(), RENAME_EXCHANGE);
+    };
+
+    for (int run = 0; run < 50; ++run) {
+        // Newer each time, so that every run writes.
+        for (int file = 0; file < 20; ++file) {
+            tree.setLastWrite("A/sub/f" + std::to_string(file) + ".txt", LocalTime(2021, 1, 1, 0, 0, 2 * run));
+        }
+        std::atomic<bool> done = false;
+        std::thread swapper([&] {
+            while (!done) {
+                exchange();
+            }
+        });
+        engine.SyncFolders(UpdateBFromA);
+        done = true;
+        swapper.join();
+        struct stat status {};
+        if (lstat(tree.path(swapped).c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+            exchange();
+        }
+    }
+
+    EXPECT_EQ(tree.listing("outside"), (Lines{"f0.txt", "secret.txt"}));
+    EXPECT_EQ(tree.readFile("outside/f0.txt"), "root's");
+    EXPECT_EQ(tree.readFile("outside/secret.txt"), "root only");
+    for (const std::string& entry : tree.listing("B")) {
+        if (!entry.ends_with('/')) {
+            EXPECT_EQ(tree.readFile("B/" + entry), "from A") << entry;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SwappedForALink,
+                         testing::Values(SwapCase{"InTheTarget", "B/sub"}, SwapCase{"InTheSource", "A/sub"}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// A folder made in the target keeps its source's privacy, never more open, never with set-id bits.
+struct FolderModeCase {
+    const char* what;
+    mode_t source;
+    mode_t expected; // under the umask 022
+};
+
+class CreatedFolder : public EngineFixture, public testing::WithParamInterface<FolderModeCase> {};
+
+TEST_P(CreatedFolder, GetsItsSourcesPermissionBits)
+{
+    const mode_t mask = umask(022);
+    tree.writeFile("A/folder/file.txt", "x");
+    ASSERT_EQ(chmod(tree.path("A/folder").c_str(), GetParam().source), 0);
+
+    engine.SyncFolders(UpdateBFromA);
+    umask(mask);
+
+    struct stat made {};
+    ASSERT_EQ(stat(tree.path("B/folder").c_str(), &made), 0);
+    EXPECT_EQ(made.st_mode & 07777, GetParam().expected);
+    EXPECT_EQ(tree.readFile("B/folder/file.txt"), "x");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CreatedFolder,
+                         testing::Values(FolderModeCase{"Private", 0700, 0700},
+                                         FolderModeCase{"GroupReadable", 0750, 0750},
+                                         FolderModeCase{"OpenToAllLimitedByTheUmask", 0777, 0755},
+                                         FolderModeCase{"SetGroupDropped", 02750, 0750},
+                                         FolderModeCase{"ReadOnlyStillFillable", 0555, 0755}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+} // namespace
