@@ -12,6 +12,8 @@ usage()
     cat <<EOF
 Usage: $0 --cli PATH [options]   (each option can also be set by the variable in brackets)
   --cli PATH            the dossaro-cli to measure [DOSSARO_CLI]
+  --baseline-cli PATH   an earlier dossaro-cli timed in the same rounds, with the goal of at most 5 %
+                        more time for the measured one [BENCH_BASELINE_CLI]
   --work-dir DIR        where the temporary fixture folder is made [BENCH_WORK_DIR, default \$TMPDIR or /tmp]
   --reps N              timed runs of each tool in scenarios 1, 3 and 5 [BENCH_REPS, default 7]
   --copy-reps N         timed runs of each tool in first-copy scenarios 2 and 4 [BENCH_COPY_REPS, default 3]
@@ -37,6 +39,7 @@ EOF
 }
 
 cli=${DOSSARO_CLI:-}
+baseline_cli=${BENCH_BASELINE_CLI:-}
 work_parent=${BENCH_WORK_DIR:-${TMPDIR:-/tmp}}
 reps=${BENCH_REPS:-7}
 copy_reps=${BENCH_COPY_REPS:-3}
@@ -63,6 +66,7 @@ while (($# > 0)); do
     (($# > 0)) || { usage >&2 && exit 2; }
     case $option in
         --cli) cli=$1 ;;
+        --baseline-cli) baseline_cli=$1 ;;
         --work-dir) work_parent=$1 ;;
         --reps) reps=$1 ;;
         --copy-reps) copy_reps=$1 ;;

@@ -19,8 +19,8 @@ ensure_tree()
         'BEGIN { printf "(fixture: %d files and their up-to-date copy built in %.1f s)\n", n, e - s }'
 }
 
-# add_contenders SOURCE TARGET DURABLE RSYNC_GOAL CP_OPTIONS CP_GOAL [WITH_FSYNC]: Dossaro first, then rsync
-# and cp with CP_OPTIONS. When DURABLE is set, Dossaro's run ends with its flush, so the peers end with sync;
+# add_contenders SOURCE TARGET DURABLE RSYNC_GOAL CP_OPTIONS CP_GOAL [WITH_FSYNC]: Dossaro first, then the
+# baseline build when one is given, then rsync and cp with CP_OPTIONS. When DURABLE is set, Dossaro's run ends with its flush, so the peers end with sync;
 # WITH_FSYNC adds rsync --fsync, which flushes file by file. Dossaro's home, where it keeps replaced
 # versions, is $dossaro_home, emptied before each run.
 add_contenders()
@@ -29,6 +29,10 @@ add_contenders()
     [ -z "$3" ] || then=' && sync'
     add_contender "dossaro-cli a2b" "" "$(printf 'HOME=%q XDG_DATA_HOME=%q %q a2b %q %q' \
         "$dossaro_home" "$dossaro_home/.local/share" "$cli" "$source" "$target")"
+    # An earlier build, timed in the same rounds, so that a change is measured against what it changes.
+    [ -z "$baseline_cli" ] || add_contender "baseline dossaro-cli a2b" "time<=1.05" \
+        "$(printf 'HOME=%q XDG_DATA_HOME=%q %q a2b %q %q' \
+            "$dossaro_home" "$dossaro_home/.local/share" "$baseline_cli" "$source" "$target")"
     add_contender "rsync -rt${then:+ + sync}" "$4" "$(printf 'rsync -rt %q/ %q/%s' "$source" "$target" "$then")"
     add_contender "cp $5${then:+ + sync}" "$6" "$(printf 'cp %s %q/. %q%s' "$5" "$source" "$target" "$then")"
     [ -z "${7:-}" ] || add_contender "rsync -rt --fsync" "" "$(printf 'rsync -rt --fsync %q/ %q/' "$source" "$target")"
