@@ -1,7 +1,11 @@
 #include "MountPoints.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <mntent.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <memory>
@@ -28,8 +32,27 @@ std::vector<std::string> MountPointsBelow(int folderFd)
     while (getmntent_r(table.get(), &entry, buffer.data(), static_cast<int>(buffer.size())) != nullptr) {
         const std::string_view path = entry.mnt_dir;
         if (path.size() > prefix.size() && path.starts_with(prefix)) {
-            below.emplace_back(path);
+            below.emplace_back(path.substr(prefix.size()));
         }
     }
     return below;
+}
+
+int OpenFolderBelow(int folderFd, const std::string& relative)
+{
+    int fd = fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+    for (std::size_t begin = 0; fd >= 0 && begin < relative.size();) {
+        const std::size_t end = std::min(relative.find('/', begin), relative.size());
+        const std::string name = relative.substr(begin, end - begin);
+        begin = end + 1;
+        if (name.empty()) {
+            continue;
+        }
+        const int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int error = errno;
+        close(fd);
+        errno = error;
+        fd = next;
+    }
+    return fd;
 }

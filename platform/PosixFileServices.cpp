@@ -316,7 +316,7 @@ void PosixFileServices::clearStaging(const FolderHandle& top)
 {
     StagingFolder::removeLeftovers(top->fd.get());
     for (const std::string& mountPoint : MountPointsBelow(top->fd.get())) {
-        const FileDescriptor folder(open(mountPoint.c_str(), folderFlags | O_NOFOLLOW));
+        const FileDescriptor folder(OpenFolderBelow(top->fd.get(), mountPoint));
         if (folder.isOpen()) {
             StagingFolder::removeLeftovers(folder.get());
         }
