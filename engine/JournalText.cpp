@@ -110,6 +110,11 @@ std::string SourceChangedReason()
     return "le fichier source a été modifié pendant la copie";
 }
 
+std::string LastWriteNotKeptReason()
+{
+    return "la date de dernière modification n'a pas pu être reportée";
+}
+
 std::string VersionNotKeptReason(std::string_view reason)
 {
     return joined({"impossible de conserver l'ancienne version (", reason, ")"});

@@ -6,6 +6,7 @@
 #include "TrashFolder.h"
 #include "TrashInfoFile.h"
 #include "TrashInfoText.h"
+#include "VersionCopy.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,23 +33,34 @@ FreedesktopTrash::FreedesktopTrash() = default;
 
 FreedesktopTrash::~FreedesktopTrash() = default;
 
-KeptVersion FreedesktopTrash::keep(int folderFd, const std::string& name, dev_t device, const std::string& absolutePath)
+KeptVersion FreedesktopTrash::keep(int folderFd, const std::string& name, const std::string& absolutePath)
 {
-    const Place place = placeFor(folderFd, device, name, absolutePath);
+    const Place place = placeFor(folderFd, name, absolutePath);
     int& nextAttempt = nextAttempts.try_emplace({&place.trash, name}, 1).first->second;
     KeptVersion kept{place.trash.files(), place.trash.info(),
                      WriteTrashInfo(place.trash, name, place.path, nextAttempt), KeptVersion::Step::Linked};
-    if (linkat(folderFd, name.c_str(), kept.filesFd, kept.name.c_str(), 0) != 0) {
-        const int error = errno;
-        if (HasNoHardLinks(error)) {
-            kept.step = KeptVersion::Step::RecordedOnly;
-            return kept;
-        }
-        RemoveInfo(kept);
-        errno = error;
-        ThrowSystemError(absolutePath);
+    if (linkat(folderFd, name.c_str(), kept.filesFd, kept.name.c_str(), 0) == 0) {
+        return kept;
     }
-    return kept;
+    const int error = errno;
+    if (HasNoHardLinks(error)) {
+        kept.step = KeptVersion::Step::RecordedOnly;
+        return kept;
+    }
+    // Across btrfs subvolumes of one mount: a clone or copy keeps the version while its name still holds it.
+    if (error == EXDEV) {
+        try {
+            CopyVersion(folderFd, name, kept.filesFd, kept.name);
+        } catch (...) {
+            RemoveInfo(kept);
+            throw;
+        }
+        kept.step = KeptVersion::Step::Copied;
+        return kept;
+    }
+    RemoveInfo(kept);
+    errno = error;
+    ThrowSystemError(absolutePath);
 }
 
 void FreedesktopTrash::moveIn(int folderFd, const std::string& name, KeptVersion& kept)
@@ -64,20 +76,21 @@ void FreedesktopTrash::forget(const KeptVersion& kept) noexcept
     if (kept.step == KeptVersion::Step::MovedIn) {
         return;
     }
-    if (kept.step == KeptVersion::Step::Linked) {
+    if (kept.step == KeptVersion::Step::Linked || kept.step == KeptVersion::Step::Copied) {
         unlinkat(kept.filesFd, kept.name.c_str(), 0);
     }
     RemoveInfo(kept);
 }
 
-FreedesktopTrash::Place FreedesktopTrash::placeFor(int folderFd, dev_t device, const std::string& name,
+FreedesktopTrash::Place FreedesktopTrash::placeFor(int folderFd, const std::string& name,
                                                    const std::string& absolutePath)
 {
-    if (!homeDevice) {
-        homeDevice = TrashFolder::homeDevice();
+    if (!homeMount) {
+        homeMount = TrashFolder::homeMount();
     }
-    std::unique_ptr<TrashFolder>& trash = trashes[device];
-    if (device == *homeDevice) {
+    const MountIdentity mount = MountOf(folderFd, "", AT_EMPTY_PATH);
+    std::unique_ptr<TrashFolder>& trash = trashes[mount];
+    if (mount == *homeMount) {
         if (!trash) {
             trash = TrashFolder::openHome();
         }

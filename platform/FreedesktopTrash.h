@@ -1,6 +1,6 @@
 #pragma once
 
-#include <sys/types.h>
+#include "MountIdentity.h"
 
 #include <map>
 #include <memory>
@@ -13,6 +13,7 @@ class TrashFolder;
 struct KeptVersion {
     enum class Step {
         Linked,       // files/NAME is a hard link to the version, which still stands at its name
+        Copied,       // files/NAME is a clone or copy of the version, which still stands at its name
         RecordedOnly, // only info/NAME.trashinfo is written: moveIn() must follow
         MovedIn,      // the version itself is now files/NAME
     };
@@ -23,7 +24,7 @@ struct KeptVersion {
     Step step = Step::RecordedOnly;
 };
 
-// Keeps the version of a file about to be replaced in the trash of the file system holding it, following the
+// Keeps the version of a file about to be replaced in the trash of the mount holding its name, following the
 // freedesktop.org trash standard, version 1.0, so that file managers list it and can restore it.
 // Unlike QFile::moveToTrash, it hard-links the version into the trash where it can, so that the file's name
 // always holds a complete version until the replacement is renamed over it. Not for use by several threads.
@@ -34,13 +35,14 @@ public:
     FreedesktopTrash& operator=(const FreedesktopTrash&) = delete;
     ~FreedesktopTrash();
 
-    // Records the file `name` of the open folder `folderFd`, on the file system `device`, in that file system's
-    // trash and hard-links it (a symbolic link as the link) into that trash's files/. `absolutePath` is the
-    // file's absolute path, only text for the .trashinfo: it may be longer than PATH_MAX. Where the file system
-    // has no hard links, the version is only recorded: call moveIn() immediately before replacing the file.
+    // Records the file `name` of the open folder `folderFd` in the trash of the mount holding that folder and
+    // hard-links it (a symbolic link as the link) into that trash's files/. `absolutePath` is the file's
+    // absolute path, only text for the .trashinfo: it may be longer than PATH_MAX. Where the file system has no
+    // hard links, the version is only recorded: call moveIn() immediately before replacing the file. Where a
+    // link cannot reach the trash (btrfs subvolumes), a clone or a copy is put there.
     // Throws std::system_error, whose code() is the reason, leaving nothing behind, when the version cannot be
-    // kept (no trash can be made on that file system, no permission, no space, ...).
-    KeptVersion keep(int folderFd, const std::string& name, dev_t device, const std::string& absolutePath);
+    // kept (no trash can be made on that mount, no permission, no space, ...).
+    KeptVersion keep(int folderFd, const std::string& name, const std::string& absolutePath);
     // Renames a version that keep() only recorded into files/. Throws std::system_error.
     void moveIn(int folderFd, const std::string& name, KeptVersion& kept);
     // Undoes keep() when the replacement does not happen: removes what keep() made. A version moved in stays
@@ -53,10 +55,10 @@ private:
         std::string path; // for the .trashinfo: absolute in the home trash, else below the mount point
     };
 
-    Place placeFor(int folderFd, dev_t device, const std::string& name, const std::string& absolutePath);
+    Place placeFor(int folderFd, const std::string& name, const std::string& absolutePath);
 
-    std::optional<dev_t> homeDevice;
-    std::map<dev_t, std::unique_ptr<TrashFolder>> trashes;
+    std::optional<MountIdentity> homeMount;
+    std::map<MountIdentity, std::unique_ptr<TrashFolder>> trashes;
     // For each trash and name, where the search for a free name goes on: a run that keeps many versions of
     // one name does not try every taken one again each time.
     std::map<std::pair<const TrashFolder*, std::string>, int> nextAttempts;

@@ -1,4 +1,5 @@
 #include "MountTop.h"
+#include "MountIdentity.h"
 #include "SystemError.h"
 
 #include <dirent.h>
@@ -40,7 +41,9 @@ std::string NameIn(int parentFd, const struct stat& child, const std::string& gu
     const std::unique_ptr<DIR, int (*)(DIR*)> closer(listing, closedir);
     while (const dirent* entry = readdir(listing)) {
         const std::string_view name = entry->d_name;
-        if (entry->d_ino == child.st_ino && name != "." && name != ".." && IsEntry(parentFd, entry->d_name, child)) {
+        // Not by d_ino: btrfs gives a subvolume's entry the subvolume's id, not the inode its root shows.
+        const bool folder = entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN;
+        if (folder && name != "." && name != ".." && IsEntry(parentFd, entry->d_name, child)) {
             return entry->d_name;
         }
     }
@@ -70,6 +73,7 @@ MountTop::MountTop(int folderFd, std::string_view folderPath)
         ThrowSystemError("folder");
     }
     struct stat here = StatusOf(top->get());
+    const MountIdentity mount = MountOf(top->get(), "", AT_EMPTY_PATH);
     std::vector<std::string> names;
     for (;;) {
         auto parent = std::make_unique<FileDescriptor>(openat(top->get(), "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -77,8 +81,10 @@ MountTop::MountTop(int folderFd, std::string_view folderPath)
             ThrowSystemError("..");
         }
         const struct stat above = StatusOf(parent->get());
-        // Above the root, ".." is the root itself.
-        if (above.st_dev != here.st_dev || above.st_ino == here.st_ino) {
+        // At a mount's root, ".." leads into the mount above; above the root, ".." is the root itself. A btrfs
+        // subvolume changes the device but not the mount: its trash is at the top of the mount.
+        const bool sameFolder = above.st_dev == here.st_dev && above.st_ino == here.st_ino;
+        if (sameFolder || MountOf(parent->get(), "", AT_EMPTY_PATH) != mount) {
             break;
         }
         names.push_back(NameIn(parent->get(), here, TakeLastComponent(folderPath)));

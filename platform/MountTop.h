@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-// The mount point above an open folder (the top folder of its file system, $topdir in the freedesktop.org trash
-// standard, version 1.0) and the path from there down to the folder. Found by walking up through "..", so
-// that no path is ever opened whole: a path may be longer than PATH_MAX.
+// The mount point above an open folder (the top folder of the mount it is reached through, $topdir in the
+// freedesktop.org trash standard, version 1.0) and the path from there down to the folder. Found by walking up through
+// "..", so that no path is ever opened whole: a path may be longer than PATH_MAX.
 class MountTop {
 public:
     // `folderPath` is the folder's absolute path as text: its last components are tried first as the names on

@@ -1,4 +1,6 @@
 #include "PosixFileServices.h"
+#include "ContentCopy.h"
+#include "DosDateTime.h"
 #include "JournalText.h"
 #include "MountPoints.h"
 #include "StagingFolder.h"
@@ -17,70 +19,6 @@
 #include <vector>
 
 namespace {
-
-// Returns false, having copied nothing, when the kernel cannot copy between these two files.
-// Stops at EOF or once `size` bytes are copied: asking again only to hear of the end costs a call per file.
-bool copyInKernel(int from, int to, std::uint64_t size)
-{
-    std::uint64_t total = 0;
-    for (;;) {
-        const std::uint64_t chunk = std::uint64_t{1} << 30;
-        const auto wanted = static_cast<std::size_t>(size > 0 ? std::min(chunk, size - total) : chunk);
-        const ssize_t copied = copy_file_range(from, nullptr, to, nullptr, wanted, 0);
-        if (copied > 0) {
-            total += static_cast<std::uint64_t>(copied);
-            if (size > 0 && total >= size) {
-                return true;
-            }
-        } else if (copied == 0) {
-            return true;
-        } else if (errno != EINTR) {
-            const bool unsupported = errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP;
-            if (unsupported && total == 0) {
-                return false;
-            }
-            ThrowSystemError("copy_file_range");
-        }
-    }
-}
-
-void writeAll(int to, const char* data, std::size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = write(to, data, size);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            ThrowSystemError("write");
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-}
-
-// Up to `length` bytes, or to the end when `length` is 0.
-void copyThroughBuffer(int from, int to, std::uint64_t length)
-{
-    std::vector<char> buffer(std::size_t{1} << 20);
-    std::uint64_t total = 0;
-    while (length == 0 || total < length) {
-        const std::uint64_t wanted =
-            length == 0 ? buffer.size() : std::min<std::uint64_t>(buffer.size(), length - total);
-        const ssize_t got = read(from, buffer.data(), wanted);
-        if (got == 0) {
-            return;
-        }
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            ThrowSystemError("read");
-        }
-        writeAll(to, buffer.data(), static_cast<std::size_t>(got));
-        total += static_cast<std::uint64_t>(got);
-    }
-}
 
 // Copies only the parts that hold data, as cp does, so that a disk image does not fill the backup drive.
 // False when the file system cannot tell where the holes are.
@@ -107,8 +45,8 @@ bool copySparse(int from, int to, std::uint64_t size)
             ThrowSystemError("lseek");
         }
         const auto length = static_cast<std::uint64_t>(std::min(hole, end) - data);
-        if (!copyInKernel(from, to, length)) {
-            copyThroughBuffer(from, to, length);
+        if (!CopyInKernel(from, to, length)) {
+            CopyThroughBuffer(from, to, length);
         }
         position = hole;
     }
@@ -360,7 +298,7 @@ int PosixFileServices::createTemporary(const FolderHandle& staging, std::string&
     }
 }
 
-// Content, then the last-write time, through the open file: network file systems write out what is
+// Content, then the times, through the open file: network file systems write out what is
 // pending before they set a time, and by name it would cost a look-up more. A source that changes while
 // it is copied is copied once more; twice, and the copy is refused.
 void PosixFileServices::writeStagedCopy(int sourceFd, struct stat& status, StagedCopy& copy)
@@ -389,16 +327,33 @@ void PosixFileServices::writeStagedCopy(int sourceFd, struct stat& status, Stage
             ThrowSystemError(copy.temporaryName);
         }
     }
-    const timespec times[2] = {{0, UTIME_OMIT}, status.st_mtim};
-    if (futimens(staged.get(), times) != 0 || staged.close() != 0) {
+    setTimes(staged.get(), status.st_atim, status.st_mtim);
+    // Read back: exfat-fuse, for one, ignores a change of the last-write time alone, and a copy that does not
+    // carry its source's time would be copied again at every run, or back the other way.
+    struct stat written {};
+    if (fstat(staged.get(), &written) != 0) {
         ThrowSystemError(copy.temporaryName);
+    }
+    if (IsStrictlyEarlier(written.st_mtim, status.st_mtim) || IsStrictlyEarlier(status.st_mtim, written.st_mtim)) {
+        throw CopyRefused(LastWriteNotKeptReason());
+    }
+    if (staged.close() != 0) {
+        ThrowSystemError(copy.temporaryName);
+    }
+}
+
+void PosixFileServices::setTimes(int fd, const timespec& lastAccess, const timespec& lastWrite)
+{
+    const timespec times[2] = {lastAccess, lastWrite};
+    if (futimens(fd, times) != 0) {
+        ThrowSystemError("futimens");
     }
 }
 
 void PosixFileServices::copyContent(int sourceFd, int targetFd, std::uint64_t size)
 {
-    if (!copyInKernel(sourceFd, targetFd, size)) {
-        copyThroughBuffer(sourceFd, targetFd, 0);
+    if (!CopyInKernel(sourceFd, targetFd, size)) {
+        CopyThroughBuffer(sourceFd, targetFd, 0);
     }
 }
 
@@ -477,7 +432,7 @@ void PosixFileServices::publishOver(const StagedCopy& copy, const FolderHandle& 
     std::optional<KeptVersion> kept;
     if (keepReplacedVersions) {
         try {
-            kept = trash.keep(folder->fd.get(), name, replaced.device, absolutePath);
+            kept = trash.keep(folder->fd.get(), name, absolutePath);
             if (kept->step == KeptVersion::Step::RecordedOnly) {
                 trash.moveIn(folder->fd.get(), name, *kept);
             }

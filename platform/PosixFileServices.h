@@ -35,6 +35,8 @@ protected:
     // Writes the whole content of one open file, `size` bytes long when it was looked at, into another
     // from their current offsets.
     virtual void copyContent(int sourceFd, int targetFd, std::uint64_t size);
+    // Gives the open file both times at once: some file systems ignore a change of one alone.
+    virtual void setTimes(int fd, const timespec& lastAccess, const timespec& lastWrite);
 
 private:
     FileInfo examine(const FolderHandle& folder, const std::string& name, int sync);

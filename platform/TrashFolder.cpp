@@ -77,18 +77,20 @@ std::unique_ptr<TrashFolder> TrashFolder::openHome()
     return folder;
 }
 
-dev_t TrashFolder::homeDevice()
+MountIdentity TrashFolder::homeMount()
 {
     std::string path = DataHome() + "/Trash";
-    struct stat status {};
-    while (stat(path.c_str(), &status) != 0) {
-        if (errno != ENOENT) {
-            ThrowSystemError(path);
+    for (;;) {
+        try {
+            return MountOf(AT_FDCWD, path.c_str(), 0);
+        } catch (const std::system_error& error) {
+            if (error.code() != std::errc::no_such_file_or_directory) {
+                throw;
+            }
         }
         // The data folder's path is absolute: this ends at "/".
         path.resize(std::max<std::size_t>(path.find_last_of('/'), 1));
     }
-    return status.st_dev;
 }
 
 std::unique_ptr<TrashFolder> TrashFolder::openAtTop(int topFd)

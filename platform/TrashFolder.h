@@ -2,6 +2,7 @@
 
 #include "FileDescriptor.h"
 #include "FolderMaker.h"
+#include "MountIdentity.h"
 
 #include <sys/types.h>
 
@@ -14,9 +15,9 @@ class TrashFolder {
 public:
     // $XDG_DATA_HOME/Trash, by default $HOME/.local/share/Trash.
     static std::unique_ptr<TrashFolder> openHome();
-    // The file system holding the home trash, where it is or where it would be made.
-    static dev_t homeDevice();
-    // The trash of the file system whose mount point is the open folder `topFd`: $topdir/.Trash/$uid when
+    // The mount holding the home trash, where it is or where it would be made.
+    static MountIdentity homeMount();
+    // The trash of the mount whose mount point is the open folder `topFd`: $topdir/.Trash/$uid when
     // $topdir/.Trash is a real folder with the sticky bit and that can be used, else $topdir/.Trash-$uid.
     static std::unique_ptr<TrashFolder> openAtTop(int topFd);
 

@@ -7,6 +7,9 @@ namespace {
 // Longer ones are no extension a user would recognise, rather part of the name.
 constexpr std::size_t LongestExtension = 16;
 
+// For a name too long to keep anything visible of it.
+constexpr std::string_view StandInStem = "fichier";
+
 bool IsUnreserved(unsigned char byte)
 {
     return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
@@ -63,5 +66,9 @@ std::string TrashEntryName(std::string_view name, int attempt)
     const std::string_view stem = name.substr(0, name.size() - extension.size());
     const std::string number = attempt > 1 ? "." + std::to_string(attempt) : std::string{};
     std::string entry(CutToFit(stem, Longest - number.size() - extension.size()));
+    // Cut down to nothing (a name of UTF-8 continuation bytes) or to dots, it would be no name or a hidden one.
+    if (entry.size() < stem.size() && entry.find_first_not_of('.') == std::string::npos) {
+        entry = StandInStem;
+    }
     return entry.append(number).append(extension);
 }

@@ -18,4 +18,5 @@ std::string PercentEncoded(std::string_view path);
 
 // The name a version of `name` takes in a trash on its `attempt`-th try (1, 2, ...): the name itself
 // first, then with the number before its extension ("photo.2.jpg"), short enough for NAME.trashinfo.
+// A name that cannot be cut to fit without losing all of it takes a stand-in ("fichier.txt").
 std::string TrashEntryName(std::string_view name, int attempt);

@@ -204,3 +204,19 @@ TEST_F(EngineFixture, KeepsTheFileListOfTheLastPassInScanOrder)
     EXPECT_EQ(list[2], b + "d");
     EXPECT_EQ(list[3], b + "s/c");
 }
+
+// Cut to fit next to ".trashinfo", such a name would have no trash name left.
+TEST_F(EngineFixture, NameOfContinuationBytesOnlyIsUpdatedAndItsVersionKept)
+{
+    const std::string name(255, '\x80');
+    tree.writeFile("B/" + name, "old");
+    tree.setLastWrite("B/" + name, LocalTime(2020, 1, 1));
+    tree.writeFile("A/" + name, "new");
+
+    engine.SyncFolders(UpdateBFromA);
+
+    EXPECT_EQ(ui.journal, Lines{"Fichier " + name + " mis à jour dans B car était plus récent dans A."});
+    EXPECT_EQ(tree.readFile("B/" + name), "new");
+    EXPECT_EQ(tree.readFile("data/Trash/files/fichier"), "old");
+    EXPECT_TRUE(tree.exists("data/Trash/info/fichier.trashinfo"));
+}

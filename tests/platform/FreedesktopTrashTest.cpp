@@ -2,7 +2,9 @@
 #include "FileDescriptor.h"
 #include "ScopedVariable.h"
 #include "ScratchMount.h"
+#include "ShellCommand.h"
 #include "TempTree.h"
+#include "TrashList.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <system_error>
@@ -26,14 +29,6 @@
 namespace {
 
 using Lines = std::vector<std::string>;
-
-// The device of the open folder `fd`, as the caller of keep() knows its file's.
-dev_t DeviceOf(int fd)
-{
-    struct stat status {};
-    fstat(fd, &status);
-    return status.st_dev;
-}
 
 struct TrashInfo {
     std::string header;
@@ -96,7 +91,7 @@ protected:
     KeptVersion keep(const std::string& folder, const std::string& name)
     {
         const FileDescriptor folderFd = openFolder(folder);
-        return trash.keep(folderFd.get(), name, DeviceOf(folderFd.get()), tree.path(folder) + "/" + name);
+        return trash.keep(folderFd.get(), name, tree.path(folder) + "/" + name);
     }
 
     // The reason keep() gives for failing, "" when it does not fail; as the user nobody when asked.
@@ -105,7 +100,7 @@ protected:
         const FileDescriptor folderFd = openFolder(folder);
         const auto attempt = [&]() -> std::string {
             try {
-                trash.keep(folderFd.get(), name, DeviceOf(folderFd.get()), tree.path(folder) + "/" + name);
+                trash.keep(folderFd.get(), name, tree.path(folder) + "/" + name);
                 return "";
             } catch (const std::system_error& error) {
                 return error.code().message();
@@ -165,6 +160,17 @@ protected:
             found[entry] = entry.ends_with('/') ? "" : tree.readFile(relative + "/" + entry);
         }
         return found;
+    }
+
+    // trash-list must show every kept version, for a user to find and restore it.
+    void expectListed(const Lines& originalPaths) const
+    {
+        const auto listed = TrashListed(tree.path("data"), tree.path());
+        if (!listed) {
+            std::cout << "[  SKIPPED ] the trash-list check: " << TrashListMissing << "\n";
+            return;
+        }
+        EXPECT_EQ(*listed, originalPaths);
     }
 
     void mount(ScratchMount::Kind kind, int sizeKiB)
@@ -378,7 +384,7 @@ TEST_F(TopTrash, FindsTheMountPointOfAFolderDeeperThanPathMax)
     const FileDescriptor file(openat(folder->get(), "doc.txt", O_WRONLY | O_CREAT | O_EXCL, 0644));
     ASSERT_TRUE(file.isOpen());
 
-    const KeptVersion kept = trash.keep(folder->get(), "doc.txt", DeviceOf(folder->get()), absolute + "/doc.txt");
+    const KeptVersion kept = trash.keep(folder->get(), "doc.txt", absolute + "/doc.txt");
 
     EXPECT_EQ(kept.step, KeptVersion::Step::Linked);
     EXPECT_TRUE(tree.exists("mnt/.Trash-" + Uid() + "/files/doc.txt"));
@@ -516,5 +522,139 @@ INSTANTIATE_TEST_SUITE_P(
                             "Permission denied", true},
                     Failure{"FileSystemFull", FillUp, "No space left on device", false, true}),
     [](const auto& info) { return info.param.label; });
+
+// A bind mount shows a folder of the home trash's file system at a mount of its own: no hard link reaches the
+// home trash from there (EXDEV), so its versions go to the trash at the bind mount's top.
+TEST_F(TrashTest, KeepsAVersionReachedThroughABindMountAtTheTopOfThatMount)
+{
+    tree.writeFile("real/sub/doc.txt", "old version");
+    scratch.emplace(tree.path("real"), tree.path("bound"));
+    if (!scratch->mounted()) {
+        GTEST_SKIP() << scratch->problem();
+    }
+    const std::string trashFolder = "bound/.Trash-" + Uid();
+
+    const KeptVersion kept = keep("bound/sub", "doc.txt");
+
+    EXPECT_EQ(kept.step, KeptVersion::Step::Linked);
+    EXPECT_TRUE(SameFile(tree.path("bound/sub/doc.txt"), tree.path(trashFolder + "/files/doc.txt")));
+    EXPECT_EQ(readInfo(trashFolder, "doc.txt").path, "sub/doc.txt");
+    EXPECT_FALSE(tree.exists("data/Trash"));
+    expectListed({tree.path("bound/sub/doc.txt")});
+}
+
+void SetTimes(const std::string& path, timespec access, timespec write)
+{
+    const timespec times[2] = {access, write};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+bool SameTime(const timespec& a, const timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// mnt/vol is a btrfs subvolume, not a mount point: its versions go to the trash at the top of the mount, where
+// trash-list and file managers look. No hard link crosses subvolumes: the version is cloned there, or copied
+// where btrfs cannot clone it (a file without copy-on-write into a folder with it).
+class BtrfsSubvolume : public TrashTest {
+protected:
+    void SetUp() override
+    {
+        mount(ScratchMount::Kind::BtrfsImage, 114688);
+        if (!IsSkipped()) {
+            const CommandResult made = RunCommand("btrfs subvolume create '" + tree.path("mnt/vol") + "'");
+            ASSERT_EQ(made.status, 0) << made.output;
+        }
+    }
+
+    // Files made in the subvolume from now on have no copy-on-write.
+    void refuseClones() const
+    {
+        const CommandResult set = RunCommand("chattr +C '" + tree.path("mnt/vol") + "'");
+        ASSERT_EQ(set.status, 0) << set.output;
+    }
+
+    std::string trashFolder() const { return "mnt/.Trash-" + Uid(); }
+};
+
+struct SubvolumeCase {
+    const char* label;
+    bool clonable;
+};
+
+void PrintTo(const SubvolumeCase& row, std::ostream* out)
+{
+    *out << row.label;
+}
+
+class BtrfsSubvolumeVersion : public BtrfsSubvolume, public testing::WithParamInterface<SubvolumeCase> {};
+
+TEST_P(BtrfsSubvolumeVersion, IsKeptWithItsTimesAndPermissionsAtTheTopOfTheMount)
+{
+    if (!GetParam().clonable) {
+        refuseClones();
+    }
+    tree.writeFile("mnt/vol/sub/doc.txt", "old version");
+    ASSERT_EQ(chmod(tree.path("mnt/vol/sub/doc.txt").c_str(), 0640), 0);
+    SetTimes(tree.path("mnt/vol/sub/doc.txt"), LocalTime(2021, 3, 4, 5, 6, 7, 800),
+             LocalTime(2020, 1, 2, 3, 4, 5, 600));
+    const std::string copy = trashFolder() + "/files/doc.txt";
+
+    const KeptVersion kept = keep("mnt/vol/sub", "doc.txt");
+
+    EXPECT_EQ(kept.step, KeptVersion::Step::Copied);
+    const struct stat status = LinkStatus(tree.path(copy)); // before a read moves its access time
+    EXPECT_EQ(tree.readFile(copy), "old version");
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_TRUE(SameTime(status.st_mtim, LocalTime(2020, 1, 2, 3, 4, 5, 600)));
+    EXPECT_TRUE(SameTime(status.st_atim, LocalTime(2021, 3, 4, 5, 6, 7, 800)));
+    EXPECT_EQ(readInfo(trashFolder(), "doc.txt").path, "vol/sub/doc.txt");
+    EXPECT_EQ(tree.readFile("mnt/vol/sub/doc.txt"), "old version");
+    expectListed({tree.path("mnt/vol/sub/doc.txt")});
+
+    trash.forget(kept);
+
+    EXPECT_EQ(tree.listing(trashFolder()), (Lines{"files/", "info/"}));
+    EXPECT_EQ(tree.readFile("mnt/vol/sub/doc.txt"), "old version");
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, BtrfsSubvolumeVersion,
+                         testing::Values(SubvolumeCase{"Cloned", true},
+                                         SubvolumeCase{"CopiedWhereNoCloneCanBeMade", false}),
+                         [](const auto& info) { return info.param.label; });
+
+TEST_F(BtrfsSubvolume, KeepsASymbolicLinkAsTheLink)
+{
+    tree.build({"mnt/vol/sub/"});
+    ASSERT_EQ(symlink("../elsewhere", tree.path("mnt/vol/sub/link").c_str()), 0);
+    SetTimes(tree.path("mnt/vol/sub/link"), LocalTime(2021, 3, 4), LocalTime(2020, 1, 2));
+
+    EXPECT_EQ(keep("mnt/vol/sub", "link").step, KeptVersion::Step::Copied);
+
+    const std::string copy = tree.path(trashFolder() + "/files/link");
+    EXPECT_TRUE(S_ISLNK(LinkStatus(copy).st_mode));
+    EXPECT_EQ(std::filesystem::read_symlink(copy), "../elsewhere");
+    EXPECT_TRUE(SameTime(LinkStatus(copy).st_mtim, LocalTime(2020, 1, 2)));
+    expectListed({tree.path("mnt/vol/sub/link")});
+}
+
+TEST_F(BtrfsSubvolume, NoRoomForTheCopyIsTheReasonAndLeavesNothingInTheTrash)
+{
+    refuseClones();
+    const std::string content(8 << 20, 'v');
+    tree.writeFile("mnt/vol/doc.txt", content);
+    FillUp(tree.path("mnt"));
+    // Room for the trash's folders and its record, not for the copy.
+    const FileDescriptor top = openFolder("mnt");
+    ASSERT_EQ(syncfs(top.get()), 0);
+    ASSERT_EQ(truncate(tree.path("mnt/filler").c_str(), LinkStatus(tree.path("mnt/filler")).st_size - (2 << 20)), 0);
+    ASSERT_EQ(syncfs(top.get()), 0);
+
+    EXPECT_EQ(keepFailure("mnt/vol", "doc.txt"), "No space left on device");
+
+    EXPECT_EQ(tree.listing(trashFolder()), (Lines{"files/", "info/"}));
+    EXPECT_EQ(tree.readFile("mnt/vol/doc.txt"), content);
+}
 
 } // namespace

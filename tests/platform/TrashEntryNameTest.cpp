@@ -48,7 +48,13 @@ INSTANTIATE_TEST_SUITE_P(
                               "report.final version for the board.2"},
                     EntryCase{"LongNameIsCutBeforeTheExtension", std::string(250, 'a') + ".txt", 12,
                               std::string(238, 'a') + ".12.txt"},
-                    EntryCase{"CutNeverSplitsACharacter", Repeated("é", 125), 1, Repeated("é", 122)}),
+                    EntryCase{"CutNeverSplitsACharacter", Repeated("é", 125), 1, Repeated("é", 122)},
+                    EntryCase{"NothingLeftAfterTheCutTakesAStandIn", std::string(255, '\x80'), 1, "fichier"},
+                    EntryCase{"StandInKeepsTheExtension", std::string(251, '\x80') + ".txt", 1, "fichier.txt"},
+                    EntryCase{"StandInTakesTheNumber", std::string(251, '\x80') + ".txt", 2, "fichier.2.txt"},
+                    EntryCase{"OnlyDotsLeftAfterTheCutTakesAStandIn", ".." + std::string(249, '\x80') + ".txt", 1,
+                              "fichier.txt"},
+                    EntryCase{"DotsThatFitAreTheNameItself", "...", 1, "..."}),
     [](const auto& info) { return info.param.label; });
 
 } // namespace

@@ -1,28 +1,46 @@
 #include "ScratchMount.h"
+#include "ShellCommand.h"
 
 #include <sys/mount.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
 // Runs a shell command; returns what it printed when it fails, "" when it succeeds.
 std::string FailureOf(const std::string& command)
 {
-    FILE* const output = popen((command + " 2>&1").c_str(), "r");
-    if (output == nullptr) {
-        return std::strerror(errno);
+    CommandResult result = RunCommand(command);
+    return result.status == 0 ? "" : result.output.empty() ? command + " failed" : std::move(result.output);
+}
+
+// The image's file system and how to mount it: shell commands, tried in turn, that mount $IMAGE at $MOUNT.
+struct ImageKind {
+    std::string what;
+    std::string make; // followed by the image's path
+    std::vector<std::string> mounts;
+};
+
+ImageKind ImageKindOf(ScratchMount::Kind kind)
+{
+    switch (kind) {
+    case ScratchMount::Kind::VfatImage:
+        // Kernels built without vfat still mount it through FUSE.
+        return {"vfat (dosfstools)",
+                "mkfs.vfat",
+                {R"(mount -o loop "$IMAGE" "$MOUNT")", R"(fusefat -o rw+ "$IMAGE" "$MOUNT")"}};
+    case ScratchMount::Kind::ExfatFuseImage:
+        // As root, exfat-fuse mounts only a block device; the loop device goes once the mount lets go of it.
+        return {"exFAT (exfatprogs, exfat-fuse)",
+                "mkfs.exfat",
+                {R"(LOOP=$(losetup --find --show "$IMAGE") && { mount.exfat-fuse "$LOOP" "$MOUNT"; STATUS=$?; )"
+                 R"(losetup --detach "$LOOP"; exit $STATUS; })"}};
+    default:
+        return {"btrfs (btrfs-progs)", "mkfs.btrfs -q", {R"(mount -o loop "$IMAGE" "$MOUNT")"}};
     }
-    std::string printed;
-    char buffer[256];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, output)) > 0;) {
-        printed.append(buffer, got);
-    }
-    const int status = pclose(output);
-    return status == 0 ? "" : printed.empty() ? command + " failed" : printed;
 }
 
 } // namespace
@@ -38,19 +56,34 @@ ScratchMount::ScratchMount(Kind kind, const std::string& mountPoint, int size)
         }
         return;
     }
-    const std::string image = mountPoint + ".img";
-    problem_ = FailureOf("mkfs.vfat -C '" + image + "' " + std::to_string(size));
+    const ImageKind image = ImageKindOf(kind);
+    const std::string imagePath = mountPoint + ".img";
+    problem_ = FailureOf("truncate -s " + std::to_string(size) + "K '" + imagePath + "' && " + image.make + " '" +
+                         imagePath + "'");
     if (!problem_.empty()) {
-        problem_ = "cannot make a vfat image (dosfstools): " + problem_;
+        problem_ = "cannot make a " + image.what + " image: " + problem_;
         return;
     }
-    // Kernels built without vfat still mount it through FUSE.
-    const std::string kernel = FailureOf("mount -o loop '" + image + "' '" + mountPoint + "'");
-    const std::string fuse = kernel.empty() ? "" : FailureOf("fusefat -o rw+ '" + image + "' '" + mountPoint + "'");
-    if (!fuse.empty()) {
-        problem_ = "cannot mount a vfat image (needs root): " + kernel + fuse;
+    std::string failures;
+    for (const std::string& command : image.mounts) {
+        const std::string failure = FailureOf("IMAGE='" + imagePath + "' MOUNT='" + mountPoint + "'; " + command);
+        if (failure.empty()) {
+            return;
+        }
+        failures += failure;
+    }
+    problem_ = "cannot mount a " + image.what + " image (needs root, loop devices or FUSE): " + failures;
+}
+
+ScratchMount::ScratchMount(const std::string& source, const std::string& mountPoint)
+    : mountPoint(mountPoint)
+{
+    std::filesystem::create_directories(mountPoint);
+    if (mount(source.c_str(), mountPoint.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+        problem_ = "cannot make a bind mount (needs root): " + std::string(std::strerror(errno));
     }
 }
+
 ScratchMount::~ScratchMount()
 {
     // Detached even while something still has it open, so that no test leaves a mount behind.

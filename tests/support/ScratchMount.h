@@ -6,11 +6,14 @@
 // where it is refused, mounted() is false and problem() says why.
 class ScratchMount {
 public:
-    enum class Kind { Tmpfs, VfatImage };
+    enum class Kind { Tmpfs, VfatImage, ExfatFuseImage, BtrfsImage };
 
     // `size` in KiB. A tmpfs's top folder gets the mode 0755, as a disk's usually has. A vfat image is mounted
-    // on a loop device, or through fusefat where the kernel has no vfat.
+    // on a loop device, or through fusefat where the kernel has no vfat; an exFAT image through exfat-fuse; a
+    // btrfs image (at least 110 MiB) on a loop device.
     ScratchMount(Kind kind, const std::string& mountPoint, int size);
+    // The folder `source` shown again at `mountPoint` (mount --bind).
+    ScratchMount(const std::string& source, const std::string& mountPoint);
     ScratchMount(const ScratchMount&) = delete;
     ScratchMount& operator=(const ScratchMount&) = delete;
     ~ScratchMount();

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string>
+
+struct CommandResult {
+    int status = -1;    // as pclose gives it; 0 when the command succeeded
+    std::string output; // what it printed, errors included
+};
+
+// Runs a command through the shell.
+CommandResult RunCommand(const std::string& command);

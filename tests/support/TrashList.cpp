@@ -1,0 +1,23 @@
+#include "TrashList.h"
+#include "ShellCommand.h"
+
+#include <algorithm>
+#include <sstream>
+
+std::optional<std::vector<std::string>> TrashListed(const std::string& dataHome, const std::string& below)
+{
+    if (RunCommand("command -v trash-list").status != 0) {
+        return std::nullopt;
+    }
+    // Each line: "YYYY-MM-DD HH:MM:SS PATH". Its own warnings name no date.
+    std::istringstream lines(RunCommand("XDG_DATA_HOME='" + dataHome + "' trash-list 2>/dev/null").output);
+    constexpr std::size_t PathStart = 20;
+    std::vector<std::string> paths;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.size() > PathStart && line.compare(PathStart, below.size(), below) == 0) {
+            paths.push_back(line.substr(PathStart));
+        }
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
