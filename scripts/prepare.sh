@@ -7,7 +7,7 @@ packages=(
     cmake g++ make pkg-config
     googletest libgtest-dev
     rsync time fuse3 libfuse3-dev
-    dosfstools fusefat
+    dosfstools fusefat btrfs-progs exfat-fuse exfatprogs trash-cli
     locales libc-l10n
     qt6-base-dev qt6-qpa-plugins fonts-dejavu-core xvfb xauth xdotool xclip imagemagick
 )
