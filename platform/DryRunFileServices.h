@@ -9,7 +9,7 @@ class DryRunFileServices : public PosixFileServices {
 public:
     FolderHandle createFolderPath(const std::string& path) override;
     FolderHandle createSubfolder(const FolderHandle& parent, const std::string& name) override;
-    bool lockFolder(const FolderHandle& folder, bool exclusive) override;
+    std::unique_ptr<FolderHold> holdFolder(const FolderHandle& folder, bool exclusive) override;
     void clearStaging(const FolderHandle& top) override;
     FolderHandle openStaging(const FolderHandle& top) override;
     void removeStaging(const FolderHandle& top, const FolderHandle& staging) noexcept override;
