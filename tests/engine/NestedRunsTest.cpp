@@ -1,15 +1,47 @@
 #include "AsUnprivilegedUser.h"
+#include "DryRunFileServices.h"
 #include "EngineFixture.h"
 #include "RunRegistry.h"
 
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace {
 
-// Two runs from A to B; the second starts while the first holds its folders.
+// A second run, started while a first one from A to B holds its folders.
+class RunBesideAnother : public EngineFixture {
+protected:
+    RunBesideAnother() { tree.build({"in/a.txt", "in2/b.txt", "W/w.txt", "W/sub/", "W/sub2/", "out/", "out2/"}); }
+
+    // Runs `second` from within a first run, once that one holds its folders.
+    void runDuringFirst(const std::string& firstA, const std::string& firstB, const std::function<void()>& second)
+    {
+        ui.folderA = tree.path(firstA);
+        ui.folderB = tree.path(firstB);
+        bool secondRan = false;
+        ui.onPump = [&](const PassProgress&) {
+            if (!secondRan) {
+                secondRan = true;
+                second();
+            }
+        };
+        const RunOutcome first = engine.SyncFolders(UpdateBFromA);
+        EXPECT_TRUE(secondRan);
+        EXPECT_TRUE(first.started);
+        EXPECT_EQ(first.failures, 0u);
+    }
+
+    std::string inUse(char side, const std::string& folder) const
+    {
+        return std::string("Répertoire ") + side + " déjà utilisé par une autre synchronisation : " + tree.path(folder);
+    }
+};
+
+// Both runs go from A to B.
 struct NestedRun {
     const char* what;
     const char* firstA;
@@ -17,35 +49,10 @@ struct NestedRun {
     const char* secondA;
     const char* secondB;
     const char* refusedSide; // nullptr: both run
+    bool secondDry = false;
 };
 
-class RunBesideAnother : public EngineFixture, public testing::WithParamInterface<NestedRun> {
-protected:
-    RunBesideAnother() { tree.build({"in/a.txt", "in2/b.txt", "W/w.txt", "W/sub/", "W/sub2/", "out/", "out2/"}); }
-
-    // Runs `second` from within the first run, once that one holds its folders; its outcome.
-    std::optional<RunOutcome> runDuringFirst(const std::function<RunOutcome()>& second)
-    {
-        ui.folderA = tree.path(GetParam().firstA);
-        ui.folderB = tree.path(GetParam().firstB);
-        std::optional<RunOutcome> outcome;
-        ui.onPump = [&](const PassProgress&) {
-            if (!outcome) {
-                outcome = second();
-            }
-        };
-        const RunOutcome first = engine.SyncFolders(UpdateBFromA);
-        EXPECT_TRUE(first.started);
-        EXPECT_EQ(first.failures, 0u);
-        return outcome;
-    }
-
-    std::string refusal(char side) const
-    {
-        const char* folder = side == 'A' ? GetParam().secondA : GetParam().secondB;
-        return std::string("Répertoire ") + side + " déjà utilisé par une autre synchronisation : " + tree.path(folder);
-    }
-};
+class NestedFolders : public RunBesideAnother, public testing::WithParamInterface<NestedRun> {};
 
 bool registered(const std::string& folder, const std::string& prefix)
 {
@@ -59,20 +66,24 @@ bool registered(const std::string& folder, const std::string& prefix)
 
 } // namespace
 
-TEST_P(RunBesideAnother, RefusesOnlyWhereOneWritesIntoOrAroundTheOthersFolder)
+TEST_P(NestedFolders, RefusedOnlyWhereOneWritesIntoOrAroundTheOthersFolder)
 {
+    const NestedRun& c = GetParam();
     RecordingUserInterface secondUi;
-    secondUi.folderA = tree.path(GetParam().secondA);
-    secondUi.folderB = tree.path(GetParam().secondB);
-    PosixFileServices secondFiles;
-    SyncEngine secondEngine(secondUi, secondFiles);
+    secondUi.folderA = tree.path(c.secondA);
+    secondUi.folderB = tree.path(c.secondB);
+    const std::unique_ptr<FileServices> secondFiles =
+        c.secondDry ? std::make_unique<DryRunFileServices>() : std::make_unique<PosixFileServices>();
+    SyncEngine secondEngine(secondUi, *secondFiles);
+    std::optional<RunOutcome> outcome;
 
-    const auto outcome = runDuringFirst([&] { return secondEngine.SyncFolders(UpdateBFromA); });
+    runDuringFirst(c.firstA, c.firstB, [&] { outcome = secondEngine.SyncFolders(UpdateBFromA); });
 
     ASSERT_TRUE(outcome);
-    if (GetParam().refusedSide) {
+    if (c.refusedSide) {
+        const char side = *c.refusedSide;
         EXPECT_FALSE(outcome->started);
-        EXPECT_EQ(secondUi.warnings, Lines{refusal(*GetParam().refusedSide)});
+        EXPECT_EQ(secondUi.warnings, Lines{inUse(side, side == 'A' ? c.secondA : c.secondB)});
     } else {
         EXPECT_TRUE(outcome->started);
         EXPECT_EQ(outcome->failures, 0u);
@@ -81,47 +92,40 @@ TEST_P(RunBesideAnother, RefusesOnlyWhereOneWritesIntoOrAroundTheOthersFolder)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, RunBesideAnother,
+    Cases, NestedFolders,
     testing::Values(NestedRun{"WriteInsideAFolderWrittenInto", "in", "W", "in2", "W/sub", "B"},
                     NestedRun{"WriteAroundAFolderWrittenInto", "in", "W/sub", "in2", "W", "B"},
                     NestedRun{"WriteInsideAFolderRead", "W", "out", "in2", "W/sub", "B"},
                     NestedRun{"ReadInsideAFolderWrittenInto", "in", "W", "W/sub", "out2", "A"},
                     NestedRun{"ReadAroundAFolderWrittenInto", "in", "W/sub", "W", "out2", "A"},
                     NestedRun{"ReadsOfNestedFoldersGoSideBySide", "W", "out", "W/sub", "out2", nullptr},
-                    NestedRun{"SiblingFoldersGoSideBySide", "in", "W/sub", "in2", "W/sub2", nullptr}),
+                    NestedRun{"SiblingFoldersGoSideBySide", "in", "W/sub", "in2", "W/sub2", nullptr},
+                    // A dry run only reads: refused beside a writer, never in a reader's way.
+                    NestedRun{"DryRunInsideAFolderWrittenInto", "in", "W", "in2", "W/sub", "B", true},
+                    NestedRun{"DryRunInsideAFolderRead", "W", "out", "in2", "W/sub", nullptr, true}),
     [](const auto& info) { return std::string(info.param.what); });
 
-// Root's run writing into W; another user's run into a folder inside it.
-class RunOfAnotherUser : public RunBesideAnother {};
-
-TEST_P(RunOfAnotherUser, SeesTheRunsOfRoot)
+TEST_F(RunBesideAnother, AnotherUsersRunSeesRootsRun)
 {
     if (geteuid() != 0) {
         GTEST_SKIP() << "only root can start a run as another user";
     }
-    // Another user reaches the tree, and the first run stays on one thread while the child is forked.
     chmod(tree.path().c_str(), 0755);
+    // No thread of the first run is under way while the child is forked.
     engine.setWorkers(1, false);
 
-    const auto outcome = runDuringFirst([&] {
+    runDuringFirst("in", "W", [&] {
         AsUnprivilegedUser([&] {
             RecordingUserInterface userUi;
-            userUi.folderA = tree.path(GetParam().secondA);
-            userUi.folderB = tree.path(GetParam().secondB);
+            userUi.folderA = tree.path("in2");
+            userUi.folderB = tree.path("W/sub");
             PosixFileServices userFiles;
             SyncEngine userEngine(userUi, userFiles);
             EXPECT_FALSE(userEngine.SyncFolders(UpdateBFromA).started);
-            EXPECT_EQ(userUi.warnings, Lines{refusal('B')});
+            EXPECT_EQ(userUi.warnings, Lines{inUse('B', "W/sub")});
         });
-        return RunOutcome{};
     });
-
-    EXPECT_TRUE(outcome);
 }
-
-INSTANTIATE_TEST_SUITE_P(Case, RunOfAnotherUser,
-                         testing::Values(NestedRun{"WriteInside", "in", "W", "in2", "W/sub", "B"}),
-                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(EngineFixture, RegistrationLeftByADeadRunStandsInNoOnesWay)
 {
