@@ -191,6 +191,7 @@ FileDescriptor openSource(const FolderHandle& folder, const std::string& name, s
     return source;
 }
 
+// The lock on the folder and its registration, let go together.
 class PosixFolderHold : public FolderHold {
 public:
     PosixFolderHold(FolderHandle folder, RunRegistry::Registration registration)
