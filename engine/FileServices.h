@@ -48,6 +48,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// What keeps a folder held for a run; the folder is let go when it is dropped.
+class FolderHold {
+public:
+    virtual ~FolderHold() = default;
+};
+
 // The file operations a run needs. System failures are thrown as std::system_error carrying errno.
 class FileServices {
 public:
@@ -69,9 +75,11 @@ public:
     // leads to; it stays a name: a copy replaces the link, never what it leads to.
     virtual FileInfo lookUp(const FolderHandle& folder, const std::string& name) = 0;
 
-    // Holds `folder` until the descriptor closes: exclusive for a folder written into, shared for one
-    // only read. False when another run holds it the other way.
-    virtual bool lockFolder(const FolderHandle& folder, bool exclusive) = 0;
+    // Holds `folder` for a run until the hold is dropped: exclusive for a folder written into, shared for
+    // one only read. nullptr when another run writes into it, a folder inside it or one above it, or reads
+    // one of these while this run would write. Holds taken through one FileServices are one run's and
+    // never stand in each other's way.
+    virtual std::unique_ptr<FolderHold> holdFolder(const FolderHandle& folder, bool exclusive) = 0;
 
     // Removes what a run that was killed left in the staging folders of `top` and below.
     virtual void clearStaging(const FolderHandle& top) = 0;

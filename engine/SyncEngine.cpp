@@ -93,8 +93,9 @@ RunOutcome SyncEngine::SyncFolders(SyncMode Mode)
     return outcome;
 }
 
-// Exclusive on a folder the run writes into, shared on one it only reads: two backups of one folder can
-// run side by side, but no run reads or writes what another is writing.
+// Exclusive on a folder the run writes into, shared on one it only reads: two backups of one folder, or of
+// nested folders, can run side by side, but no run reads or writes what another is writing, nor writes
+// into or around a folder another run uses.
 bool SyncEngine::lockChosenFolders(SyncMode mode, const std::string& A, const std::string& B)
 {
     lockedFolders.clear();
@@ -119,12 +120,13 @@ bool SyncEngine::lockChosenFolders(SyncMode mode, const std::string& A, const st
         if (!side.folder || (sameFolder && side.letter == 'B')) {
             continue;
         }
-        if (!fileServices.lockFolder(side.folder, exclusive)) {
+        std::unique_ptr<FolderHold> hold = fileServices.holdFolder(side.folder, exclusive);
+        if (!hold) {
             lockedFolders.clear();
             ui.showWarning(FolderInUseText(side.letter, side.path));
             return false;
         }
-        lockedFolders.push_back(side.folder);
+        lockedFolders.push_back(std::move(hold));
     }
     return true;
 }
@@ -373,10 +375,11 @@ void SyncEngine::holdCreatedTop(const Pass& pass, bool topWasMissing)
     if (!topWasMissing || !top) {
         return;
     }
-    if (!fileServices.lockFolder(top, true)) {
+    std::unique_ptr<FolderHold> hold = fileServices.holdFolder(top, true);
+    if (!hold) {
         throw std::runtime_error(FolderInUseText(pass.targetLetter, pass.target));
     }
-    lockedFolders.push_back(top);
+    lockedFolders.push_back(std::move(hold));
 }
 
 FolderHandle SyncEngine::stagingFor(Pass& pass)

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -90,7 +91,7 @@ private:
     std::optional<EarlyTargetCheck> earlyCheck;
     CopyBatch batch{fileServices, ui, outcome.failures};
     // The chosen folders, held for the length of the run so that no other run writes where this one works.
-    std::vector<FolderHandle> lockedFolders;
+    std::vector<std::unique_ptr<FolderHold>> lockedFolders;
     // The links of other users met in this run, each reported once.
     std::set<std::string> refusedLinks;
     std::size_t workers = 16;

@@ -46,10 +46,15 @@ FolderHandle DryRunFileServices::createSubfolder(const FolderHandle& parent, con
     return imaginedFolder(parent->device);
 }
 
-bool DryRunFileServices::lockFolder(const FolderHandle& folder, bool)
+// It only reads, but what it reads must not be half-written by another run: it is held as read, so that
+// it is refused beside a run writing into or around either folder, yet stands in the way of no run that
+// only reads them.
+std::unique_ptr<FolderHold> DryRunFileServices::holdFolder(const FolderHandle& folder, bool)
 {
-    // It only reads, but what it reads must not be half-written by another run.
-    return PosixFileServices::lockFolder(folder, false);
+    if (!folder->fd.isOpen()) {
+        return std::make_unique<FolderHold>(); // an imagined folder: nothing to hold
+    }
+    return PosixFileServices::holdFolder(folder, false);
 }
 
 void DryRunFileServices::clearStaging(const FolderHandle&)

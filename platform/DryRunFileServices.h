@@ -10,7 +10,7 @@ public:
     FolderHandle createFolderPath(const std::string& path, const FolderHandle& like) override;
     FolderHandle createSubfolder(const FolderHandle& parent, const std::string& name,
                                  const FolderHandle& like) override;
-    bool lockFolder(const FolderHandle& folder, bool exclusive) override;
+    std::unique_ptr<FolderHold> holdFolder(const FolderHandle& folder, bool exclusive) override;
     void clearStaging(const FolderHandle& top) override;
     FolderHandle openStaging(const FolderHandle& top) override;
     void removeStaging(const FolderHandle& top, const FolderHandle& staging) noexcept override;

@@ -141,6 +141,21 @@ mode_t folderModeLike(const FolderHandle& like)
     return (status.st_mode & 0777) | S_IRWXU;
 }
 
+// The lock on the folder and its registration, let go together.
+class PosixFolderHold : public FolderHold {
+public:
+    PosixFolderHold(FolderHandle folder, RunRegistry::Registration registration)
+        : folder(std::move(folder))
+        , registration(std::move(registration))
+    {
+    }
+    ~PosixFolderHold() override { flock(folder->fd.get(), LOCK_UN); }
+
+private:
+    FolderHandle folder;
+    RunRegistry::Registration registration;
+};
+
 } // namespace
 
 bool FileInfo::isSameVersion(const FileInfo& other) const
@@ -240,13 +255,20 @@ FileInfo PosixFileServices::examine(const FolderHandle& folder, const std::strin
     return infoOf(status);
 }
 
-bool PosixFileServices::lockFolder(const FolderHandle& folder, bool exclusive)
+// The lock on the folder itself is seen also by runs of other computers where the file system passes
+// locks on; the registration, by every run of this machine, on folders around or inside it too.
+std::unique_ptr<FolderHold> PosixFileServices::holdFolder(const FolderHandle& folder, bool exclusive)
 {
-    if (flock(folder->fd.get(), (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) {
-        return true;
-    }
     // A file system without locks cannot tell of another run either.
-    return errno != EWOULDBLOCK;
+    if (flock(folder->fd.get(), (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        return nullptr;
+    }
+    std::optional<RunRegistry::Registration> registration = runs.enter(folder->fd.get(), exclusive);
+    if (!registration) {
+        flock(folder->fd.get(), LOCK_UN);
+        return nullptr;
+    }
+    return std::make_unique<PosixFolderHold>(folder, std::move(*registration));
 }
 
 // Also on the file systems mounted below the target: a killed run may have staged copies there too.

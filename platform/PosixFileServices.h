@@ -2,6 +2,7 @@
 
 #include "FileServices.h"
 #include "FreedesktopTrash.h"
+#include "RunRegistry.h"
 
 #include <sys/stat.h>
 
@@ -20,7 +21,7 @@ public:
     FolderHandle createSubfolder(const FolderHandle& parent, const std::string& name,
                                  const FolderHandle& like) override;
     FileInfo lookUp(const FolderHandle& folder, const std::string& name) override;
-    bool lockFolder(const FolderHandle& folder, bool exclusive) override;
+    std::unique_ptr<FolderHold> holdFolder(const FolderHandle& folder, bool exclusive) override;
     void clearStaging(const FolderHandle& top) override;
     FolderHandle openStaging(const FolderHandle& top) override;
     void removeStaging(const FolderHandle& top, const FolderHandle& staging) noexcept override;
@@ -48,5 +49,6 @@ private:
 
     bool keepReplacedVersions;
     FreedesktopTrash trash;
+    RunRegistry runs;
     std::atomic<std::uint64_t> temporaries = 0;
 };

@@ -170,16 +170,23 @@ TEST_F(CliStopTest, SecondCompanionOnAFolderInUseDoesNotStart)
     }
     ASSERT_TRUE(first.runsAfter(0));
 
-    // A second backup of the same source elsewhere reads it side by side; a run into B is refused.
-    tree.build({"other/"});
-    CliProcess beside(
-        {DOSSARO_CLI, "a2b", source->path(), tree.path("other")},
-        {"XDG_STATE_HOME=" + tree.path("state"), "HOME=" + tree.path("home"), "LC_ALL=C"}, tree.path("err-beside"));
+    // A second backup of the same source elsewhere reads it side by side; a run into B, or into a
+    // folder inside B, is refused.
+    tree.build({"other/", "empty/", "B/inner/"});
+    const std::vector<std::string> variables{"XDG_STATE_HOME=" + tree.path("state"), "HOME=" + tree.path("home"),
+                                             "LC_ALL=C"};
+    CliProcess beside({DOSSARO_CLI, "a2b", source->path(), tree.path("other")}, variables, tree.path("err-beside"));
     CliProcess second = start();
     EXPECT_EQ(second.readRest(), "");
     EXPECT_EQ(second.wait(), 2);
     EXPECT_EQ(second.errorOutput(),
               "Répertoire B déjà utilisé par une autre synchronisation : " + tree.path("B") + "\n");
+    CliProcess inside({DOSSARO_CLI, "a2b", tree.path("empty"), tree.path("B/inner")}, variables,
+                      tree.path("err-inside"));
+    EXPECT_EQ(inside.readRest(), "");
+    EXPECT_EQ(inside.wait(), 2);
+    EXPECT_EQ(inside.errorOutput(),
+              "Répertoire B déjà utilisé par une autre synchronisation : " + tree.path("B/inner") + "\n");
     EXPECT_TRUE(beside.readRest().ends_with("Mise à jour de B terminée.\n"));
     EXPECT_EQ(beside.wait(), 0);
 

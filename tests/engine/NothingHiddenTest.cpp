@@ -1,34 +1,14 @@
+#include "AsUnprivilegedUser.h"
 #include "DryRunFileServices.h"
 #include "EngineFixture.h"
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <iostream>
 
 namespace {
-
-constexpr uid_t nobody = 65534;
-
-// Runs `body` in a child process that has dropped to an unprivileged user, where permissions hold even
-// when the tests run as root; the child's failures fail the test.
-template <typename Body> void AsUnprivilegedUser(Body body)
-{
-    const pid_t child = fork();
-    if (child == 0) {
-        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)) {
-            _exit(2);
-        }
-        body();
-        _exit(testing::Test::HasFailure() ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "see the child's failures above";
-}
 
 // A tree that an unprivileged user can reach.
 class UnreadableFolders : public EngineFixture {

@@ -1,0 +1,217 @@
+#include "RunRegistry.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <sstream>
+
+namespace {
+
+// Every user's runs must pick the same folder, and none a user could swap for another: root's, sticky and
+// writable by all. On Debian /var/lock is a link to /run/lock and is passed over as a link.
+constexpr const char* candidates[] = {"/run/lock", "/var/lock", "/tmp"};
+constexpr const char* namePrefix = "dossaro-run-";
+constexpr const char* header = "dossaro-run 1";
+// A registration is written under this name first: readers never see one half-written or not yet locked.
+// One left by a run killed at that moment is never read.
+constexpr char draftMark = '.';
+constexpr std::size_t largestEntry = 1 << 20;
+
+std::string randomPart()
+{
+    unsigned long long value = 0;
+    if (getrandom(&value, sizeof value, 0) != sizeof value) {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        value = static_cast<unsigned long long>(now.tv_sec) << 30 ^ static_cast<unsigned long long>(now.tv_nsec);
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", value);
+    return text;
+}
+
+std::string readAll(int fd)
+{
+    std::string text;
+    char buffer[4096];
+    ssize_t got = 0;
+    while (text.size() < largestEntry && (got = read(fd, buffer, sizeof buffer)) > 0) {
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    return text;
+}
+
+} // namespace
+
+RunRegistry::Registration::Registration(std::shared_ptr<const FileDescriptor> registry, std::string name,
+                                        FileDescriptor file)
+    : registry(std::move(registry))
+    , name(std::move(name))
+    , file(std::move(file))
+{
+}
+
+RunRegistry::Registration::~Registration()
+{
+    if (file.isOpen()) {
+        unlinkat(registry->get(), name.c_str(), 0);
+    }
+}
+
+RunRegistry::RunRegistry()
+    : ownPrefix(namePrefix + std::to_string(getpid()) + "-" + randomPart() + "-")
+{
+    for (const char* candidate : candidates) {
+        FileDescriptor fd(open(candidate, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat status {};
+        if (fd.isOpen() && fstat(fd.get(), &status) == 0 && status.st_uid == 0 && (status.st_mode & S_ISVTX) != 0 &&
+            (status.st_mode & S_IWOTH) != 0) {
+            folder = std::make_shared<const FileDescriptor>(std::move(fd));
+            path = candidate;
+            return;
+        }
+    }
+}
+
+std::optional<RunRegistry::Registration> RunRegistry::enter(int folderFd, bool writes)
+{
+    const Entry entry{writes, identityChain(folderFd)};
+    if (!folder || entry.chain.empty()) {
+        return Registration();
+    }
+    // Registered before the others are read: of two runs that start at once, at least one sees the other.
+    Registration registration = publish(entry);
+    if (meetsAnotherRun(entry)) {
+        return std::nullopt;
+    }
+    return registration;
+}
+
+// Through ".." from the open folder rather than by path, so that a link or a bind mount on the way counts
+// as what it is; above a mount's top, ".." leads into the mount above. A folder that cannot be searched
+// ends the chain there.
+std::vector<RunRegistry::Identity> RunRegistry::identityChain(int folderFd)
+{
+    std::vector<Identity> chain;
+    struct stat status {};
+    if (fstat(folderFd, &status) != 0) {
+        return chain;
+    }
+    chain.push_back({status.st_dev, status.st_ino});
+    FileDescriptor current;
+    for (;;) {
+        FileDescriptor parent(
+            openat(current.isOpen() ? current.get() : folderFd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (!parent.isOpen() || fstat(parent.get(), &status) != 0) {
+            return chain;
+        }
+        const Identity above{status.st_dev, status.st_ino};
+        if (above == chain.back()) {
+            return chain; // the root is its own parent
+        }
+        chain.push_back(above);
+        current = std::move(parent);
+    }
+}
+
+// Either writes, and one's folder is the other's or one of the folders above it.
+bool RunRegistry::meet(const Entry& one, const Entry& other)
+{
+    const auto holds = [](const Entry& outer, const Entry& inner) {
+        return std::find(inner.chain.begin(), inner.chain.end(), outer.chain.front()) != inner.chain.end();
+    };
+    return (one.writes || other.writes) && (holds(one, other) || holds(other, one));
+}
+
+// Locked for as long as the run lives, so that a registration whose lock can be taken is a dead run's;
+// readable by every user's runs whatever the umask.
+RunRegistry::Registration RunRegistry::publish(const Entry& entry)
+{
+    const std::string name = ownPrefix + std::to_string(++entered);
+    const std::string draft = draftMark + name;
+    FileDescriptor file(
+        openat(folder->get(), draft.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    if (!file.isOpen()) {
+        return {};
+    }
+    std::ostringstream text;
+    text << header << '\n' << (entry.writes ? "writes" : "reads") << '\n';
+    for (const Identity& identity : entry.chain) {
+        text << identity.device << ' ' << identity.inode << '\n';
+    }
+    const std::string written = text.str();
+    if (fchmod(file.get(), 0644) != 0 || flock(file.get(), LOCK_EX) != 0 ||
+        write(file.get(), written.data(), written.size()) != static_cast<ssize_t>(written.size()) ||
+        renameat(folder->get(), draft.c_str(), folder->get(), name.c_str()) != 0) {
+        unlinkat(folder->get(), draft.c_str(), 0);
+        return {};
+    }
+    return Registration(folder, name, std::move(file));
+}
+
+bool RunRegistry::meetsAnotherRun(const Entry& entry) const
+{
+    // Listed afresh each time: a listing opened before a registration was named may not show it.
+    const int listingFd = openat(folder->get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* const listing = listingFd < 0 ? nullptr : fdopendir(listingFd);
+    if (listing == nullptr) {
+        if (listingFd >= 0) {
+            close(listingFd);
+        }
+        return false;
+    }
+    bool met = false;
+    while (const dirent* found = readdir(listing)) {
+        const std::string_view name = found->d_name;
+        if (name.starts_with(namePrefix) && !name.starts_with(ownPrefix)) {
+            const std::optional<Entry> other = liveEntry(found->d_name);
+            if (other && meet(entry, *other)) {
+                met = true;
+                break;
+            }
+        }
+    }
+    closedir(listing);
+    return met;
+}
+
+// Nothing for a registration left by a dead run, which is removed when it is this user's (the sticky
+// folder lets no one remove another user's).
+std::optional<RunRegistry::Entry> RunRegistry::liveEntry(const char* name) const
+{
+    const FileDescriptor file(openat(folder->get(), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat status {};
+    if (!file.isOpen() || fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return std::nullopt;
+    }
+    if (flock(file.get(), LOCK_SH | LOCK_NB) == 0) {
+        if (status.st_uid == geteuid()) {
+            unlinkat(folder->get(), name, 0);
+        }
+        return std::nullopt;
+    }
+    std::istringstream text(readAll(file.get()));
+    std::string line;
+    std::string mode;
+    if (!std::getline(text, line) || line != header || !std::getline(text, mode) ||
+        (mode != "writes" && mode != "reads")) {
+        return std::nullopt;
+    }
+    Entry entry{mode == "writes", {}};
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    while (text >> device >> inode) {
+        entry.chain.push_back({static_cast<dev_t>(device), static_cast<ino_t>(inode)});
+    }
+    if (entry.chain.empty()) {
+        return std::nullopt;
+    }
+    return entry;
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "FileDescriptor.h"
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The runs of this machine, of every user, seen by each other. Each folder a run holds is registered in a
+// folder every user can write, for as long as the run holds it, so that no run writes into a folder that
+// contains, or lies inside, one another run uses. Where no such folder can be used, runs see only the
+// locks on the very folders they hold.
+class RunRegistry {
+public:
+    // One held folder's registration, removed when dropped.
+    class Registration {
+    public:
+        Registration() = default;
+        Registration(std::shared_ptr<const FileDescriptor> registry, std::string name, FileDescriptor file);
+        Registration(Registration&&) = default;
+        Registration& operator=(Registration&&) = delete;
+        ~Registration();
+
+    private:
+        std::shared_ptr<const FileDescriptor> registry;
+        std::string name;
+        FileDescriptor file;
+    };
+
+    RunRegistry();
+
+    // Registers the open folder `folderFd`, written into or only read, then reads the other runs'
+    // registrations: nullopt, with nothing left registered, when one of them meets it. A registration
+    // that cannot be written leaves the folder unregistered, still checked.
+    std::optional<Registration> enter(int folderFd, bool writes);
+
+    // Where registrations are kept; empty when no folder fits.
+    const std::string& location() const { return path; }
+
+private:
+    struct Identity {
+        dev_t device = 0;
+        ino_t inode = 0;
+        bool operator==(const Identity&) const = default;
+    };
+    // A held folder: whether its run writes into it, and its identity and that of each folder above it.
+    struct Entry {
+        bool writes = false;
+        std::vector<Identity> chain;
+    };
+
+    static std::vector<Identity> identityChain(int folderFd);
+    static bool meet(const Entry& one, const Entry& other);
+    Registration publish(const Entry& entry);
+    bool meetsAnotherRun(const Entry& entry) const;
+    std::optional<Entry> liveEntry(const char* name) const;
+
+    std::shared_ptr<const FileDescriptor> folder;
+    std::string path;
+    // The names of this registry's registrations begin so: they are one run's and never stand in each
+    // other's way (a target inside the source is held too).
+    std::string ownPrefix;
+    std::atomic<unsigned long long> entered = 0;
+};

@@ -1,0 +1,157 @@
+#include "AsUnprivilegedUser.h"
+#include "DryRunFileServices.h"
+#include "EngineFixture.h"
+#include "RunRegistry.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace {
+
+// A second run, started while a first one from A to B holds its folders.
+class RunBesideAnother : public EngineFixture {
+protected:
+    RunBesideAnother() { tree.build({"in/a.txt", "in2/b.txt", "W/w.txt", "W/sub/", "W/sub2/", "out/", "out2/"}); }
+
+    // Runs `second` from within a first run, once that one holds its folders.
+    void runDuringFirst(const std::string& firstA, const std::string& firstB, const std::function<void()>& second)
+    {
+        ui.folderA = tree.path(firstA);
+        ui.folderB = tree.path(firstB);
+        bool secondRan = false;
+        ui.onPump = [&](const PassProgress&) {
+            if (!secondRan) {
+                secondRan = true;
+                second();
+            }
+        };
+        const RunOutcome first = engine.SyncFolders(UpdateBFromA);
+        EXPECT_TRUE(secondRan);
+        EXPECT_TRUE(first.started);
+        EXPECT_EQ(first.failures, 0u);
+    }
+
+    std::string inUse(char side, const std::string& folder) const
+    {
+        return std::string("Répertoire ") + side + " déjà utilisé par une autre synchronisation : " + tree.path(folder);
+    }
+};
+
+// Both runs go from A to B.
+struct NestedRun {
+    const char* what;
+    const char* firstA;
+    const char* firstB;
+    const char* secondA;
+    const char* secondB;
+    const char* refusedSide; // nullptr: both run
+    bool secondDry = false;
+};
+
+class NestedFolders : public RunBesideAnother, public testing::WithParamInterface<NestedRun> {};
+
+bool registered(const std::string& folder, const std::string& prefix)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename().string().starts_with(prefix)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+TEST_P(NestedFolders, RefusedOnlyWhereOneWritesIntoOrAroundTheOthersFolder)
+{
+    const NestedRun& c = GetParam();
+    RecordingUserInterface secondUi;
+    secondUi.folderA = tree.path(c.secondA);
+    secondUi.folderB = tree.path(c.secondB);
+    const std::unique_ptr<FileServices> secondFiles =
+        c.secondDry ? std::make_unique<DryRunFileServices>() : std::make_unique<PosixFileServices>();
+    SyncEngine secondEngine(secondUi, *secondFiles);
+    std::optional<RunOutcome> outcome;
+
+    runDuringFirst(c.firstA, c.firstB, [&] { outcome = secondEngine.SyncFolders(UpdateBFromA); });
+
+    ASSERT_TRUE(outcome);
+    if (c.refusedSide) {
+        const char side = *c.refusedSide;
+        EXPECT_FALSE(outcome->started);
+        EXPECT_EQ(secondUi.warnings, Lines{inUse(side, side == 'A' ? c.secondA : c.secondB)});
+    } else {
+        EXPECT_TRUE(outcome->started);
+        EXPECT_EQ(outcome->failures, 0u);
+        EXPECT_TRUE(secondUi.warnings.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NestedFolders,
+    testing::Values(NestedRun{"WriteInsideAFolderWrittenInto", "in", "W", "in2", "W/sub", "B"},
+                    NestedRun{"WriteAroundAFolderWrittenInto", "in", "W/sub", "in2", "W", "B"},
+                    NestedRun{"WriteInsideAFolderRead", "W", "out", "in2", "W/sub", "B"},
+                    NestedRun{"ReadInsideAFolderWrittenInto", "in", "W", "W/sub", "out2", "A"},
+                    NestedRun{"ReadAroundAFolderWrittenInto", "in", "W/sub", "W", "out2", "A"},
+                    NestedRun{"ReadsOfNestedFoldersGoSideBySide", "W", "out", "W/sub", "out2", nullptr},
+                    NestedRun{"SiblingFoldersGoSideBySide", "in", "W/sub", "in2", "W/sub2", nullptr},
+                    // A dry run only reads: refused beside a writer, never in a reader's way.
+                    NestedRun{"DryRunInsideAFolderWrittenInto", "in", "W", "in2", "W/sub", "B", true},
+                    NestedRun{"DryRunInsideAFolderRead", "W", "out", "in2", "W/sub", nullptr, true}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST_F(RunBesideAnother, AnotherUsersRunSeesRootsRun)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root can start a run as another user";
+    }
+    chmod(tree.path().c_str(), 0755);
+    // No thread of the first run is under way while the child is forked.
+    engine.setWorkers(1, false);
+
+    runDuringFirst("in", "W", [&] {
+        AsUnprivilegedUser([&] {
+            RecordingUserInterface userUi;
+            userUi.folderA = tree.path("in2");
+            userUi.folderB = tree.path("W/sub");
+            PosixFileServices userFiles;
+            SyncEngine userEngine(userUi, userFiles);
+            EXPECT_FALSE(userEngine.SyncFolders(UpdateBFromA).started);
+            EXPECT_EQ(userUi.warnings, Lines{inUse('B', "W/sub")});
+        });
+    });
+}
+
+TEST_F(EngineFixture, RegistrationLeftByADeadRunStandsInNoOnesWay)
+{
+    const std::string registry = RunRegistry().location();
+    if (registry.empty()) {
+        GTEST_SKIP() << "no folder here where runs can register";
+    }
+    tree.build({"A/a.txt", "B/sub/"});
+    const pid_t dead = fork();
+    if (dead == 0) {
+        // Ends as a killed run would, its hold on B never let go.
+        PosixFileServices deadFiles;
+        const auto hold = deadFiles.holdFolder(deadFiles.openFolder(tree.path("B")), true);
+        _exit(hold ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(dead, &status, 0), dead);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // A registration's name holds its run's process number.
+    const std::string deadRegistration = "dossaro-run-" + std::to_string(dead) + "-";
+    ASSERT_TRUE(registered(registry, deadRegistration));
+    ui.folderB = tree.path("B/sub");
+
+    const RunOutcome outcome = engine.SyncFolders(UpdateBFromA);
+
+    EXPECT_TRUE(outcome.started);
+    EXPECT_EQ(tree.readFile("B/sub/a.txt"), "A/a.txt");
+    EXPECT_FALSE(registered(registry, deadRegistration)) << "removed by the next run of its user";
+}
