@@ -110,6 +110,11 @@ std::string SourceChangedReason()
     return "le fichier source a été modifié pendant la copie";
 }
 
+std::string StagedCopyReplacedReason()
+{
+    return "la copie préparée a été remplacée par une autre";
+}
+
 std::string VersionNotKeptReason(std::string_view reason)
 {
     return joined({"impossible de conserver l'ancienne version (", reason, ")"});

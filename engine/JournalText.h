@@ -22,6 +22,7 @@ std::string StopRequestedLine();
 // Reasons of copies refused to keep a file safe, for CopyFailedLine.
 std::string TargetChangedReason();
 std::string SourceChangedReason();
+std::string StagedCopyReplacedReason();
 std::string VersionNotKeptReason(std::string_view reason);
 std::string FolderReadFailedLine(std::string_view folder, std::string_view reason);
 std::string FolderInUseText(char folderLetter, std::string_view path);
