@@ -56,10 +56,9 @@ bool nobodyElseUses(int fd)
     return flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
 }
 
-// Throws when another run holds the folder exclusively for longer than it takes to remove it.
-void lockShared(int fd)
+// Throws when another run holds the folder exclusively past `deadline`: longer than it takes to remove it.
+void lockShared(int fd, std::chrono::steady_clock::time_point deadline)
 {
-    const auto deadline = std::chrono::steady_clock::now() + longestLockWait;
     while (flock(fd, LOCK_SH | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK && errno != EINTR) {
             return; // no locks on this file system
@@ -102,13 +101,14 @@ void removeIfUnused(int topFd, int fd)
 
 int StagingFolder::open(int topFd)
 {
+    const auto deadline = std::chrono::steady_clock::now() + longestLockWait;
     for (int attempt = 1;; ++attempt) {
         FolderMaker maker;
         FileDescriptor folder(maker.open(topFd, name));
         maker.done();
         removeAbandoned(folder.get());
         // Shared from now on, so that no other run of this mount removes the folder while this run uses it.
-        lockShared(folder.get());
+        lockShared(folder.get(), deadline);
         if (isStillThere(topFd, folder.get())) {
             return folder.release();
         }
