@@ -32,3 +32,8 @@ int FileDescriptor::close()
     fd = -1;
     return result;
 }
+
+int FileDescriptor::release()
+{
+    return std::exchange(fd, -1);
+}

@@ -15,6 +15,8 @@ public:
     bool isOpen() const { return fd >= 0; }
     // Closes now and reports the outcome: some file systems report a failed write only here.
     int close();
+    // Hands the descriptor over to the caller, who closes it.
+    int release();
 
 private:
     int fd;

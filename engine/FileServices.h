@@ -40,6 +40,9 @@ struct StagedCopy {
     std::string temporaryName;
     std::uint64_t size = 0;
     timespec sourceLastWrite{}; // the source's time as copied
+    // The temporary's own identity: the name must still stand for this very file when it is published.
+    dev_t device = 0;
+    ino_t inode = 0;
 };
 
 // A copy refused for a reason of the program's own (a journal text), not a system error.

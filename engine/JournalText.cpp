@@ -115,6 +115,11 @@ std::string LastWriteNotKeptReason()
     return "la date de dernière modification n'a pas pu être reportée";
 }
 
+std::string StagedCopyReplacedReason()
+{
+    return "la copie préparée a été remplacée par une autre";
+}
+
 std::string VersionNotKeptReason(std::string_view reason)
 {
     return joined({"impossible de conserver l'ancienne version (", reason, ")"});

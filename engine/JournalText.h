@@ -23,6 +23,7 @@ std::string StopRequestedLine();
 std::string TargetChangedReason();
 std::string SourceChangedReason();
 std::string LastWriteNotKeptReason();
+std::string StagedCopyReplacedReason();
 std::string VersionNotKeptReason(std::string_view reason);
 std::string FolderReadFailedLine(std::string_view folder, std::string_view reason);
 std::string FolderInUseText(char folderLetter, std::string_view path);

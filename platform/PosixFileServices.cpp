@@ -4,6 +4,7 @@
 #include "JournalText.h"
 #include "MountPoints.h"
 #include "StagingFolder.h"
+#include "StagingName.h"
 #include "SystemError.h"
 #include "TrustedOpen.h"
 
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <random>
 #include <vector>
 
 namespace {
@@ -156,6 +158,26 @@ private:
     RunRegistry::Registration registration;
 };
 
+std::uint64_t randomNumber()
+{
+    std::random_device device;
+    return (std::uint64_t{device()} << 32) ^ device();
+}
+
+// Just before a staged copy is published: the name in the staging folder must still stand for the file this
+// run wrote. File systems that resolve names by path (FUSE, SMB) show the same identity whatever stands
+// there; the names unique to each run are what protects there.
+void ensureStillStaged(const StagedCopy& copy)
+{
+    struct stat status {};
+    if (fstatat(copy.staging->fd.get(), copy.temporaryName.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        ThrowSystemError(copy.temporaryName);
+    }
+    if (status.st_dev != copy.device || status.st_ino != copy.inode) {
+        throw CopyRefused(StagedCopyReplacedReason());
+    }
+}
+
 } // namespace
 
 bool FileInfo::isSameVersion(const FileInfo& other) const
@@ -166,6 +188,7 @@ bool FileInfo::isSameVersion(const FileInfo& other) const
 
 PosixFileServices::PosixFileServices(bool keepReplacedVersions)
     : keepReplacedVersions(keepReplacedVersions)
+    , runPart(randomNumber())
 {
 }
 
@@ -294,29 +317,31 @@ void PosixFileServices::removeStaging(const FolderHandle& top, const FolderHandl
 }
 
 // Created with the permission bits it is to have, so that only a umask that takes some away costs a chmod.
-// No name is ever reused: O_EXCL passes over a name taken, also by another run that stages in the same folder.
+// The name is this run's alone, even among runs of several computers that stage in one shared folder; O_EXCL
+// still passes over a name taken. The process is asked each time: a forked child is a run of its own.
 // Names the temporary only once it exists, so that a failure never removes what it did not create.
-int PosixFileServices::createTemporary(const FolderHandle& staging, std::string& name, mode_t mode)
+int PosixFileServices::createTemporary(StagedCopy& copy, mode_t mode)
 {
     static const mode_t mask = processUmask();
-    for (;;) {
-        const std::string candidate = std::to_string(++temporaries);
-        const int fd =
-            openat(staging->fd.get(), candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd < 0 && errno == EEXIST) {
+    constexpr int attempts = 100;
+    for (int attempt = 1;; ++attempt) {
+        const std::string candidate = StagingName::make(StagingName::thisHost(), getpid(), runPart, ++temporaries);
+        FileDescriptor fd(openat(copy.staging->fd.get(), candidate.c_str(),
+                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+        if (!fd.isOpen() && errno == EEXIST && attempt < attempts) {
             continue;
         }
-        if (fd < 0) {
+        struct stat status {};
+        if (!fd.isOpen() || fstat(fd.get(), &status) != 0) {
             ThrowSystemError(candidate);
         }
-        name = candidate;
-        if ((mode & mask) != 0 && fchmod(fd, mode) != 0) {
-            const int error = errno;
-            close(fd);
-            errno = error;
+        copy.temporaryName = candidate;
+        copy.device = status.st_dev;
+        copy.inode = status.st_ino;
+        if ((mode & mask) != 0 && fchmod(fd.get(), mode) != 0) {
             ThrowSystemError(candidate);
         }
-        return fd;
+        return fd.release();
     }
 }
 
@@ -326,7 +351,7 @@ int PosixFileServices::createTemporary(const FolderHandle& staging, std::string&
 void PosixFileServices::writeStagedCopy(int sourceFd, struct stat& status, StagedCopy& copy)
 {
     // Set-user and set-group bits are not carried: a copy made by root must not hand out root's rights.
-    FileDescriptor staged(createTemporary(copy.staging, copy.temporaryName, status.st_mode & 0777));
+    FileDescriptor staged(createTemporary(copy, status.st_mode & 0777));
     for (int attempt = 1;; ++attempt) {
         const auto size = static_cast<std::uint64_t>(status.st_size);
         const bool holes = static_cast<std::uint64_t>(status.st_blocks) * 512 < size;
@@ -418,6 +443,7 @@ void PosixFileServices::publishNew(const StagedCopy& copy, const FolderHandle& f
 {
     const int from = copy.staging->fd.get();
     const int to = folder->fd.get();
+    ensureStillStaged(copy);
     if (renameat2(from, copy.temporaryName.c_str(), to, name.c_str(), RENAME_NOREPLACE) == 0) {
         return;
     }
@@ -432,6 +458,7 @@ void PosixFileServices::publishNew(const StagedCopy& copy, const FolderHandle& f
             if (examine(folder, name, AT_STATX_SYNC_AS_STAT).kind != FileInfo::Kind::Absent) {
                 throw CopyRefused(TargetChangedReason());
             }
+            ensureStillStaged(copy);
             if (renameat(from, copy.temporaryName.c_str(), to, name.c_str()) == 0) {
                 return;
             }
@@ -455,13 +482,24 @@ void PosixFileServices::publishOver(const StagedCopy& copy, const FolderHandle& 
     if (keepReplacedVersions) {
         try {
             kept = trash.keep(folder->fd.get(), name, absolutePath);
-            if (kept->step == KeptVersion::Step::RecordedOnly) {
-                trash.moveIn(folder->fd.get(), name, *kept);
-            }
         } catch (const std::system_error& error) {
-            if (kept) {
-                trash.forget(*kept);
-            }
+            throw CopyRefused(VersionNotKeptReason(error.code().message()));
+        }
+    }
+    // Before a version without hard links leaves the target's name: a refused copy leaves it there.
+    try {
+        ensureStillStaged(copy);
+    } catch (...) {
+        if (kept) {
+            trash.forget(*kept);
+        }
+        throw;
+    }
+    if (kept && kept->step == KeptVersion::Step::RecordedOnly) {
+        try {
+            trash.moveIn(folder->fd.get(), name, *kept);
+        } catch (const std::system_error& error) {
+            trash.forget(*kept);
             throw CopyRefused(VersionNotKeptReason(error.code().message()));
         }
     }
@@ -475,9 +513,15 @@ void PosixFileServices::publishOver(const StagedCopy& copy, const FolderHandle& 
     }
 }
 
+// Only the file this run wrote: what replaced it is another's.
 void PosixFileServices::discard(const StagedCopy& copy) noexcept
 {
-    if (copy.staging && copy.staging->fd.isOpen() && !copy.temporaryName.empty()) {
+    if (!copy.staging || !copy.staging->fd.isOpen() || copy.temporaryName.empty()) {
+        return;
+    }
+    struct stat status {};
+    if (fstatat(copy.staging->fd.get(), copy.temporaryName.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        status.st_dev == copy.device && status.st_ino == copy.inode) {
         unlinkat(copy.staging->fd.get(), copy.temporaryName.c_str(), 0);
     }
 }

@@ -45,10 +45,12 @@ private:
     void publishOver(const StagedCopy& copy, const FolderHandle& folder, const std::string& name,
                      const FileInfo& replaced, const std::string& absolutePath);
     void writeStagedCopy(int sourceFd, struct stat& status, StagedCopy& copy);
-    int createTemporary(const FolderHandle& staging, std::string& name, mode_t mode);
+    int createTemporary(StagedCopy& copy, mode_t mode);
 
     bool keepReplacedVersions;
     FreedesktopTrash trash;
     RunRegistry runs;
+    // This run's part of its temporaries' names, beside the host and the process.
+    const std::uint64_t runPart;
     std::atomic<std::uint64_t> temporaries = 0;
 };

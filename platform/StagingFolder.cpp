@@ -1,5 +1,7 @@
 #include "StagingFolder.h"
+#include "FileDescriptor.h"
 #include "FolderMaker.h"
+#include "StagingName.h"
 #include "SystemError.h"
 
 #include <dirent.h>
@@ -9,14 +11,21 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <ctime>
 
 namespace {
 
 using StagingFolder::name;
 constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW;
+// A run holds the folder exclusively only while it removes it: longer than this, something is wrong.
+constexpr auto longestLockWait = std::chrono::seconds(3);
+constexpr auto lockRetryPause = std::chrono::milliseconds(20);
+// Each attempt found the folder removed by another run meanwhile.
+constexpr int openAttempts = 5;
 
 // Only files are ever staged there: a folder inside is not ours and stays.
-void removeCopies(int stagingFd)
+void removeAbandoned(int stagingFd)
 {
     const int listingFd = openat(stagingFd, ".", folderFlags);
     DIR* const listing = listingFd < 0 ? nullptr : fdopendir(listingFd);
@@ -26,8 +35,15 @@ void removeCopies(int stagingFd)
         }
         return;
     }
+    const time_t now = time(nullptr);
     while (const dirent* entry = readdir(listing)) {
-        if (entry->d_type != DT_DIR) {
+        struct stat status {};
+        if (entry->d_type == DT_DIR || fstatat(stagingFd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+            S_ISDIR(status.st_mode)) {
+            continue;
+        }
+        // The status-change time: a staged copy's last-write time is its source's.
+        if (StagingName::isLeftover(entry->d_name, status.st_ctime, now)) {
             unlinkat(stagingFd, entry->d_name, 0);
         }
     }
@@ -40,57 +56,89 @@ bool nobodyElseUses(int fd)
     return flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK;
 }
 
-// A folder removed by another run between its opening here and the lock is no place to stage.
-bool isRemoved(int fd)
+// Throws when another run holds the folder exclusively past `deadline`: longer than it takes to remove it.
+void lockShared(int fd, std::chrono::steady_clock::time_point deadline)
 {
-    struct stat status {};
-    if (fstat(fd, &status) != 0) {
-        const int error = errno;
-        close(fd);
-        errno = error;
+    while (flock(fd, LOCK_SH | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            return; // no locks on this file system
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            errno = EWOULDBLOCK;
+            ThrowSystemError(name);
+        }
+        usleep(std::chrono::microseconds(lockRetryPause).count());
+    }
+}
+
+// Whether `fd` is still the folder at the name: another run may have removed it, and made a new one, since
+// it was opened. Told by identity: some file systems report no links for any folder.
+bool isStillThere(int topFd, int fd)
+{
+    struct stat held {};
+    struct stat named {};
+    if (fstat(fd, &held) != 0) {
         ThrowSystemError(name);
     }
-    return status.st_nlink == 0;
+    if (fstatat(topFd, name, &named, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) {
+            return false;
+        }
+        ThrowSystemError(name);
+    }
+    return held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+}
+
+void removeIfUnused(int topFd, int fd)
+{
+    // Fails while something is still staged there, which is fine.
+    if (nobodyElseUses(fd) && isStillThere(topFd, fd)) {
+        unlinkat(topFd, name, AT_REMOVEDIR);
+    }
 }
 
 } // namespace
 
 int StagingFolder::open(int topFd)
 {
-    for (;;) {
+    const auto deadline = std::chrono::steady_clock::now() + longestLockWait;
+    for (int attempt = 1;; ++attempt) {
         FolderMaker maker;
-        const int fd = maker.open(topFd, name);
+        FileDescriptor folder(maker.open(topFd, name));
         maker.done();
-        if (nobodyElseUses(fd)) {
-            removeCopies(fd);
+        removeAbandoned(folder.get());
+        // Shared from now on, so that no other run of this mount removes the folder while this run uses it.
+        lockShared(folder.get(), deadline);
+        if (isStillThere(topFd, folder.get())) {
+            return folder.release();
         }
-        // Shared from now on, so that another run that meets this folder leaves this run's copies alone;
-        // waits only while another run empties or removes it.
-        flock(fd, LOCK_SH);
-        if (!isRemoved(fd)) {
-            return fd;
+        if (attempt == openAttempts) {
+            errno = ESTALE;
+            ThrowSystemError(name);
         }
-        close(fd);
     }
 }
 
 void StagingFolder::removeLeftovers(int topFd) noexcept
 {
-    const int fd = openat(topFd, name, folderFlags);
-    if (fd < 0) {
+    const FileDescriptor folder(openat(topFd, name, folderFlags));
+    if (!folder.isOpen()) {
         return;
     }
-    if (nobodyElseUses(fd)) {
-        removeCopies(fd);
-        unlinkat(topFd, name, AT_REMOVEDIR);
+    removeAbandoned(folder.get());
+    try {
+        removeIfUnused(topFd, folder.get());
+    } catch (const std::system_error&) {
+        // Left for a later run.
     }
-    close(fd);
 }
 
 void StagingFolder::remove(int topFd, int stagingFd) noexcept
 {
-    if (nobodyElseUses(stagingFd)) {
-        unlinkat(topFd, name, AT_REMOVEDIR);
+    try {
+        removeIfUnused(topFd, stagingFd);
+    } catch (const std::system_error&) {
+        // Left for a later run.
     }
     flock(stagingFd, LOCK_UN);
 }

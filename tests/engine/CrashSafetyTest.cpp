@@ -67,7 +67,9 @@ TEST_F(CrashSafetyTest, NextBatchIsStagedWhileOneIsFlushedAndEachIsPublishedOnly
     std::atomic<int> stages = 0;
     bool firstFlush = true;
     bool allStagedBeforeTheFirstFlushEnded = false;
-    faulty.onStage = [&stages] { ++stages; };
+    faulty.onStage = [&stages] {
+        ++stages;
+    };
     faulty.onFlush = [&] {
         for (int wait = 0; firstFlush && wait < 500 && stages < copies; ++wait) {
             usleep(10'000);
@@ -128,6 +130,12 @@ TEST_F(CrashSafetyTest, KillBetweenStagingAndPublishingLeavesOnlyTheStagingFolde
     EXPECT_EXIT(faultyEngine.SyncFolders(UpdateBFromA), testing::ExitedWithCode(3), "");
 
     expectOldTargetIntact();
-    EXPECT_EQ(tree.listing("B"), (Lines{".dossaro-staging/", ".dossaro-staging/1", ".dossaro-staging/2", "doc.txt"}));
+    const Lines left = tree.listing("B");
+    ASSERT_EQ(left.size(), 4u);
+    EXPECT_EQ(left[0], ".dossaro-staging/");
+    for (const std::string& staged : {left[1], left[2]}) {
+        EXPECT_TRUE(staged.starts_with(".dossaro-staging/" + StagingName::thisHost() + ".")) << staged;
+    }
+    EXPECT_EQ(left[3], "doc.txt");
     expectNextRunRepairs();
 }

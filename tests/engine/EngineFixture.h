@@ -1,7 +1,9 @@
 #pragma once
 
+#include "EndedProcess.h"
 #include "PosixFileServices.h"
 #include "RecordingUserInterface.h"
+#include "StagingName.h"
 #include "SyncEngine.h"
 #include "TempTree.h"
 
@@ -33,3 +35,9 @@ protected:
 };
 
 using Lines = std::vector<std::string>;
+
+// The name of a copy staged on this computer by a run that has ended, as a killed run leaves it.
+inline std::string EndedRunsStagedName()
+{
+    return StagingName::make(StagingName::thisHost(), EndedProcessId(), 1, 1);
+}

@@ -1,7 +1,6 @@
 #include "DryRunFileServices.h"
 #include "EngineFixture.h"
 #include "FaultyFileServices.h"
-#include "FileDescriptor.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -79,6 +78,44 @@ INSTANTIATE_TEST_SUITE_P(Cases, MeddlingBeforePublication,
                                                       EXPECT_EQ(tree.readFile("B/doc.txt/inside"), "B/doc.txt/inside");
                                                   }}),
                          [](const auto& info) { return std::string(info.param.what); });
+
+// Something else, another run on a computer sharing B say, put a file of its own at the name of a staged copy
+// before it was published: that file is neither published nor removed.
+class StagedCopySwapped : public WithFaultyServices, public testing::WithParamInterface<bool> {};
+
+TEST_P(StagedCopySwapped, PublishesNothingAndSaysSo)
+{
+    const bool targetExisted = GetParam();
+    tree.writeFile("A/doc.txt", "from A");
+    if (targetExisted) {
+        tree.writeFile("B/doc.txt", "old");
+        tree.setLastWrite("B/doc.txt", old);
+    }
+    std::string swapped;
+    faulty.onFlush = [&] {
+        if (swapped.empty()) {
+            swapped = "B/.dossaro-staging/" + tree.listing("B/.dossaro-staging").at(0);
+            tree.writeFile("B/other", "another run's copy");
+            rename(tree.path("B/other").c_str(), tree.path(swapped).c_str());
+        }
+    };
+
+    const RunOutcome outcome = faultyEngine.SyncFolders(UpdateBFromA);
+
+    EXPECT_EQ(ui.journal, Lines{"Échec de la copie du fichier doc.txt dans B : la copie préparée a été remplacée "
+                                "par une autre."});
+    EXPECT_EQ(outcome.failures, 1u);
+    if (targetExisted) {
+        EXPECT_EQ(tree.readFile("B/doc.txt"), "old");
+        EXPECT_FALSE(tree.exists("data/Trash/files/doc.txt")) << "no version kept for a copy not made";
+    } else {
+        EXPECT_FALSE(tree.exists("B/doc.txt"));
+    }
+    EXPECT_EQ(tree.readFile(swapped), "another run's copy");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StagedCopySwapped, testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "OverAnOldTarget" : "NewFile"); });
 
 // Whatever stands at a target's name and is not a file is someone's; a dry run foresees the refusal.
 struct NotAFile {
@@ -234,24 +271,6 @@ TEST_F(EngineFixture, UsersFileNamedLikeATemporaryIsAFileLikeAnyOther)
     EXPECT_EQ(tree.readFile("A/.dossaro~plan"), "plan");
 }
 
-TEST_F(EngineFixture, StagingFolderThatAnotherRunHoldsKeepsThatRunsCopies)
-{
-    tree.writeFile("A/doc.txt", "doc");
-    // Another run staging a copy here: B is the top of a file system below that run's target.
-    tree.writeFile("B/.dossaro-staging/1", "the other run's copy");
-    const FileDescriptor otherRun(open(tree.path("B/.dossaro-staging").c_str(), O_RDONLY | O_DIRECTORY));
-    ASSERT_EQ(flock(otherRun.get(), LOCK_SH), 0);
-
-    engine.SyncFolders(UpdateBFromA);
-
-    EXPECT_EQ(ui.journal, Lines{"Fichier doc.txt copié dans B car il n'existait pas."});
-    EXPECT_EQ(tree.readFile("B/doc.txt"), "doc");
-    EXPECT_EQ(tree.readFile("B/.dossaro-staging/1"), "the other run's copy");
-    flock(otherRun.get(), LOCK_UN);
-    engine.SyncFolders(UpdateBFromA);
-    EXPECT_FALSE(tree.exists("B/.dossaro-staging")) << "left over once no run holds it";
-}
-
 TEST_F(EngineFixture, SparseFileStaysSparse)
 {
     const int fd = open(tree.path("A/disk.img").c_str(), O_WRONLY | O_CREAT, 0644);
@@ -302,6 +321,43 @@ TEST_F(EngineFixture, NewerFileWinsWhenTheClocksGoBack)
     }
     tzset();
 }
+
+// What another run staged in B, maybe on another computer sharing B: only what no live run can own is
+// removed, whatever locks say, as two computers do not see each other's.
+struct StagedElsewhere {
+    const char* what;
+    std::string (*name)();
+    bool removed;
+};
+
+class CopyStagedByAnotherRun : public EngineFixture, public testing::WithParamInterface<StagedElsewhere> {};
+
+TEST_P(CopyStagedByAnotherRun, IsRemovedOnlyOnceThatRunCannotWantIt)
+{
+    tree.writeFile("A/doc.txt", "doc");
+    const std::string staged = "B/.dossaro-staging/" + GetParam().name();
+    tree.writeFile(staged, "the other run's copy");
+
+    engine.SyncFolders(UpdateBFromA);
+
+    EXPECT_EQ(ui.journal, Lines{"Fichier doc.txt copié dans B car il n'existait pas."});
+    EXPECT_EQ(tree.readFile("B/doc.txt"), "doc");
+    if (GetParam().removed) {
+        EXPECT_FALSE(tree.exists("B/.dossaro-staging"));
+    } else {
+        EXPECT_EQ(tree.readFile(staged), "the other run's copy");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CopyStagedByAnotherRun,
+    testing::Values(StagedElsewhere{"RunOfThisComputerThatEnded", EndedRunsStagedName, true},
+                    StagedElsewhere{"LiveRunOfThisComputer",
+                                    [] { return StagingName::make(StagingName::thisHost(), getpid(), 1, 1); }, false},
+                    StagedElsewhere{"RunOfAnotherComputer",
+                                    [] { return StagingName::make(StagingName::thisHost() + "-2", 1, 1, 1); }, false},
+                    StagedElsewhere{"NameOfAnEarlierVersionThatIsRecent", [] { return std::string("1"); }, false}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 // Another run holds a folder: reading side by side is fine, anything that meets a writer is refused.
 struct HeldFolder {

@@ -52,7 +52,7 @@ TEST_P(TargetOnAnotherFileSystem, KilledRunsCopiesBelowTheTargetAreRemovedByTheN
         GTEST_SKIP() << mounted.problem();
     }
     // Staged there by a run that was killed, for a source deleted since: nothing of this run goes there.
-    tree.writeFile("B/usb drive/.dossaro-staging/1", "half");
+    tree.writeFile("B/usb drive/.dossaro-staging/" + EndedRunsStagedName(), "half");
     tree.writeFile("A/doc.txt", "doc");
 
     engine.SyncFolders(UpdateBFromA);

@@ -88,7 +88,7 @@ TEST_F(EngineFixture, CopyCarriesPermissionsAndTimeAndLeavesNoTemporary)
     chmod(tree.path("A/report.pdf").c_str(), 04666);
     tree.setLastWrite("A/report.pdf", recent);
     // What a killed earlier run left behind.
-    tree.writeFile("B/.dossaro-staging/1", "half");
+    tree.writeFile("B/.dossaro-staging/" + EndedRunsStagedName(), "half");
 
     engine.SyncFolders(UpdateBFromA);
 

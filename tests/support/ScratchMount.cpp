@@ -10,13 +10,6 @@
 
 namespace {
 
-// Runs a shell command; returns what it printed when it fails, "" when it succeeds.
-std::string FailureOf(const std::string& command)
-{
-    CommandResult result = RunCommand(command);
-    return result.status == 0 ? "" : result.output.empty() ? command + " failed" : std::move(result.output);
-}
-
 // The image's file system and how to mount it: shell commands, tried in turn, that mount $IMAGE at $MOUNT.
 struct ImageKind {
     std::string what;

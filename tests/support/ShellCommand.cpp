@@ -18,3 +18,9 @@ CommandResult RunCommand(const std::string& command)
     result.status = pclose(output);
     return result;
 }
+
+std::string FailureOf(const std::string& command)
+{
+    CommandResult result = RunCommand(command);
+    return result.status == 0 ? "" : result.output.empty() ? command + " failed" : std::move(result.output);
+}

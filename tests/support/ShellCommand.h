@@ -9,3 +9,5 @@ struct CommandResult {
 
 // Runs a command through the shell.
 CommandResult RunCommand(const std::string& command);
+// Runs a command through the shell; returns what it printed when it fails, "" when it succeeds.
+std::string FailureOf(const std::string& command);
