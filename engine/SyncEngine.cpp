@@ -165,6 +165,7 @@ void SyncEngine::UpdateFolder(const std::string& Source, const std::string& Targ
               TargetLookAhead(fileServices, files, workers, workersFromTheStart),
               {},
               SlownessGauge(slowCopy),
+              {},
               {}};
     if (workersFromTheStart && workers > 1) {
         pass.copiers.emplace(workers);
@@ -386,10 +387,19 @@ FolderHandle SyncEngine::stagingFor(Pass& pass)
 {
     const FolderHandle& top = pass.road.stagingTop();
     auto found = pass.stagings.find(top->device);
-    if (found == pass.stagings.end()) {
-        found = pass.stagings.emplace(top->device, std::pair(top, fileServices.openStaging(top))).first;
+    if (found != pass.stagings.end()) {
+        return found->second.second;
     }
-    return found->second.second;
+    // Opening may wait for another run: once a pass is enough to learn that it fails.
+    if (const auto failed = pass.stagingFailures.find(top->device); failed != pass.stagingFailures.end()) {
+        throw failed->second;
+    }
+    try {
+        return pass.stagings.emplace(top->device, std::pair(top, fileServices.openStaging(top))).first->second.second;
+    } catch (const std::system_error& error) {
+        pass.stagingFailures.emplace(top->device, error);
+        throw;
+    }
 }
 
 void SyncEngine::endPass(Pass& pass) noexcept

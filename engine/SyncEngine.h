@@ -19,6 +19,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
 // Brings folder B up to date from folder A, A from B, or both, reporting every action in the journal.
@@ -62,6 +63,8 @@ private:
         SlownessGauge copySlowness;
         // For each file system written to: the folder holding its staging folder, and that folder.
         std::map<dev_t, std::pair<FolderHandle, FolderHandle>> stagings;
+        // And those whose staging folder could not be opened, with why.
+        std::map<dev_t, std::system_error> stagingFailures;
     };
 
     bool lockChosenFolders(SyncMode mode, const std::string& A, const std::string& B);
