@@ -260,14 +260,18 @@ TEST_F(DossaroCliTest, UserFollowsOnlyItsOwnLinksAndRoots)
         GTEST_SKIP() << "acting as two other users needs root";
     }
     constexpr uid_t user = 65534;
-    tree.build({"mine/a.txt", "roots/b.txt", "theirs/c.txt"});
+    tree.build({"mine/a.txt", "roots/b.txt", "theirs/c.txt", "A/into/d.txt", "elsewhere/"});
     giveAway(tree, user);
     giveAway(output, user);
-    for (const auto& [name, owner] : {std::pair{"mine", user}, std::pair{"roots", 0u}, std::pair{"theirs", 1234u}}) {
-        const std::string link = tree.path(std::string("A/") + name);
-        ASSERT_EQ(symlink(tree.path(name).c_str(), link.c_str()), 0);
-        ASSERT_EQ(lchown(link.c_str(), owner, owner), 0);
-    }
+    const auto link = [&](const std::string& at, const std::string& target, uid_t owner) {
+        ASSERT_EQ(symlink(tree.path(target).c_str(), tree.path(at).c_str()), 0);
+        ASSERT_EQ(lchown(tree.path(at).c_str(), owner, owner), 0);
+    };
+    link("A/mine", "mine", user);
+    link("A/roots", "roots", 0);
+    link("A/theirs", "theirs", 1234);
+    // A folder the user could write into, were the link followed.
+    link("B/into", "elsewhere", 1234);
 
     const CliResult result =
         run({"a2b", tree.path("A"), tree.path("B")}, "setpriv --reuid=65534 --regid=65534 --clear-groups ");
@@ -277,7 +281,12 @@ TEST_F(DossaroCliTest, UserFollowsOnlyItsOwnLinksAndRoots)
                               " (le lien appartient à un autre utilisateur).\n"),
               std::string::npos)
         << result.out;
+    EXPECT_NE(result.out.find("Lien symbolique non suivi : " + tree.path("B/into") +
+                              " (le lien appartient à un autre utilisateur).\n"),
+              std::string::npos)
+        << result.out;
     EXPECT_EQ(tree.readFile("B/mine/a.txt"), "mine/a.txt");
     EXPECT_EQ(tree.readFile("B/roots/b.txt"), "roots/b.txt");
     EXPECT_FALSE(tree.exists("B/theirs"));
+    EXPECT_TRUE(tree.listing("elsewhere").empty());
 }
