@@ -3,6 +3,7 @@
 #include "EndedProcess.h"
 #include "PosixFileServices.h"
 #include "RecordingUserInterface.h"
+#include "ScopedVariable.h"
 #include "StagingName.h"
 #include "SyncEngine.h"
 #include "TempTree.h"
@@ -26,9 +27,9 @@ protected:
     // Replaced versions go to a trash inside the tree, on the tree's file system, never the real one.
     const std::string dataHome = [this] {
         tree.build({"data/"});
-        setenv("XDG_DATA_HOME", tree.path("data").c_str(), 1);
         return tree.path("data");
     }();
+    const ScopedVariable dataHomeVariable{"XDG_DATA_HOME", dataHome.c_str()};
     RecordingUserInterface ui;
     PosixFileServices files;
     SyncEngine engine{ui, files};

@@ -1,5 +1,6 @@
 #include "PosixFileServices.h"
 #include "RecordingUserInterface.h"
+#include "ScopedVariable.h"
 #include "SyncEngine.h"
 #include "TempTree.h"
 
@@ -33,7 +34,7 @@ Outcome Synchronise(const TreeCase& treeCase, std::size_t workers)
 {
     TempTree tree;
     tree.build({"A/", "B/", "data/"});
-    setenv("XDG_DATA_HOME", tree.path("data").c_str(), 1);
+    const ScopedVariable dataHome("XDG_DATA_HOME", tree.path("data").c_str());
     for (int folder = 0; folder < 3; ++folder) {
         for (int file = 0; file < filesPerFolder; ++file) {
             treeCase.make(tree, "d" + std::to_string(folder) + "/f" + std::to_string(1000 + file));

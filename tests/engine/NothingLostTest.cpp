@@ -300,9 +300,7 @@ TEST_F(EngineFixture, SparseFileStaysSparse)
 
 TEST_F(EngineFixture, NewerFileWinsWhenTheClocksGoBack)
 {
-    const std::string savedZone = getenv("TZ") ? getenv("TZ") : "";
-    setenv("TZ", "Europe/Paris", 1);
-    tzset();
+    const ScopedVariable zone("TZ", "Europe/Paris");
     // 25 October 2026: 03:00 summer time becomes 02:00 at 01:00 UTC.
     tree.writeFile("A/f", "written 01:10 UTC, 02:10 local after the change");
     tree.writeFile("B/f", "written 00:30 UTC, 02:30 local before the change");
@@ -314,12 +312,6 @@ TEST_F(EngineFixture, NewerFileWinsWhenTheClocksGoBack)
 
     EXPECT_EQ(ui.journal, Lines{"Fichier f mis à jour dans B car était plus récent dans A."});
     EXPECT_EQ(tree.readFile("A/f"), "written 01:10 UTC, 02:10 local after the change");
-    if (savedZone.empty()) {
-        unsetenv("TZ");
-    } else {
-        setenv("TZ", savedZone.c_str(), 1);
-    }
-    tzset();
 }
 
 // What another run staged in B, maybe on another computer sharing B: only what no live run can own is

@@ -54,7 +54,7 @@ TEST(SharedTarget, TwoComputersNeverPublishEachOthersCopies)
 {
     TempTree tree;
     tree.build({"share/B/", "data/"});
-    setenv("XDG_DATA_HOME", tree.path("data").c_str(), 1);
+    const ScopedVariable dataHome("XDG_DATA_HOME", tree.path("data").c_str());
     const SlowfsMount firstMount(tree.path("share"), tree.path("one"));
     if (!firstMount.mounted()) {
         GTEST_SKIP() << firstMount.problem();

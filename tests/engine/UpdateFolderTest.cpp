@@ -43,24 +43,24 @@ TEST_P(UpdateDecision, CopiesWhatIsMissingOrOlderAndNothingElse)
     EXPECT_EQ(ui.statuses, Lines{"Mise à jour de B terminée."});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, UpdateDecision,
-    testing::Values(Decision{"missing", recent, std::nullopt, "Fichier f.jpg copié dans B car il n'existait pas."},
-                    Decision{"one step older", recent, timespec{recent.tv_sec - 2, 0},
-                             "Fichier f.jpg mis à jour dans B car était plus récent dans A."},
-                    Decision{"same two-second step", LocalTime(2021, 3, 4, 10, 20, 31),
-                             LocalTime(2021, 3, 4, 10, 20, 30), nullptr},
-                    Decision{"target newer", recent, timespec{recent.tv_sec + 60, 0}, nullptr},
-                    Decision{"target before 1980", recent, LocalTime(1975, 1, 1),
-                             "Fichier f.jpg mis à jour dans B car était plus récent dans A."},
-                    Decision{"both 1970, equal", timespec{10, 5}, timespec{10, 5}, nullptr},
-                    Decision{"both 1970, target older", timespec{100, 0}, timespec{10, 0},
-                             "Fichier f.jpg mis à jour dans B car était plus récent dans A."},
-                    Decision{"source 1970, target missing", timespec{100, 0}, std::nullopt,
-                             "Fichier f.jpg copié dans B car il n'existait pas."},
-                    Decision{"source after 2107", LocalTime(2110, 1, 1), recent,
-                             "Fichier f.jpg mis à jour dans B car était plus récent dans A."}),
-    [](const testing::TestParamInfo<Decision>& info) { return "case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Cases, UpdateDecision,
+                         testing::Values(Decision{"Missing", recent, std::nullopt,
+                                                  "Fichier f.jpg copié dans B car il n'existait pas."},
+                                         Decision{"OneStepOlder", recent, timespec{recent.tv_sec - 2, 0},
+                                                  "Fichier f.jpg mis à jour dans B car était plus récent dans A."},
+                                         Decision{"SameTwoSecondStep", LocalTime(2021, 3, 4, 10, 20, 31),
+                                                  LocalTime(2021, 3, 4, 10, 20, 30), nullptr},
+                                         Decision{"TargetNewer", recent, timespec{recent.tv_sec + 60, 0}, nullptr},
+                                         Decision{"TargetBefore1980", recent, LocalTime(1975, 1, 1),
+                                                  "Fichier f.jpg mis à jour dans B car était plus récent dans A."},
+                                         Decision{"Both1970Equal", timespec{10, 5}, timespec{10, 5}, nullptr},
+                                         Decision{"Both1970TargetOlder", timespec{100, 0}, timespec{10, 0},
+                                                  "Fichier f.jpg mis à jour dans B car était plus récent dans A."},
+                                         Decision{"Source1970TargetMissing", timespec{100, 0}, std::nullopt,
+                                                  "Fichier f.jpg copié dans B car il n'existait pas."},
+                                         Decision{"SourceAfter2107", LocalTime(2110, 1, 1), recent,
+                                                  "Fichier f.jpg mis à jour dans B car était plus récent dans A."}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(EngineFixture, CreatesEachFolderChainOnceWithOneLine)
 {
