@@ -1,3 +1,5 @@
+#include "CliCommand.h"
+#include "ScopedVariable.h"
 #include "TempTree.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 namespace {
 
@@ -30,16 +33,20 @@ protected:
     {
         tree.build({"A/", "B/"});
         output.build({"home/", "state/"});
-        // Kept journals and trash stay in the test's own folders; reasons in English.
-        setenv("HOME", output.path("home").c_str(), 1);
-        setenv("XDG_DATA_HOME", output.path("home/.local/share").c_str(), 1);
-        setenv("XDG_STATE_HOME", output.path("state").c_str(), 1);
-        setenv("LC_ALL", "C", 1);
+    }
+
+    // The companion called in this process, its output not on a terminal.
+    static CliResult run(const std::vector<std::string>& arguments)
+    {
+        std::ostringstream out;
+        std::ostringstream err;
+        const int exitStatus = RunCli(arguments, out, err, false);
+        return {exitStatus, out.str(), err.str()};
     }
 
     // Runs the real program, as a shell script would, its standard output going to `outputFile`.
-    CliResult run(const std::vector<std::string>& arguments, const std::string& prefix = "",
-                  const std::string& outputFile = "")
+    CliResult runProgram(const std::vector<std::string>& arguments, const std::string& prefix = "",
+                         const std::string& outputFile = "")
     {
         std::string command = prefix + shellQuoted(DOSSARO_CLI);
         for (const std::string& argument : arguments) {
@@ -66,6 +73,11 @@ protected:
 
     TempTree tree;
     TempTree output;
+    // Kept journals and trash stay in the test's own folders; reasons in English.
+    const ScopedVariable home{"HOME", output.path("home").c_str()};
+    const ScopedVariable dataHome{"XDG_DATA_HOME", output.path("home/.local/share").c_str()};
+    const ScopedVariable stateHome{"XDG_STATE_HOME", output.path("state").c_str()};
+    const ScopedVariable language{"LC_ALL", "C"};
 };
 
 // Hands everything in `tree` to `owner`, links included.
@@ -127,7 +139,7 @@ TEST_F(DossaroCliTest, HelpAndVersionGoToStandardOutput)
     }
     const CliResult version = run({"--version"});
     EXPECT_EQ(version.exitStatus, 0);
-    EXPECT_TRUE(version.out.starts_with("dossaro-cli "));
+    EXPECT_EQ(version.out, "dossaro-cli " DOSSARO_VERSION "\n");
 }
 
 TEST_F(DossaroCliTest, PrintsTheJournalThenTheStatus)
@@ -222,7 +234,7 @@ TEST_F(DossaroCliTest, FullOutputGivesExitOneAndSaysSo)
              UnwritableOutput{{"--help"},
                               "dossaro-cli : impossible d'écrire sur la sortie standard : No space left on device\n"},
          }) {
-        const CliResult result = run(c.arguments, "", "/dev/full");
+        const CliResult result = runProgram(c.arguments, "", "/dev/full");
         EXPECT_EQ(result.exitStatus, 1) << c.arguments[0];
         EXPECT_EQ(result.err, c.err);
     }
@@ -245,7 +257,7 @@ TEST_F(DossaroCliTest, SystemReasonsFollowTheUsersLanguage)
     tree.writeFile("A/caf\xE9\tbar", "latin-1 name");
     const std::vector<std::string> arguments = {"a2b", tree.path("A"), tree.path("B")};
 
-    const CliResult french = run(arguments, "LOCPATH=" + shellQuoted(locales.path()) + " LC_ALL=fr_FR.UTF-8 ");
+    const CliResult french = runProgram(arguments, "LOCPATH=" + shellQuoted(locales.path()) + " LC_ALL=fr_FR.UTF-8 ");
 
     EXPECT_EQ(french.exitStatus, 1);
     EXPECT_EQ(french.out, "Fichier caf\xE9\\tbar copié dans B car il n'existait pas.\n"
@@ -274,7 +286,7 @@ TEST_F(DossaroCliTest, UserFollowsOnlyItsOwnLinksAndRoots)
     link("B/into", "elsewhere", 1234);
 
     const CliResult result =
-        run({"a2b", tree.path("A"), tree.path("B")}, "setpriv --reuid=65534 --regid=65534 --clear-groups ");
+        runProgram({"a2b", tree.path("A"), tree.path("B")}, "setpriv --reuid=65534 --regid=65534 --clear-groups ");
 
     EXPECT_EQ(result.exitStatus, 1) << result.err;
     EXPECT_NE(result.out.find("Lien symbolique non suivi : " + tree.path("A/theirs") +
