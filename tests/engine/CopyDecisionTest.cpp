@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <ostream>
 
 namespace {
 
@@ -20,6 +21,12 @@ FileInfo targetOf(FileInfo::Kind kind, timespec lastWrite)
 
 } // namespace
 
+void PrintTo(CopyDecision::Action action, std::ostream* out)
+{
+    static const char* const names[] = {"Copy", "Replace", "Leave", "Refuse"};
+    *out << names[static_cast<int>(action)];
+}
+
 struct Decision {
     const char* what;
     timespec source;
@@ -28,6 +35,11 @@ struct Decision {
     int refusal;
 };
 
+void PrintTo(const Decision& decision, std::ostream* out)
+{
+    *out << decision.what;
+}
+
 class CopyDecisionCases : public testing::TestWithParam<Decision> {};
 
 TEST_P(CopyDecisionCases, DecidesFromWhatStandsAtTheTarget)
@@ -35,8 +47,8 @@ TEST_P(CopyDecisionCases, DecidesFromWhatStandsAtTheTarget)
     // Local readings of these times repeat an hour: the decision must not depend on them.
     const ScopedVariable zone("TZ", "Europe/Paris");
     const CopyDecision decision = DecideCopy(GetParam().source, GetParam().target);
-    EXPECT_EQ(static_cast<int>(decision.action), static_cast<int>(GetParam().action)) << GetParam().what;
-    EXPECT_EQ(decision.refusal, GetParam().refusal) << GetParam().what;
+    EXPECT_EQ(decision.action, GetParam().action);
+    EXPECT_EQ(decision.refusal, GetParam().refusal);
 }
 
 using Action = CopyDecision::Action;
