@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <ctime>
 
-// What a pass does with one source file, given what stands at the target's name. The one place that
-// says when a target is out of date, asked by the pass, by the early check and after staging.
+// What a pass does with one source file, given what stands at the target's name. Every comparison of a
+// source with its target is made here, so that a rule about when a target is out of date goes in once.
 struct CopyDecision {
     enum class Action : std::uint8_t { Copy, Replace, Leave, Refuse };
     Action action;
