@@ -1,5 +1,5 @@
 #include "EarlyTargetCheck.h"
-#include "DosDateTime.h"
+#include "CopyDecision.h"
 
 #include <chrono>
 
@@ -85,10 +85,11 @@ void EarlyTargetCheck::check(const Folder& folder, std::vector<Finding>& folderF
         Finding finding = Finding::Unknown;
         try {
             const FileInfo target = files.lookUp(road.target(), folder.names[index]);
-            if (target.kind == FileInfo::Kind::Absent) {
+            // A target to replace or refuse is left to the pass, which needs what stands there.
+            const CopyDecision::Action action = DecideCopy(folder.lastWrites[index], target).action;
+            if (action == CopyDecision::Action::Copy) {
                 finding = Finding::Absent;
-            } else if (target.kind == FileInfo::Kind::RegularFile &&
-                       !IsStrictlyEarlier(target.lastWrite, folder.lastWrites[index])) {
+            } else if (action == CopyDecision::Action::Leave) {
                 finding = Finding::UpToDate;
             }
         } catch (...) {

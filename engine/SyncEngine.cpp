@@ -1,5 +1,5 @@
 #include "SyncEngine.h"
-#include "DosDateTime.h"
+#include "CopyDecision.h"
 #include "JournalText.h"
 #include "PathText.h"
 
@@ -265,22 +265,19 @@ void SyncEngine::handleEntry(Pass& pass, std::size_t index)
         failCopy(pass, index, error.code().message());
         return;
     }
-    switch (target.kind) {
-    case FileInfo::Kind::Absent:
+    // The scan's time settles most files; the source is looked at again as it is copied.
+    const CopyDecision decision = DecideCopy(files.lastWrite(index), target);
+    switch (decision.action) {
+    case CopyDecision::Action::Copy:
         copyEntry(pass, index, std::nullopt);
         return;
-    case FileInfo::Kind::RegularFile:
-        // The scan's time settles most files; the source is looked at again as it is copied.
-        if (IsStrictlyEarlier(target.lastWrite, files.lastWrite(index))) {
-            copyEntry(pass, index, target);
-        }
+    case CopyDecision::Action::Replace:
+        copyEntry(pass, index, target);
         return;
-    case FileInfo::Kind::Folder:
-        failCopy(pass, index, systemMessage(EISDIR));
+    case CopyDecision::Action::Leave:
         return;
-    case FileInfo::Kind::Other:
-        // A FIFO, a socket, a device or a dangling link is someone's: never replaced.
-        failCopy(pass, index, systemMessage(EEXIST));
+    case CopyDecision::Action::Refuse:
+        failCopy(pass, index, systemMessage(decision.refusal));
         return;
     }
 }
@@ -343,7 +340,7 @@ Staging SyncEngine::stage(const FolderHandle& source, int sourceError, const std
         }
         return outcome;
     }
-    if (replaced && !IsStrictlyEarlier(replaced->lastWrite, outcome.staged->sourceLastWrite)) {
+    if (replaced && DecideCopy(outcome.staged->sourceLastWrite, *replaced).action != CopyDecision::Action::Replace) {
         fileServices.discard(*outcome.staged);
         outcome.staged.reset();
     }

@@ -210,6 +210,25 @@ INSTANTIATE_TEST_SUITE_P(
                  nullptr}),
     [](const auto& info) { return std::string(info.param.what); });
 
+// Found newer at the scan, the source is put back to an old version before it is copied: what it is as
+// copied is compared again, and the newer target stays.
+TEST_F(WithFaultyServices, SourcePutBackToAnOlderVersionLeavesTheNewerTarget)
+{
+    tree.writeFile("A/doc.txt", "version 3");
+    tree.writeFile("B/doc.txt", "version 2");
+    tree.setLastWrite("B/doc.txt", old);
+    faulty.onStage = [this] {
+        tree.writeFile("A/doc.txt", "version 1");
+        tree.setLastWrite("A/doc.txt", LocalTime(2019, 1, 1));
+    };
+
+    faultyEngine.SyncFolders(UpdateBFromA);
+
+    EXPECT_EQ(ui.journal, Lines{});
+    EXPECT_EQ(tree.listing("B"), Lines{"doc.txt"});
+    EXPECT_EQ(tree.readFile("B/doc.txt"), "version 2");
+}
+
 } // namespace
 
 TEST_F(EngineFixture, ReplacedVersionIsKeptInTheTrashWithWhereItCameFrom)

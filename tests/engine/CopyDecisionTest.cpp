@@ -1,0 +1,87 @@
+#include "CopyDecision.h"
+#include "ScopedVariable.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <ostream>
+
+namespace {
+
+// 25 October 2026, 01:00 UTC: in Paris 03:00 summer time becomes 02:00, so 02:00-03:00 local comes twice.
+constexpr time_t clocksGoBack = 1792890000;
+
+FileInfo targetOf(FileInfo::Kind kind, timespec lastWrite)
+{
+    FileInfo target;
+    target.kind = kind;
+    target.lastWrite = lastWrite;
+    return target;
+}
+
+} // namespace
+
+void PrintTo(CopyDecision::Action action, std::ostream* out)
+{
+    static const char* const names[] = {"Copy", "Replace", "Leave", "Refuse"};
+    *out << names[static_cast<int>(action)];
+}
+
+struct Decision {
+    const char* what;
+    timespec source;
+    FileInfo target;
+    CopyDecision::Action action;
+    int refusal;
+};
+
+void PrintTo(const Decision& decision, std::ostream* out)
+{
+    *out << decision.what;
+}
+
+class CopyDecisionCases : public testing::TestWithParam<Decision> {};
+
+TEST_P(CopyDecisionCases, DecidesFromWhatStandsAtTheTarget)
+{
+    // Local readings of these times repeat an hour: the decision must not depend on them.
+    const ScopedVariable zone("TZ", "Europe/Paris");
+    const CopyDecision decision = DecideCopy(GetParam().source, GetParam().target);
+    EXPECT_EQ(decision.action, GetParam().action);
+    EXPECT_EQ(decision.refusal, GetParam().refusal);
+}
+
+using Action = CopyDecision::Action;
+using Kind = FileInfo::Kind;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CopyDecisionCases,
+    testing::Values(
+        Decision{"nothing there", {clocksGoBack, 0}, targetOf(Kind::Absent, {}), Action::Copy, 0},
+        Decision{"older by more than two seconds",
+                 {clocksGoBack + 3, 0},
+                 targetOf(Kind::RegularFile, {clocksGoBack, 0}),
+                 Action::Replace,
+                 0},
+        Decision{"older within the same two-second step",
+                 {clocksGoBack + 1, 999999999},
+                 targetOf(Kind::RegularFile, {clocksGoBack, 0}),
+                 Action::Leave,
+                 0},
+        Decision{"newer", {clocksGoBack, 0}, targetOf(Kind::RegularFile, {clocksGoBack + 60, 0}), Action::Leave, 0},
+        Decision{"written 02:10 local after the change, target 02:30 local before it",
+                 {clocksGoBack + 600, 0},
+                 targetOf(Kind::RegularFile, {clocksGoBack - 1800, 0}),
+                 Action::Replace,
+                 0},
+        Decision{"written 02:30 local before the change, target 02:10 local after it",
+                 {clocksGoBack - 1800, 0},
+                 targetOf(Kind::RegularFile, {clocksGoBack + 600, 0}),
+                 Action::Leave,
+                 0},
+        Decision{"older folder", {clocksGoBack, 0}, targetOf(Kind::Folder, {0, 0}), Action::Refuse, EISDIR},
+        Decision{"older FIFO, device or dangling link",
+                 {clocksGoBack, 0},
+                 targetOf(Kind::Other, {0, 0}),
+                 Action::Refuse,
+                 EEXIST}));
