@@ -148,7 +148,8 @@ void TForm1::SyncFolders(SyncMode mode)
     archive = std::make_unique<JournalArchive>(windowUi);
     files = std::make_unique<PosixFileServices>();
     engine = std::make_unique<SyncEngine>(*archive, *files);
-    // The run gets its folders as they are now and never waits for the window; a refusal is told at its end.
+    // The run is given its folders as they are now and never waits for the window: a refusal comes back
+    // in its outcome and is shown once the run has ended.
     worker =
         QThread::create([this, mode, folderA = Selection('A').toStdString(), folderB = Selection('B').toStdString()] {
             outcome = engine->SyncFolders(mode, folderA, folderB);
