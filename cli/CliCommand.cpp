@@ -162,7 +162,7 @@ int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
     if (firstSourceIsMissing(*request, err)) {
         return exitNothingDone;
     }
-    CliUserInterface ui(request->folderA, request->folderB, out, err, showProgress);
+    CliUserInterface ui(out, err, showProgress);
     // A dry run did nothing worth keeping.
     std::optional<JournalArchive> archive;
     if (!request->dryRun) {
@@ -174,7 +174,11 @@ int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
     SyncEngine engine(archive ? static_cast<SyncUserInterface&>(*archive) : ui, *files);
     ui.whenOutputFails([&engine] { engine.requestStop(); });
     const StopOnSignals signals(engine);
-    int exitStatus = exitStatusOf(engine.SyncFolders(request->mode));
+    const RunOutcome outcome = engine.SyncFolders(request->mode, request->folderA, request->folderB);
+    if (!outcome.refusal.empty()) {
+        err << outcome.refusal << std::endl;
+    }
+    int exitStatus = exitStatusOf(outcome);
     if (ui.outputFailure()) {
         exitStatus = outputFailed(err, "le journal", *ui.outputFailure());
     }

@@ -2,24 +2,11 @@
 
 #include <cerrno>
 
-CliUserInterface::CliUserInterface(std::string folderA, std::string folderB, std::ostream& out, std::ostream& err,
-                                   bool showProgress)
-    : folderA(std::move(folderA))
-    , folderB(std::move(folderB))
-    , out(out)
+CliUserInterface::CliUserInterface(std::ostream& out, std::ostream& err, bool showProgress)
+    : out(out)
     , err(err)
     , showProgress(showProgress)
 {
-}
-
-std::string CliUserInterface::selectedPath(char folderLetter)
-{
-    return folderLetter == 'A' ? folderA : folderB;
-}
-
-void CliUserInterface::showWarning(const std::string& text)
-{
-    err << text << std::endl;
 }
 
 void CliUserInterface::setBusyCursor(bool busy)
@@ -40,7 +27,7 @@ void CliUserInterface::JournalAdd(const std::string& text)
     writeLine(text);
 }
 
-void CliUserInterface::pumpMessages(const PassProgress& progress)
+void CliUserInterface::reportProgress(const PassProgress& progress)
 {
     if (!showProgress) {
         return;

@@ -9,35 +9,29 @@
 #include <string>
 #include <system_error>
 
-// The engine's user interface on a terminal: journal lines on standard output, warnings on standard
-// error, and, when standard error is a terminal, a progress line there that is erased at the end. A line
-// that standard output does not take (a closed pipe, a full disk) is remembered and reported once.
+// The engine's user interface on a terminal: journal lines on standard output and, when standard error
+// is a terminal, a progress line there that is erased at the end. A line that standard output does not
+// take (a closed pipe, a full disk) is remembered and reported once.
 class CliUserInterface : public SyncUserInterface {
 public:
-    CliUserInterface(std::string folderA, std::string folderB, std::ostream& out, std::ostream& err, bool showProgress);
+    CliUserInterface(std::ostream& out, std::ostream& err, bool showProgress);
 
     // Called once, when standard output first fails to take a line.
     void whenOutputFails(std::function<void()> action) { onOutputFailure = std::move(action); }
     // The error of the first line standard output did not take (0 when the system gave none), if any.
     const std::optional<std::error_code>& outputFailure() const { return failure; }
 
-    std::string selectedPath(char folderLetter) override;
-    void showWarning(const std::string& text) override;
     void setBusyCursor(bool busy) override;
     void ShowStatus(const std::string& text) override;
     void clearJournal() override {}
     void showJournal() override {}
     void JournalAdd(const std::string& text) override;
-    void lockCommands() override {}
-    void unlockCommands() override {}
-    void pumpMessages(const PassProgress& progress) override;
+    void reportProgress(const PassProgress& progress) override;
 
 private:
     void writeLine(const std::string& text);
     void eraseProgress();
 
-    std::string folderA;
-    std::string folderB;
     std::ostream& out;
     std::ostream& err;
     bool showProgress;

@@ -57,16 +57,6 @@ std::string JournalArchive::DefaultFolder()
     return state.empty() ? state : state + "/dossaro/journal";
 }
 
-std::string JournalArchive::selectedPath(char folderLetter)
-{
-    return front.selectedPath(folderLetter);
-}
-
-void JournalArchive::showWarning(const std::string& text)
-{
-    front.showWarning(text);
-}
-
 void JournalArchive::setBusyCursor(bool busy)
 {
     front.setBusyCursor(busy);
@@ -96,19 +86,9 @@ void JournalArchive::JournalAdd(const std::string& text)
     writeLine(text);
 }
 
-void JournalArchive::lockCommands()
+void JournalArchive::reportProgress(const PassProgress& progress)
 {
-    front.lockCommands();
-}
-
-void JournalArchive::unlockCommands()
-{
-    front.unlockCommands();
-}
-
-void JournalArchive::pumpMessages(const PassProgress& progress)
-{
-    front.pumpMessages(progress);
+    front.reportProgress(progress);
 }
 
 void JournalArchive::startFile()

@@ -28,16 +28,12 @@ public:
     // The file of the run under way or of the last run; empty when it could not be created.
     const std::string& runFile() const { return path; }
 
-    std::string selectedPath(char folderLetter) override;
-    void showWarning(const std::string& text) override;
     void setBusyCursor(bool busy) override;
     void ShowStatus(const std::string& text) override;
     void clearJournal() override;
     void showJournal() override;
     void JournalAdd(const std::string& text) override;
-    void lockCommands() override;
-    void unlockCommands() override;
-    void pumpMessages(const PassProgress& progress) override;
+    void reportProgress(const PassProgress& progress) override;
 
 private:
     void startFile();

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 // What a call of SyncFolders came to, for fronts that report it beyond the status line.
 struct RunOutcome {
-    bool started = false;     // false when a side had no folder
+    bool started = false;     // false when the run was refused
     bool interrupted = false; // stopped on request, or an error cut the run short
     std::size_t failures = 0; // folders or files that could not be created or copied
+    std::string refusal;      // why the run did not start, for the front to tell the user
 };

@@ -10,22 +10,6 @@
 
 namespace {
 
-// Keeps the commands locked for the length of a pass, however it ends.
-class CommandLock {
-public:
-    explicit CommandLock(SyncUserInterface& ui)
-        : ui(ui)
-    {
-        ui.lockCommands();
-    }
-    CommandLock(const CommandLock&) = delete;
-    CommandLock& operator=(const CommandLock&) = delete;
-    ~CommandLock() { ui.unlockCommands(); }
-
-private:
-    SyncUserInterface& ui;
-};
-
 // Copying a small file on a local disk takes tens of microseconds; on a share, many milliseconds.
 constexpr std::uint64_t smallCopy = std::uint64_t{1} << 20;
 constexpr auto slowCopy = std::chrono::milliseconds(2);
@@ -52,23 +36,21 @@ SyncEngine::SyncEngine(SyncUserInterface& ui, FileServices& files)
 {
 }
 
-RunOutcome SyncEngine::SyncFolders(SyncMode Mode)
+RunOutcome SyncEngine::SyncFolders(SyncMode Mode, const std::string& folderA, const std::string& folderB)
 {
     outcome = {};
     refusedLinks.clear();
-    std::string chosen[2];
     for (const char letter : {'A', 'B'}) {
-        chosen[letter - 'A'] = ui.selectedPath(letter);
-        if (chosen[letter - 'A'].empty()) {
-            ui.showWarning(FolderNotChosenText(letter));
+        if ((letter == 'A' ? folderA : folderB).empty()) {
+            outcome.refusal = FolderNotChosenText(letter);
             return outcome;
         }
     }
-    if (!lockChosenFolders(Mode, chosen[0], chosen[1])) {
+    if (!lockChosenFolders(Mode, folderA, folderB)) {
         return outcome;
     }
-    const std::string A = WithTrailingSeparator(chosen[0]);
-    const std::string B = WithTrailingSeparator(chosen[1]);
+    const std::string A = WithTrailingSeparator(folderA);
+    const std::string B = WithTrailingSeparator(folderB);
     outcome.started = true;
     ui.clearJournal();
     ui.setBusyCursor(true);
@@ -123,7 +105,7 @@ bool SyncEngine::lockChosenFolders(SyncMode mode, const std::string& A, const st
         std::unique_ptr<FolderHold> hold = fileServices.holdFolder(side.folder, exclusive);
         if (!hold) {
             lockedFolders.clear();
-            ui.showWarning(FolderInUseText(side.letter, side.path));
+            outcome.refusal = FolderInUseText(side.letter, side.path);
             return false;
         }
         lockedFolders.push_back(std::move(hold));
@@ -134,7 +116,6 @@ bool SyncEngine::lockChosenFolders(SyncMode mode, const std::string& A, const st
 void SyncEngine::UpdateFolder(const std::string& Source, const std::string& Target, char SourceLetter,
                               char TargetLetter)
 {
-    const CommandLock lock(ui);
     ui.showJournal();
     files.clear();
     progress = {};
@@ -177,7 +158,7 @@ void SyncEngine::UpdateFolder(const std::string& Source, const std::string& Targ
                 batch.publish(pass.copiers ? &*pass.copiers : nullptr);
             }
             progress.handled = index + 1;
-            ui.pumpMessages(progress);
+            ui.reportProgress(progress);
         }
         batch.finish(pass.copiers ? &*pass.copiers : nullptr);
     } catch (...) {
@@ -198,7 +179,7 @@ bool SyncEngine::CollectFile(const std::string& Folder, const TSearchRec& Entry)
         earlyCheck->fileScanned(files);
     }
     progress.found = files.size();
-    ui.pumpMessages(progress);
+    ui.reportProgress(progress);
     return !stopWanted();
 }
 

@@ -27,8 +27,9 @@ class SyncEngine {
 public:
     SyncEngine(SyncUserInterface& ui, FileServices& files);
 
-    // The one entry point: reads the chosen folders and runs the passes of the mode.
-    RunOutcome SyncFolders(SyncMode Mode);
+    // The one entry point: runs the passes of the mode between the two folders, or says in the outcome
+    // why it would not start (a folder not given, or used by another run).
+    RunOutcome SyncFolders(SyncMode Mode, const std::string& folderA, const std::string& folderB);
     // One pass: copies every file of Source that is missing or older under Target. Both end in '/'.
     void UpdateFolder(const std::string& Source, const std::string& Target, char SourceLetter, char TargetLetter);
     // The scan's callback: adds the file to the file list.

@@ -141,14 +141,19 @@ void TForm1::SyncFolders(SyncMode mode)
     if (worker != nullptr || !chosenFoldersExist()) {
         return;
     }
-    windowUi.prepareRun(Selection('A').toStdString(), Selection('B').toStdString());
+    windowUi.prepareRun();
     setCommandsEnabled(false);
     LogForm->setRunning(true);
     sinceProgress.invalidate();
     archive = std::make_unique<JournalArchive>(windowUi);
     files = std::make_unique<PosixFileServices>();
     engine = std::make_unique<SyncEngine>(*archive, *files);
-    worker = QThread::create([this, mode] { engine->SyncFolders(mode); });
+    // The run is given its folders as they are now and never waits for the window: a refusal comes back
+    // in its outcome and is shown once the run has ended.
+    worker =
+        QThread::create([this, mode, folderA = Selection('A').toStdString(), folderB = Selection('B').toStdString()] {
+            outcome = engine->SyncFolders(mode, folderA, folderB);
+        });
     connect(worker, &QThread::finished, this, &TForm1::endRun);
     worker->start();
     deliveryTimer.start();
@@ -203,6 +208,9 @@ void TForm1::endRun()
     archive.reset();
     files.reset();
     windowUi.deliver();
+    if (!outcome.refusal.empty()) {
+        ShowWarningBox(QString::fromStdString(outcome.refusal), this);
+    }
     LogForm->setRunning(false);
     setCommandsEnabled(true);
     emit runFinished();

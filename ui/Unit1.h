@@ -2,6 +2,7 @@
 
 #include "JournalArchive.h"
 #include "PosixFileServices.h"
+#include "RunOutcome.h"
 #include "SyncEngine.h"
 #include "SyncMode.h"
 #include "WindowUserInterface.h"
@@ -64,6 +65,8 @@ private:
     std::unique_ptr<JournalArchive> archive;
     std::unique_ptr<SyncEngine> engine;
     QThread* worker = nullptr;
+    // Written by the run's thread as it ends, read here once its end has arrived.
+    RunOutcome outcome;
     QTimer deliveryTimer;
     QElapsedTimer sinceProgress;
     // The side whose choice the status line shows, 0 once a run has written over it.

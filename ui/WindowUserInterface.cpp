@@ -1,5 +1,4 @@
 #include "WindowUserInterface.h"
-#include "MessageBox.h"
 #include "Unit1.h"
 #include "slogform.h"
 
@@ -11,10 +10,8 @@ WindowUserInterface::WindowUserInterface(TForm1& form, TLogForm& journal)
 {
 }
 
-void WindowUserInterface::prepareRun(std::string folderA, std::string folderB)
+void WindowUserInterface::prepareRun()
 {
-    this->folderA = std::move(folderA);
-    this->folderB = std::move(folderB);
     const std::lock_guard lock(mutex);
     lastProgress = {};
 }
@@ -39,23 +36,6 @@ PassProgress WindowUserInterface::progress() const
 {
     const std::lock_guard lock(mutex);
     return lastProgress;
-}
-
-std::string WindowUserInterface::selectedPath(char folderLetter)
-{
-    return folderLetter == 'A' ? folderA : folderB;
-}
-
-void WindowUserInterface::showWarning(const std::string& text)
-{
-    // The run waits for the box to be closed; the window goes on meanwhile.
-    QMetaObject::invokeMethod(
-        &form,
-        [this, &text] {
-            deliver();
-            ShowWarningBox(QString::fromStdString(text), &form);
-        },
-        Qt::BlockingQueuedConnection);
 }
 
 void WindowUserInterface::setBusyCursor(bool busy)
@@ -97,7 +77,7 @@ void WindowUserInterface::JournalAdd(const std::string& text)
     std::get<std::vector<std::string>>(pending.back()).push_back(text);
 }
 
-void WindowUserInterface::pumpMessages(const PassProgress& progress)
+void WindowUserInterface::reportProgress(const PassProgress& progress)
 {
     const std::lock_guard lock(mutex);
     lastProgress = progress;

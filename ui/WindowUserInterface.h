@@ -17,24 +17,19 @@ class WindowUserInterface : public SyncUserInterface {
 public:
     WindowUserInterface(TForm1& form, TLogForm& journal);
 
-    // Before a run starts: the folders it is to use, as the bytes of their paths.
-    void prepareRun(std::string folderA, std::string folderB);
+    // Before a run starts: forgets the last run's progress.
+    void prepareRun();
     // On the window's thread: applies what the run has shown since the last call.
     void deliver();
-    // On the window's thread: how far the run had got at its last message pump.
+    // On the window's thread: how far the run had got when it last reported it.
     PassProgress progress() const;
 
-    std::string selectedPath(char folderLetter) override;
-    void showWarning(const std::string& text) override;
     void setBusyCursor(bool busy) override;
     void ShowStatus(const std::string& text) override;
     void clearJournal() override;
     void showJournal() override;
     void JournalAdd(const std::string& text) override;
-    // The window locks its commands itself, from the click to the run's end, passes and gaps included.
-    void lockCommands() override {}
-    void unlockCommands() override {}
-    void pumpMessages(const PassProgress& progress) override;
+    void reportProgress(const PassProgress& progress) override;
 
 private:
     using Delivery = std::variant<std::vector<std::string>, std::function<void()>>;
@@ -43,8 +38,6 @@ private:
 
     TForm1& form;
     TLogForm& journal;
-    std::string folderA;
-    std::string folderB;
     mutable std::mutex mutex;
     std::vector<Delivery> pending;
     PassProgress lastProgress;

@@ -14,9 +14,9 @@ TEST(CliProgress, ShownOnlyOnStandardErrorAndErasedAtTheEnd)
     for (const bool terminal : {true, false}) {
         std::ostringstream out;
         std::ostringstream err;
-        CliUserInterface ui(tree.path("A"), tree.path("B/" + std::to_string(terminal)), out, err, terminal);
+        CliUserInterface ui(out, err, terminal);
         PosixFileServices files;
-        SyncEngine(ui, files).SyncFolders(UpdateBFromA);
+        SyncEngine(ui, files).SyncFolders(UpdateBFromA, tree.path("A"), tree.path("B/" + std::to_string(terminal)));
 
         EXPECT_EQ(out.str().find('\033'), std::string::npos);
         EXPECT_TRUE(out.str().ends_with("Mise à jour de B terminée.\n"));

@@ -30,7 +30,7 @@ protected:
     // A run with sound services puts everything right and leaves nothing behind.
     void expectNextRunRepairs()
     {
-        engine.SyncFolders(SynchroniseBoth);
+        engine.SyncFolders(SynchroniseBoth, chosenA, chosenB);
         EXPECT_EQ(ui.journal, (Lines{"Fichier doc.txt mis à jour dans B car était plus récent dans A.",
                                      "Fichier new.txt copié dans B car il n'existait pas."}));
         EXPECT_EQ(tree.listing("B"), (Lines{"doc.txt", "new.txt"}));
@@ -48,7 +48,7 @@ TEST_F(CrashSafetyTest, FlushesBeforePublishingAndPublishesTheFirstPassBeforeThe
 {
     tree.writeFile("B/only-in-b.txt", "b");
 
-    faultyEngine.SyncFolders(SynchroniseBoth);
+    faultyEngine.SyncFolders(SynchroniseBoth, chosenA, chosenB);
 
     EXPECT_EQ(faulty.log, (Lines{"stage doc.txt", "stage new.txt", "flush", "flushed", "publish doc.txt",
                                  "publish new.txt", "flush", "flushed", "stage only-in-b.txt", "flush", "flushed",
@@ -78,7 +78,7 @@ TEST_F(CrashSafetyTest, NextBatchIsStagedWhileOneIsFlushedAndEachIsPublishedOnly
         firstFlush = false;
     };
 
-    faultyEngine.SyncFolders(UpdateBFromA);
+    faultyEngine.SyncFolders(UpdateBFromA, chosenA, chosenB);
 
     EXPECT_EQ(ui.journal.size(), 2u + 2 * 300) << "a line for each copy and each folder made";
     std::set<std::string> staged;
@@ -106,7 +106,7 @@ TEST_P(FailingStep, LeavesTheOldTargetAndNoTemporaryAndSaysSo)
 {
     faulty.*GetParam().fault = true;
 
-    faultyEngine.SyncFolders(UpdateBFromA);
+    faultyEngine.SyncFolders(UpdateBFromA, chosenA, chosenB);
 
     const std::string reason = GetParam().reason;
     EXPECT_EQ(ui.journal, (Lines{"Échec de la copie du fichier doc.txt dans B : " + reason + ".",
@@ -127,7 +127,7 @@ TEST_F(CrashSafetyTest, KillBetweenStagingAndPublishingLeavesOnlyTheStagingFolde
         _exit(3);
     };
 
-    EXPECT_EXIT(faultyEngine.SyncFolders(UpdateBFromA), testing::ExitedWithCode(3), "");
+    EXPECT_EXIT(faultyEngine.SyncFolders(UpdateBFromA, chosenA, chosenB), testing::ExitedWithCode(3), "");
 
     expectOldTargetIntact();
     const Lines left = tree.listing("B");

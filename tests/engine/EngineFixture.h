@@ -13,17 +13,15 @@
 // Folders A and B in a temporary tree, chosen on both sides, and an engine over the real file system.
 class EngineFixture : public testing::Test {
 protected:
-    EngineFixture()
-    {
-        tree.build({"A/", "B/"});
-        ui.folderA = tree.path("A");
-        ui.folderB = tree.path("B");
-    }
+    EngineFixture() { tree.build({"A/", "B/"}); }
 
     // The folder of side B as journal lines show it.
     std::string folderB(const std::string& relative = "") const { return tree.path("B") + "/" + relative; }
 
     TempTree tree;
+    // The folders the runs are given.
+    std::string chosenA = tree.path("A");
+    std::string chosenB = tree.path("B");
     // Replaced versions go to a trash inside the tree, on the tree's file system, never the real one.
     const std::string dataHome = [this] {
         tree.build({"data/"});

@@ -19,19 +19,14 @@ const std::time_t runStart = LocalTime(2026, 12, 16, 4, 30, 12).tv_sec;
 // A run of the engine through the archive, over folders A and B of a temporary tree.
 class JournalArchiveTest : public testing::Test {
 protected:
-    JournalArchiveTest()
-    {
-        tree.build({"A/", "B/", "journal/"});
-        ui.folderA = tree.path("A");
-        ui.folderB = tree.path("B");
-    }
+    JournalArchiveTest() { tree.build({"A/", "B/", "journal/"}); }
 
     // Runs a2b through an archive kept in `folder`, started at `start`; returns the run's file, relative.
     std::string run(std::time_t start = runStart, const std::string& folder = "journal")
     {
         JournalArchive archive(ui, tree.path(folder), [start] { return start; });
         PosixFileServices files;
-        SyncEngine(archive, files).SyncFolders(UpdateBFromA);
+        SyncEngine(archive, files).SyncFolders(UpdateBFromA, tree.path("A"), tree.path("B"));
         return archive.runFile().empty() ? "" : archive.runFile().substr(tree.path().size() + 1);
     }
 

@@ -60,7 +60,7 @@ TEST_P(UntrustedLink, IsNotFollowedAndSaysSoOnce)
     tree.writeFile("A/secret.txt", "the user's text");
     makeLink(tree, link.link, tree.path(link.target), otherUser);
 
-    const RunOutcome outcome = engine.SyncFolders(SynchroniseBoth);
+    const RunOutcome outcome = engine.SyncFolders(SynchroniseBoth, chosenA, chosenB);
 
     EXPECT_EQ(std::count(ui.journal.begin(), ui.journal.end(), linkLine(link.link)), 1)
         << testing::PrintToString(ui.journal);
@@ -89,7 +89,7 @@ TEST_F(LinkTrust, TargetFolderLinkOfAnotherUserToAnotherFileSystemGetsNoStagingF
     tree.writeFile("A/sub/new.txt", "new");
     makeLink(tree, "B/sub", tree.path("mnt"), otherUser);
 
-    const RunOutcome outcome = engine.SyncFolders(UpdateBFromA);
+    const RunOutcome outcome = engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
 
     EXPECT_EQ(ui.journal, Lines{linkLine("B/sub")});
     EXPECT_EQ(outcome.failures, 1u);
@@ -105,7 +105,7 @@ TEST_F(LinkTrust, TrustedLinksAreFollowedAndATargetLinkIsReplacedAsAName)
     tree.writeFile("A/doc.txt", "new text");
     makeLink(tree, "B/doc.txt", tree.path("outside/secret.txt"), 0);
 
-    const RunOutcome outcome = engine.SyncFolders(UpdateBFromA);
+    const RunOutcome outcome = engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
 
     EXPECT_EQ(outcome.failures, 0u) << testing::PrintToString(ui.journal);
     EXPECT_EQ(tree.readFile("B/photos/a.jpg"), "elsewhere/photos/a.jpg");
@@ -150,7 +150,7 @@ TEST_P(SwappedForALink, NeverLeadsOutside)
                 exchange();
             }
         });
-        engine.SyncFolders(UpdateBFromA);
+        engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
         done = true;
         swapper.join();
         struct stat status {};
@@ -188,7 +188,7 @@ TEST_P(CreatedFolder, GetsItsSourcesPermissionBits)
     tree.writeFile("A/folder/file.txt", "x");
     ASSERT_EQ(chmod(tree.path("A/folder").c_str(), GetParam().source), 0);
 
-    engine.SyncFolders(UpdateBFromA);
+    engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
     umask(mask);
 
     struct stat made {};

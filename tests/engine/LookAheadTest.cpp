@@ -41,12 +41,10 @@ Outcome Synchronise(const TreeCase& treeCase, std::size_t workers)
         }
     }
     RecordingUserInterface ui;
-    ui.folderA = tree.path("A");
-    ui.folderB = tree.path("B");
     PosixFileServices files;
     SyncEngine engine(ui, files);
     engine.setWorkers(workers, true);
-    engine.SyncFolders(SynchroniseBoth);
+    engine.SyncFolders(SynchroniseBoth, tree.path("A"), tree.path("B"));
     // Paths differ from tree to tree: keep what follows them.
     for (std::string& line : ui.journal) {
         if (const auto at = line.find(tree.path()); at != std::string::npos) {

@@ -20,16 +20,14 @@ protected:
     // Runs `second` from within a first run, once that one holds its folders.
     void runDuringFirst(const std::string& firstA, const std::string& firstB, const std::function<void()>& second)
     {
-        ui.folderA = tree.path(firstA);
-        ui.folderB = tree.path(firstB);
         bool secondRan = false;
-        ui.onPump = [&](const PassProgress&) {
+        ui.onProgress = [&](const PassProgress&) {
             if (!secondRan) {
                 secondRan = true;
                 second();
             }
         };
-        const RunOutcome first = engine.SyncFolders(UpdateBFromA);
+        const RunOutcome first = engine.SyncFolders(UpdateBFromA, tree.path(firstA), tree.path(firstB));
         EXPECT_TRUE(secondRan);
         EXPECT_TRUE(first.started);
         EXPECT_EQ(first.failures, 0u);
@@ -70,24 +68,25 @@ TEST_P(NestedFolders, RefusedOnlyWhereOneWritesIntoOrAroundTheOthersFolder)
 {
     const NestedRun& c = GetParam();
     RecordingUserInterface secondUi;
-    secondUi.folderA = tree.path(c.secondA);
-    secondUi.folderB = tree.path(c.secondB);
     const std::unique_ptr<FileServices> secondFiles =
         c.secondDry ? std::make_unique<DryRunFileServices>() : std::make_unique<PosixFileServices>();
     SyncEngine secondEngine(secondUi, *secondFiles);
     std::optional<RunOutcome> outcome;
 
-    runDuringFirst(c.firstA, c.firstB, [&] { outcome = secondEngine.SyncFolders(UpdateBFromA); });
+    runDuringFirst(c.firstA, c.firstB, [&] {
+        outcome = secondEngine.SyncFolders(UpdateBFromA, tree.path(c.secondA), tree.path(c.secondB));
+    });
 
     ASSERT_TRUE(outcome);
     if (c.refusedSide) {
         const char side = *c.refusedSide;
         EXPECT_FALSE(outcome->started);
-        EXPECT_EQ(secondUi.warnings, Lines{inUse(side, side == 'A' ? c.secondA : c.secondB)});
+        EXPECT_EQ(outcome->refusal, inUse(side, side == 'A' ? c.secondA : c.secondB));
+        EXPECT_TRUE(secondUi.calls.empty());
     } else {
         EXPECT_TRUE(outcome->started);
         EXPECT_EQ(outcome->failures, 0u);
-        EXPECT_TRUE(secondUi.warnings.empty());
+        EXPECT_EQ(outcome->refusal, "");
     }
 }
 
@@ -117,12 +116,11 @@ TEST_F(RunBesideAnother, AnotherUsersRunSeesRootsRun)
     runDuringFirst("in", "W", [&] {
         AsUnprivilegedUser([&] {
             RecordingUserInterface userUi;
-            userUi.folderA = tree.path("in2");
-            userUi.folderB = tree.path("W/sub");
             PosixFileServices userFiles;
             SyncEngine userEngine(userUi, userFiles);
-            EXPECT_FALSE(userEngine.SyncFolders(UpdateBFromA).started);
-            EXPECT_EQ(userUi.warnings, Lines{inUse('B', "W/sub")});
+            const RunOutcome outcome = userEngine.SyncFolders(UpdateBFromA, tree.path("in2"), tree.path("W/sub"));
+            EXPECT_FALSE(outcome.started);
+            EXPECT_EQ(outcome.refusal, inUse('B', "W/sub"));
         });
     });
 }
@@ -147,9 +145,9 @@ TEST_F(EngineFixture, RegistrationLeftByADeadRunStandsInNoOnesWay)
     // A registration's name holds its run's process number.
     const std::string deadRegistration = "dossaro-run-" + std::to_string(dead) + "-";
     ASSERT_TRUE(registered(registry, deadRegistration));
-    ui.folderB = tree.path("B/sub");
+    chosenB = tree.path("B/sub");
 
-    const RunOutcome outcome = engine.SyncFolders(UpdateBFromA);
+    const RunOutcome outcome = engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
 
     EXPECT_TRUE(outcome.started);
     EXPECT_EQ(tree.readFile("B/sub/a.txt"), "A/a.txt");

@@ -29,7 +29,7 @@ TEST_F(UnreadableFolders, EachIsReportedOnceAndTheRestIsCopied)
     chmod(tree.path("A/locked").c_str(), 0);
 
     AsUnprivilegedUser([&] {
-        engine.SyncFolders(UpdateBFromA);
+        engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
         EXPECT_EQ(ui.journal,
                   (Lines{"Échec de la lecture du répertoire " + tree.path("A") + "/locked/ : Permission denied.",
                          "Fichier a.txt copié dans B car il n'existait pas.", "Répertoire " + folderB("z/") + " créé.",
@@ -45,7 +45,7 @@ TEST_F(UnreadableFolders, ChosenFolderThatCannotBeReadIsAFailureNotAnEmptyTree)
     chmod(tree.path("A").c_str(), 0);
 
     AsUnprivilegedUser([&] {
-        const RunOutcome outcome = engine.SyncFolders(UpdateBFromA);
+        const RunOutcome outcome = engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
         EXPECT_EQ(ui.journal, Lines{"Échec de la lecture du répertoire " + tree.path("A") + "/ : Permission denied."});
         EXPECT_EQ(outcome.failures, 1u);
     });
@@ -69,7 +69,7 @@ TEST_F(EngineFixture, TreeDeeperThanAnyPathIsCopiedInFull)
     close(file);
     close(fd);
 
-    const RunOutcome outcome = engine.SyncFolders(UpdateBFromA);
+    const RunOutcome outcome = engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
 
     EXPECT_EQ(ui.journal, (Lines{"Répertoire " + folderB(relative) + " créé.",
                                  "Fichier deep.txt copié dans B car il n'existait pas."}));
@@ -97,7 +97,7 @@ TEST_F(EngineFixture, NamesCannotForgeJournalLines)
         tree.writeFile("A/" + name, name);
     }
 
-    engine.SyncFolders(UpdateBFromA);
+    engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
 
     EXPECT_EQ(
         ui.journal,
@@ -117,13 +117,13 @@ TEST_F(EngineFixture, StopPublishesWhatIsStagedAndSaysSo)
     for (int number = 0; number < 40; ++number) {
         tree.writeFile("A/f" + std::to_string(100 + number), "content");
     }
-    ui.onPump = [&](const PassProgress& progress) {
+    ui.onProgress = [&](const PassProgress& progress) {
         if (progress.handled == 10) {
             engine.requestStop();
         }
     };
 
-    const RunOutcome outcome = engine.SyncFolders(SynchroniseBoth);
+    const RunOutcome outcome = engine.SyncFolders(SynchroniseBoth, chosenA, chosenB);
 
     ASSERT_EQ(ui.journal.size(), 11u);
     EXPECT_EQ(ui.journal.back(), "Arrêt demandé.");
@@ -137,21 +137,21 @@ TEST_F(EngineFixture, StopPublishesWhatIsStagedAndSaysSo)
     }
     EXPECT_EQ(tree.listing("B"), published) << "no temporary is left";
     // The request ends with its run: the next run goes through.
-    ui.onPump = nullptr;
-    EXPECT_FALSE(engine.SyncFolders(SynchroniseBoth).interrupted);
+    ui.onProgress = nullptr;
+    EXPECT_FALSE(engine.SyncFolders(SynchroniseBoth, chosenA, chosenB).interrupted);
 }
 
 TEST_F(EngineFixture, SourceSwappedForAFifoAfterTheScanFailsWithoutHanging)
 {
     tree.build({"A/a", "A/b", "A/c"});
-    ui.onPump = [&](const PassProgress& progress) {
+    ui.onProgress = [&](const PassProgress& progress) {
         if (progress.handled == 1) {
             unlink(tree.path("A/b").c_str());
             mkfifo(tree.path("A/b").c_str(), 0644);
         }
     };
 
-    engine.SyncFolders(UpdateBFromA);
+    engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
 
     EXPECT_EQ(ui.journal, (Lines{"Fichier a copié dans B car il n'existait pas.",
                                  "Échec de la copie du fichier b dans B : Invalid argument.",
@@ -161,13 +161,13 @@ TEST_F(EngineFixture, SourceSwappedForAFifoAfterTheScanFailsWithoutHanging)
 TEST_F(EngineFixture, TargetFolderRenamedDuringTheRunKeepsReceivingItsFiles)
 {
     tree.build({"A/d000/f1", "A/d000/f2", "A/d000/f3", "A/d001/g", "B/d000/"});
-    ui.onPump = [&](const PassProgress& progress) {
+    ui.onProgress = [&](const PassProgress& progress) {
         if (progress.handled == 1) {
             rename(tree.path("B/d000").c_str(), tree.path("B/renamed").c_str());
         }
     };
 
-    const RunOutcome outcome = engine.SyncFolders(UpdateBFromA);
+    const RunOutcome outcome = engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
 
     EXPECT_FALSE(outcome.interrupted);
     EXPECT_EQ(outcome.failures, 0u);
@@ -180,7 +180,7 @@ TEST_F(EngineFixture, DryRunForeseesAFileWhereAFolderMustBeMade)
     tree.writeFile("B/2001", "a file, not a folder");
     DryRunFileServices dryFiles;
 
-    SyncEngine(ui, dryFiles).SyncFolders(UpdateBFromA);
+    SyncEngine(ui, dryFiles).SyncFolders(UpdateBFromA, chosenA, chosenB);
 
     EXPECT_EQ(ui.journal, Lines{"Échec de la création du répertoire " + folderB("2001/") + " : File exists."});
 }
@@ -198,7 +198,7 @@ TEST_F(EngineFixture, FolderReachedThroughMoreLinksThanOnePathMayHoldIsCopied)
     }
     tree.writeFile("hops/hop" + std::to_string(hops - 1) + "/far.txt", "far");
 
-    const RunOutcome outcome = engine.SyncFolders(UpdateBFromA);
+    const RunOutcome outcome = engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
 
     EXPECT_EQ(outcome.failures, 0u);
     ASSERT_EQ(ui.journal.size(), 2u);

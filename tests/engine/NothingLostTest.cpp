@@ -48,7 +48,7 @@ TEST_P(MeddlingBeforePublication, LeavesWhatTheUserPutThereAndSaysSo)
         }
     };
 
-    const RunOutcome outcome = faultyEngine.SyncFolders(UpdateBFromA);
+    const RunOutcome outcome = faultyEngine.SyncFolders(UpdateBFromA, chosenA, chosenB);
 
     EXPECT_EQ(
         ui.journal,
@@ -100,7 +100,7 @@ TEST_P(StagedCopySwapped, PublishesNothingAndSaysSo)
         }
     };
 
-    const RunOutcome outcome = faultyEngine.SyncFolders(UpdateBFromA);
+    const RunOutcome outcome = faultyEngine.SyncFolders(UpdateBFromA, chosenA, chosenB);
 
     EXPECT_EQ(ui.journal, Lines{"Échec de la copie du fichier doc.txt dans B : la copie préparée a été remplacée "
                                 "par une autre."});
@@ -136,9 +136,9 @@ TEST_P(NotAFileAtTheTargetsName, IsNeverReplacedAndTheDryRunSaysSoToo)
     const Lines expected{std::string("Échec de la copie du fichier thing dans B : ") + GetParam().reason + "."};
 
     DryRunFileServices dryFiles;
-    SyncEngine(ui, dryFiles).SyncFolders(UpdateBFromA);
+    SyncEngine(ui, dryFiles).SyncFolders(UpdateBFromA, chosenA, chosenB);
     EXPECT_EQ(ui.journal, expected);
-    engine.SyncFolders(UpdateBFromA);
+    engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
     EXPECT_EQ(ui.journal, expected);
 
     struct stat after {};
@@ -188,7 +188,7 @@ TEST_P(SourceChangingDuringTheCopy, NeverPublishesATornCopy)
         }
     };
 
-    faultyEngine.SyncFolders(UpdateBFromA);
+    faultyEngine.SyncFolders(UpdateBFromA, chosenA, chosenB);
 
     EXPECT_EQ(ui.journal, GetParam().journal);
     if (GetParam().expectedInB) {
@@ -237,7 +237,7 @@ TEST_F(EngineFixture, ReplacedVersionIsKeptInTheTrashWithWhereItCameFrom)
     tree.writeFile("B/my report.txt", "version 1");
     tree.setLastWrite("B/my report.txt", old);
 
-    engine.SyncFolders(UpdateBFromA);
+    engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
 
     EXPECT_EQ(ui.journal, Lines{"Fichier my report.txt mis à jour dans B car était plus récent dans A."});
     EXPECT_EQ(tree.readFile("B/my report.txt"), "version 2");
@@ -254,7 +254,7 @@ TEST_F(EngineFixture, WithoutTrashTheOldVersionIsReplacedOutright)
     tree.setLastWrite("B/doc.txt", old);
     PosixFileServices noTrash(false);
 
-    SyncEngine(ui, noTrash).SyncFolders(UpdateBFromA);
+    SyncEngine(ui, noTrash).SyncFolders(UpdateBFromA, chosenA, chosenB);
 
     EXPECT_EQ(tree.readFile("B/doc.txt"), "version 2");
     EXPECT_FALSE(tree.exists("data/Trash/files/doc.txt"));
@@ -268,7 +268,7 @@ TEST_F(EngineFixture, OldVersionThatCannotBeKeptIsNotReplaced)
     // A file where the trash should be: no trash can be made there.
     tree.writeFile("data/Trash", "not a folder");
 
-    const RunOutcome outcome = engine.SyncFolders(UpdateBFromA);
+    const RunOutcome outcome = engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
 
     ASSERT_EQ(ui.journal.size(), 1u);
     EXPECT_TRUE(ui.journal[0].starts_with(
@@ -284,7 +284,7 @@ TEST_F(EngineFixture, UsersFileNamedLikeATemporaryIsAFileLikeAnyOther)
     tree.writeFile("A/.dossaro~notes", "notes");
     tree.writeFile("B/.dossaro~plan", "plan");
 
-    engine.SyncFolders(SynchroniseBoth);
+    engine.SyncFolders(SynchroniseBoth, chosenA, chosenB);
 
     EXPECT_EQ(tree.readFile("B/.dossaro~notes"), "notes");
     EXPECT_EQ(tree.readFile("A/.dossaro~plan"), "plan");
@@ -304,7 +304,7 @@ TEST_F(EngineFixture, SparseFileStaysSparse)
         GTEST_SKIP() << "this file system does not keep holes";
     }
 
-    engine.SyncFolders(UpdateBFromA);
+    engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
 
     struct stat copy {};
     ASSERT_EQ(stat(tree.path("B/disk.img").c_str(), &copy), 0);
@@ -327,7 +327,7 @@ TEST_F(EngineFixture, NewerFileWinsWhenTheClocksGoBack)
     tree.setLastWrite("A/f", {changeUtc + 600, 0});
     tree.setLastWrite("B/f", {changeUtc - 1800, 0});
 
-    engine.SyncFolders(SynchroniseBoth);
+    engine.SyncFolders(SynchroniseBoth, chosenA, chosenB);
 
     EXPECT_EQ(ui.journal, Lines{"Fichier f mis à jour dans B car était plus récent dans A."});
     EXPECT_EQ(tree.readFile("A/f"), "written 01:10 UTC, 02:10 local after the change");
@@ -349,7 +349,7 @@ TEST_P(CopyStagedByAnotherRun, IsRemovedOnlyOnceThatRunCannotWantIt)
     const std::string staged = "B/.dossaro-staging/" + GetParam().name();
     tree.writeFile(staged, "the other run's copy");
 
-    engine.SyncFolders(UpdateBFromA);
+    engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
 
     EXPECT_EQ(ui.journal, Lines{"Fichier doc.txt copié dans B car il n'existait pas."});
     EXPECT_EQ(tree.readFile("B/doc.txt"), "doc");
@@ -387,12 +387,12 @@ TEST_P(FolderHeldByAnotherRun, RefusesOnlyWhatWouldMeetAWriter)
     const int other = open(tree.path(GetParam().held).c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_EQ(flock(other, GetParam().lock | LOCK_NB), 0);
 
-    const RunOutcome outcome = engine.SyncFolders(GetParam().mode);
+    const RunOutcome outcome = engine.SyncFolders(GetParam().mode, chosenA, chosenB);
 
     if (GetParam().refusedSide) {
         const std::string side = GetParam().refusedSide;
-        EXPECT_EQ(ui.warnings,
-                  Lines{"Répertoire " + side + " déjà utilisé par une autre synchronisation : " + tree.path(side)});
+        EXPECT_EQ(outcome.refusal,
+                  "Répertoire " + side + " déjà utilisé par une autre synchronisation : " + tree.path(side));
         EXPECT_FALSE(outcome.started);
         EXPECT_TRUE(ui.calls.empty());
     } else {

@@ -23,7 +23,7 @@ TEST_P(TargetOnAnotherFileSystem, CopiesKeepsReplacedVersionsInItsTrashAndLeaves
     if (!mounted.mounted()) {
         GTEST_SKIP() << mounted.problem();
     }
-    ui.folderB = tree.path("B/drive");
+    chosenB = tree.path("B/drive");
     tree.writeFile("B/drive/photos/old.jpg", "version 1");
     tree.setLastWrite("B/drive/photos/old.jpg", LocalTime(2020, 1, 1));
     tree.writeFile("A/photos/old.jpg", "version 2");
@@ -31,7 +31,7 @@ TEST_P(TargetOnAnotherFileSystem, CopiesKeepsReplacedVersionsInItsTrashAndLeaves
     tree.setLastWrite("A/photos/new.jpg", LocalTime(2022, 6, 1, 10, 0, 3));
     const std::string trash = "B/drive/.Trash-" + std::to_string(geteuid());
 
-    engine.SyncFolders(UpdateBFromA);
+    engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
 
     EXPECT_EQ(ui.journal, (Lines{"Fichier new.jpg copié dans B car il n'existait pas.",
                                  "Fichier old.jpg mis à jour dans B car était plus récent dans A."}));
@@ -40,7 +40,7 @@ TEST_P(TargetOnAnotherFileSystem, CopiesKeepsReplacedVersionsInItsTrashAndLeaves
     EXPECT_EQ(tree.readFile(trash + "/files/old.jpg"), "version 1");
     EXPECT_NE(tree.readFile(trash + "/info/old.jpg.trashinfo").find("\nPath=photos/old.jpg\n"), std::string::npos);
     EXPECT_FALSE(tree.exists("B/drive/.dossaro-staging"));
-    engine.SyncFolders(UpdateBFromA);
+    engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
     EXPECT_TRUE(ui.journal.empty()) << "the copies compare equal to their sources";
 }
 
@@ -55,7 +55,7 @@ TEST_P(TargetOnAnotherFileSystem, KilledRunsCopiesBelowTheTargetAreRemovedByTheN
     tree.writeFile("B/usb drive/.dossaro-staging/" + EndedRunsStagedName(), "half");
     tree.writeFile("A/doc.txt", "doc");
 
-    engine.SyncFolders(UpdateBFromA);
+    engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
 
     EXPECT_EQ(ui.journal, Lines{"Fichier doc.txt copié dans B car il n'existait pas."});
     EXPECT_FALSE(tree.exists("B/usb drive/.dossaro-staging"));
@@ -77,7 +77,7 @@ protected:
             tree.writeFile("A/doc.txt", "version " + std::to_string(run));
             tree.setLastWrite("A/doc.txt", LocalTime(2020 + run, 1, 1));
 
-            const RunOutcome outcome = engine.SyncFolders(UpdateBFromA);
+            const RunOutcome outcome = engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
 
             EXPECT_EQ(ui.journal, Lines{"Fichier doc.txt mis à jour dans B car était plus récent dans A."}) << run;
             EXPECT_EQ(outcome.failures, 0u);
@@ -105,7 +105,7 @@ TEST_F(KeptVersionPlace, TargetReachedThroughABindMountKeepsItsVersionsAtThatMou
     if (!bound.mounted()) {
         GTEST_SKIP() << bound.problem();
     }
-    ui.folderB = tree.path("B/bound");
+    chosenB = tree.path("B/bound");
 
     updateTwice();
 
@@ -123,7 +123,7 @@ TEST_F(KeptVersionPlace, TargetNameThatIsALinkIsKeptAsTheLinkInTheTrashOfTheName
     if (!drive.mounted()) {
         GTEST_SKIP() << drive.problem();
     }
-    ui.folderB = tree.path("B/drive");
+    chosenB = tree.path("B/drive");
     tree.writeFile("elsewhere/doc.txt", "linked");
     tree.setLastWrite("elsewhere/doc.txt", LocalTime(2020, 1, 1));
     ASSERT_EQ(symlink(tree.path("elsewhere/doc.txt").c_str(), tree.path("B/drive/doc.txt").c_str()), 0);
@@ -159,7 +159,7 @@ TEST_F(LastWriteNotKept, CopyIsAFailureAndTheOldTargetStays)
     tree.writeFile("B/doc.txt", "old");
     tree.setLastWrite("B/doc.txt", LocalTime(2020, 1, 1));
 
-    const RunOutcome outcome = droppingEngine.SyncFolders(UpdateBFromA);
+    const RunOutcome outcome = droppingEngine.SyncFolders(UpdateBFromA, chosenA, chosenB);
 
     const std::string reason = "la date de dernière modification n'a pas pu être reportée.";
     EXPECT_EQ(ui.journal, (Lines{"Échec de la copie du fichier doc.txt dans B : " + reason,

@@ -28,9 +28,9 @@ std::string ContentOf(const std::string& run, const std::string& name)
 struct Computer {
     Computer(TempTree& tree, const std::string& run, const std::string& mount)
         : name(run)
+        , folderA(tree.path(run))
+        , folderB(tree.path(mount + "/B"))
     {
-        ui.folderA = tree.path(run);
-        ui.folderB = tree.path(mount + "/B");
         engine.setWorkers(1, false);
         for (int index = 0; index < filesEach; ++index) {
             const std::string file = run + "/" + NameOf(index);
@@ -39,7 +39,11 @@ struct Computer {
         }
     }
 
+    RunOutcome run() { return engine.SyncFolders(UpdateBFromA, folderA, folderB); }
+
     std::string name;
+    std::string folderA;
+    std::string folderB;
     RecordingUserInterface ui;
     FaultyFileServices files;
     SyncEngine engine{ui, files};
@@ -72,7 +76,7 @@ TEST(SharedTarget, TwoComputersNeverPublishEachOthersCopies)
     std::thread secondRun;
     first.files.onFlush = [&] {
         if (!secondRun.joinable()) {
-            secondRun = std::thread([&] { second.engine.SyncFolders(UpdateBFromA); });
+            secondRun = std::thread([&] { second.run(); });
             secondStagedFuture.wait_for(longestWait);
         }
     };
@@ -85,7 +89,7 @@ TEST(SharedTarget, TwoComputersNeverPublishEachOthersCopies)
         }
     };
 
-    first.engine.SyncFolders(UpdateBFromA);
+    first.run();
     firstDone.set_value();
     ASSERT_TRUE(secondRun.joinable());
     secondRun.join();

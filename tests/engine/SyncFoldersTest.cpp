@@ -41,12 +41,13 @@ public:
 
 TEST_P(SyncModes, RunsThePassesOfTheModeAndReportsCompletion)
 {
-    engine.SyncFolders(GetParam().mode);
+    const RunOutcome outcome = engine.SyncFolders(GetParam().mode, chosenA, chosenB);
 
+    EXPECT_TRUE(outcome.started);
+    EXPECT_EQ(outcome.refusal, "");
     EXPECT_EQ(ui.journal, GetParam().journal);
     EXPECT_EQ(ui.statuses, Lines{GetParam().status});
     EXPECT_FALSE(ui.busy);
-    EXPECT_FALSE(ui.commandsLocked);
 }
 
 TEST_P(SyncModes, ErrorThatCutsTheRunShortIsNotShownAsCompletion)
@@ -54,13 +55,13 @@ TEST_P(SyncModes, ErrorThatCutsTheRunShortIsNotShownAsCompletion)
     FailingLookUps failing;
     SyncEngine failingEngine(ui, failing);
 
-    const RunOutcome outcome = failingEngine.SyncFolders(GetParam().mode);
+    const RunOutcome outcome = failingEngine.SyncFolders(GetParam().mode, chosenA, chosenB);
 
     EXPECT_TRUE(outcome.interrupted);
     EXPECT_EQ(ui.journal, Lines{"Erreur : disque arraché"});
     EXPECT_EQ(ui.statuses, Lines{GetParam().interruptedStatus});
     // The second pass of a synchronisation does not start after the first one failed.
-    EXPECT_EQ(ui.calls, (Lines{"clearJournal", "busy on", "lock", "showJournal", "unlock", "busy off"}));
+    EXPECT_EQ(ui.calls, (Lines{"clearJournal", "busy on", "showJournal", "busy off"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SyncModes,
@@ -89,36 +90,33 @@ TEST_F(EngineFixture, SideWithoutFolderIsRefusedAndNothingElseHappens)
          {Case{"", "", "Répertoire A non choisi."}, Case{"", tree.path("B"), "Répertoire A non choisi."},
           Case{tree.path("A"), "", "Répertoire B non choisi."}}) {
         RecordingUserInterface refusing;
-        refusing.folderA = c.folderA;
-        refusing.folderB = c.folderB;
         refusing.journal = {"line of the previous run"};
         SyncEngine refusingEngine(refusing, files);
 
-        const RunOutcome outcome = refusingEngine.SyncFolders(SynchroniseBoth);
+        const RunOutcome outcome = refusingEngine.SyncFolders(SynchroniseBoth, c.folderA, c.folderB);
 
         EXPECT_FALSE(outcome.started);
-        EXPECT_EQ(refusing.warnings, Lines{c.warning});
+        EXPECT_EQ(outcome.refusal, c.warning);
         EXPECT_EQ(refusing.journal, Lines{"line of the previous run"});
         EXPECT_TRUE(refusing.calls.empty());
         EXPECT_TRUE(refusing.statuses.empty());
     }
 }
 
-TEST_F(EngineFixture, SynchronisationClearsTheJournalOnceAndLocksEachPass)
+TEST_F(EngineFixture, SynchronisationClearsTheJournalOnceAndShowsItForEachPass)
 {
     tree.build({"A/one", "B/two"});
-    std::size_t pumpsWhileUnlocked = 0;
-    std::size_t pumps = 0;
-    ui.onPump = [&](const PassProgress&) {
-        ++pumps;
-        pumpsWhileUnlocked += ui.commandsLocked && ui.busy ? 0 : 1;
+    std::size_t reportsWhileIdle = 0;
+    std::size_t reports = 0;
+    ui.onProgress = [&](const PassProgress&) {
+        ++reports;
+        reportsWhileIdle += ui.busy ? 0 : 1;
     };
 
-    engine.SyncFolders(SynchroniseBoth);
+    engine.SyncFolders(SynchroniseBoth, chosenA, chosenB);
 
-    EXPECT_EQ(ui.calls, (Lines{"clearJournal", "busy on", "lock", "showJournal", "unlock", "lock", "showJournal",
-                               "unlock", "busy off"}));
+    EXPECT_EQ(ui.calls, (Lines{"clearJournal", "busy on", "showJournal", "showJournal", "busy off"}));
     // One per file found and one per file handled: A holds one file, then B holds two.
-    EXPECT_EQ(pumps, 2u + 4u);
-    EXPECT_EQ(pumpsWhileUnlocked, 0u);
+    EXPECT_EQ(reports, 2u + 4u);
+    EXPECT_EQ(reportsWhileIdle, 0u);
 }

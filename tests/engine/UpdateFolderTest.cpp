@@ -35,7 +35,7 @@ TEST_P(UpdateDecision, CopiesWhatIsMissingOrOlderAndNothingElse)
         tree.setLastWrite("B/f.jpg", *d.target);
     }
 
-    engine.SyncFolders(UpdateBFromA);
+    engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
 
     EXPECT_EQ(ui.journal, d.line ? Lines{d.line} : Lines{});
     EXPECT_EQ(tree.readFile("B/f.jpg"), d.line ? "new content" : "old content");
@@ -65,9 +65,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpdateDecision,
 TEST_F(EngineFixture, CreatesEachFolderChainOnceWithOneLine)
 {
     tree.build({"A/x/g", "A/x/y/z/f1", "A/x/y/z/f2", "A/empty/", "A/.hidden/secret"});
-    ui.folderB = tree.path("B/new/deeper");
+    chosenB = tree.path("B/new/deeper");
 
-    engine.SyncFolders(UpdateBFromA);
+    engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
 
     const std::string b = tree.path("B/new/deeper/");
     EXPECT_EQ(ui.journal, (Lines{"Répertoire " + b + "x/ créé.", "Fichier g copié dans B car il n'existait pas.",
@@ -90,7 +90,7 @@ TEST_F(EngineFixture, CopyCarriesPermissionsAndTimeAndLeavesNoTemporary)
     // What a killed earlier run left behind.
     tree.writeFile("B/.dossaro-staging/" + EndedRunsStagedName(), "half");
 
-    engine.SyncFolders(UpdateBFromA);
+    engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
 
     struct stat status {};
     ASSERT_EQ(stat(tree.path("B/report.pdf").c_str(), &status), 0);
@@ -98,7 +98,7 @@ TEST_F(EngineFixture, CopyCarriesPermissionsAndTimeAndLeavesNoTemporary)
     EXPECT_TRUE(status.st_mtim == recent);
     EXPECT_EQ(tree.readFile("B/report.pdf"), content);
     EXPECT_EQ(tree.listing("B"), Lines{"report.pdf"});
-    engine.SyncFolders(UpdateBFromA);
+    engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
     EXPECT_TRUE(ui.journal.empty()) << "a copy must compare equal to its source";
 }
 
@@ -106,7 +106,7 @@ TEST_F(EngineFixture, FolderWhereTheTargetFileShouldBeIsAFailureNotACopy)
 {
     tree.build({"A/photo.jpg", "A/other.jpg", "B/photo.jpg/kept"});
 
-    const RunOutcome outcome = engine.SyncFolders(UpdateBFromA);
+    const RunOutcome outcome = engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
 
     EXPECT_EQ(ui.journal, (Lines{"Fichier other.jpg copié dans B car il n'existait pas.",
                                  "Échec de la copie du fichier photo.jpg dans B : Is a directory."}));
@@ -120,7 +120,7 @@ TEST_F(EngineFixture, FileWhereTheTargetFolderShouldBeFailsEachFileInIt)
     tree.build({"A/2001/a.jpg", "A/2001/b.jpg"});
     tree.writeFile("B/2001", "a file, not a folder");
 
-    engine.SyncFolders(UpdateBFromA);
+    engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
 
     const std::string line = "Échec de la création du répertoire " + folderB("2001/") + " : File exists.";
     EXPECT_EQ(ui.journal, (Lines{line, line}));
@@ -138,9 +138,9 @@ TEST_F(EngineFixture, FullDiskKeepsTheOldTargetIntact)
     tree.writeFile("B/mnt/big.bin", "old version");
     tree.setLastWrite("B/mnt/big.bin", LocalTime(2000, 1, 1));
     tree.writeFile("A/big.bin", std::string(256 * 1024, 'x'));
-    ui.folderB = mountPoint;
+    chosenB = mountPoint;
 
-    engine.SyncFolders(UpdateBFromA);
+    engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
 
     EXPECT_EQ(ui.journal, Lines{"Échec de la copie du fichier big.bin dans B : No space left on device."});
     EXPECT_EQ(tree.readFile("B/mnt/big.bin"), "old version");
@@ -151,14 +151,14 @@ TEST_F(EngineFixture, FullDiskKeepsTheOldTargetIntact)
 TEST_F(EngineFixture, SourceThatVanishedAfterTheScan)
 {
     tree.build({"A/gone-with-copy", "A/gone-without-copy", "A/stays", "B/gone-with-copy"});
-    ui.onPump = [&](const PassProgress& progress) {
+    ui.onProgress = [&](const PassProgress& progress) {
         if (progress.total == 0 && progress.found == 3) {
             unlink(tree.path("A/gone-with-copy").c_str());
             unlink(tree.path("A/gone-without-copy").c_str());
         }
     };
 
-    const RunOutcome outcome = engine.SyncFolders(UpdateBFromA);
+    const RunOutcome outcome = engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
 
     EXPECT_EQ(ui.journal, (Lines{"Échec de la copie du fichier gone-without-copy dans B : No such file or directory.",
                                  "Fichier stays copié dans B car il n'existait pas."}));
@@ -169,10 +169,10 @@ TEST_F(EngineFixture, SourceThatVanishedAfterTheScan)
 TEST_F(EngineFixture, TargetInsideTheSourceIsNotCopiedIntoItself)
 {
     tree.build({"A/f", "A/sub/g"});
-    ui.folderB = tree.path("A/backup");
+    chosenB = tree.path("A/backup");
 
-    engine.SyncFolders(UpdateBFromA);
-    engine.SyncFolders(SynchroniseBoth);
+    engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
+    engine.SyncFolders(SynchroniseBoth, chosenA, chosenB);
 
     EXPECT_TRUE(ui.journal.empty());
     EXPECT_EQ(tree.listing("A/backup"), (Lines{"f", "sub/", "sub/g"}));
@@ -182,9 +182,9 @@ TEST_F(EngineFixture, SameFolderOnBothSidesCopiesNothing)
 {
     tree.build({"A/f", "A/sub/g"});
     tree.setLastWrite("A/f", timespec{100, 0});
-    ui.folderB = tree.path("A");
+    chosenB = tree.path("A");
 
-    engine.SyncFolders(SynchroniseBoth);
+    engine.SyncFolders(SynchroniseBoth, chosenA, chosenB);
 
     EXPECT_TRUE(ui.journal.empty());
     EXPECT_EQ(ui.statuses, Lines{"Synchronisation terminée."});
@@ -194,7 +194,7 @@ TEST_F(EngineFixture, KeepsTheFileListOfTheLastPassInScanOrder)
 {
     tree.build({"A/b", "A/a", "A/s/c", "B/d"});
 
-    engine.SyncFolders(SynchroniseBoth);
+    engine.SyncFolders(SynchroniseBoth, chosenA, chosenB);
 
     const FileList& list = engine.fileList();
     ASSERT_EQ(list.size(), 4u);
@@ -213,7 +213,7 @@ TEST_F(EngineFixture, NameOfContinuationBytesOnlyIsUpdatedAndItsVersionKept)
     tree.setLastWrite("B/" + name, LocalTime(2020, 1, 1));
     tree.writeFile("A/" + name, "new");
 
-    engine.SyncFolders(UpdateBFromA);
+    engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
 
     EXPECT_EQ(ui.journal, Lines{"Fichier " + name + " mis à jour dans B car était plus récent dans A."});
     EXPECT_EQ(tree.readFile("B/" + name), "new");

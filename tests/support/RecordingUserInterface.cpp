@@ -1,15 +1,5 @@
 #include "RecordingUserInterface.h"
 
-std::string RecordingUserInterface::selectedPath(char folderLetter)
-{
-    return folderLetter == 'A' ? folderA : folderB;
-}
-
-void RecordingUserInterface::showWarning(const std::string& text)
-{
-    warnings.push_back(text);
-}
-
 void RecordingUserInterface::setBusyCursor(bool on)
 {
     busy = on;
@@ -37,21 +27,9 @@ void RecordingUserInterface::JournalAdd(const std::string& text)
     journal.push_back(text);
 }
 
-void RecordingUserInterface::lockCommands()
+void RecordingUserInterface::reportProgress(const PassProgress& progress)
 {
-    commandsLocked = true;
-    calls.push_back("lock");
-}
-
-void RecordingUserInterface::unlockCommands()
-{
-    commandsLocked = false;
-    calls.push_back("unlock");
-}
-
-void RecordingUserInterface::pumpMessages(const PassProgress& progress)
-{
-    if (onPump) {
-        onPump(progress);
+    if (onProgress) {
+        onProgress(progress);
     }
 }

@@ -29,6 +29,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -126,6 +127,7 @@ private slots:
     void buttonRunsItsMode();
     void refusedRunWarnsAndChangesNothing_data();
     void refusedRunWarnsAndChangesNothing();
+    void windowEndedAsItsRunIsRefusedEndsAtOnce();
     void aRunLocksTheCommandsAndOffersAStop();
     void progressIsShownThenReplacedByTheCompletion();
     void stopEndsTheRunAfterTheFileInHand();
@@ -255,6 +257,17 @@ void WindowsTest::refusedRunWarnsAndChangesNothing()
     QCOMPARE(windows.status(), "état d'avant");
     QCOMPARE(FolderFixture::filesUnder(windows.folders.B()), QStringList{});
     QVERIFY(windows.button("Button3")->isEnabled());
+}
+
+// A run that waited on its thread for the window to show its warning would never end while the window
+// waits for it, as it does when the program is ended from outside.
+void WindowsTest::windowEndedAsItsRunIsRefusedEndsAtOnce()
+{
+    auto windows = std::make_unique<Windows>();
+    windows->form.choose('A', Bytes(windows->folders.A()));
+
+    QTest::mouseClick(windows->button("Button3"), Qt::LeftButton);
+    windows.reset();
 }
 
 void WindowsTest::aRunLocksTheCommandsAndOffersAStop()
