@@ -222,7 +222,7 @@ TEST_F(WithFaultyServices, SourcePutBackToAnOlderVersionLeavesTheNewerTarget)
         tree.setLastWrite("A/doc.txt", LocalTime(2019, 1, 1));
     };
 
-    faultyEngine.SyncFolders(UpdateBFromA);
+    faultyEngine.SyncFolders(UpdateBFromA, chosenA, chosenB);
 
     EXPECT_EQ(ui.journal, Lines{});
     EXPECT_EQ(tree.listing("B"), Lines{"doc.txt"});
