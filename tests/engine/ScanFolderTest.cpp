@@ -1,4 +1,5 @@
 #include "Dirscan.h"
+#include "PosixFileServices.h"
 #include "TempTree.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ protected:
     {
         std::vector<std::string> found;
         ScanFolder(
-            start, mask,
+            services, start, mask,
             [&](const std::string& Folder, const TSearchRec& Entry) {
                 EXPECT_TRUE(Folder.ends_with('/'));
                 found.push_back((Folder + Entry.Name).substr(tree.path().size() + 1));
@@ -29,6 +30,13 @@ protected:
         return found;
     }
 
+    FolderId idOf(const std::string& folder)
+    {
+        const FolderHandle opened = services.openFolder(folder);
+        return {opened->device, opened->inode};
+    }
+
+    PosixFileServices services;
     TempTree tree;
 };
 
@@ -47,7 +55,7 @@ TEST_F(ScanFolderTest, HandsTheSameFolderTextsWithOrWithoutTrailingSeparator)
     tree.build({"A/f", "A/s/g"});
     std::vector<std::string> folders;
     for (const std::string& start : {tree.path("A"), tree.path("A") + "/"}) {
-        ScanFolder(start, "*.*", [&](const std::string& Folder, const TSearchRec&) {
+        ScanFolder(services, start, "*.*", [&](const std::string& Folder, const TSearchRec&) {
             folders.push_back(Folder);
             return true;
         });
@@ -73,8 +81,8 @@ TEST_F(ScanFolderTest, ReportsOnlyRegularFilesAndFollowsLinks)
     ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
 
     // The FIFO would block the scan if it were opened; the loop would never end if it were entered.
-    EXPECT_EQ(scan(tree.path("A")),
-              (std::vector<std::string>{"A/.dossaro~plain", "A/plain", "A/to-file", "A/sub/inner", "A/to-folder/linked"}));
+    EXPECT_EQ(scan(tree.path("A")), (std::vector<std::string>{"A/.dossaro~plain", "A/plain", "A/to-file", "A/sub/inner",
+                                                              "A/to-folder/linked"}));
     close(sock);
 }
 
@@ -84,7 +92,7 @@ TEST_F(ScanFolderTest, FillsTheEntryFromTheFile)
     chmod(tree.path("A/.locked").c_str(), 0444);
     tree.setLastWrite("A/.locked", LocalTime(2001, 7, 14, 13, 45, 30));
     std::vector<TSearchRec> entries;
-    ScanFolder(tree.path("A"), "*.*", [&](const std::string&, const TSearchRec& Entry) {
+    ScanFolder(services, tree.path("A"), "*.*", [&](const std::string&, const TSearchRec& Entry) {
         entries.push_back(Entry);
         return true;
     });
@@ -99,7 +107,7 @@ TEST_F(ScanFolderTest, StopsTheWholeWalkWhenTheCallbackSaysSo)
 {
     tree.build({"A/s/t/deep", "A/s/u/other", "A/v/last"});
     int calls = 0;
-    ScanFolder(tree.path("A"), "*.*", [&](const std::string&, const TSearchRec&) {
+    ScanFolder(services, tree.path("A"), "*.*", [&](const std::string&, const TSearchRec&) {
         ++calls;
         return false;
     });
@@ -116,7 +124,7 @@ TEST_F(ScanFolderTest, LeavesOutTheFolderToSkipWhateverPathReachesIt)
 {
     tree.build({"A/f", "A/B/copied-before", "A/s/g"});
     ASSERT_EQ(symlink("../B", tree.path("A/s/again").c_str()), 0);
-    EXPECT_EQ(scan(tree.path("A"), "*.*", FolderIdOf(tree.path("A/B"))), (std::vector<std::string>{"A/f", "A/s/g"}));
+    EXPECT_EQ(scan(tree.path("A"), "*.*", idOf(tree.path("A/B"))), (std::vector<std::string>{"A/f", "A/s/g"}));
 }
 
 TEST_F(ScanFolderTest, EmptyOrUnreadableStartReportsNothing)
