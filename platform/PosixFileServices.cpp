@@ -181,12 +181,6 @@ void ensureStillStaged(const StagedCopy& copy)
 
 } // namespace
 
-bool FileInfo::isSameVersion(const FileInfo& other) const
-{
-    return kind == other.kind && device == other.device && inode == other.inode && size == other.size &&
-           lastWrite.tv_sec == other.lastWrite.tv_sec && lastWrite.tv_nsec == other.lastWrite.tv_nsec;
-}
-
 PosixFileServices::PosixFileServices(bool keepReplacedVersions)
     : keepReplacedVersions(keepReplacedVersions)
     , runPart(randomNumber())
