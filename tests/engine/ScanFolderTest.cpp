@@ -1,5 +1,5 @@
 #include "Dirscan.h"
-#include "PosixFileServices.h"
+#include "FaultyFileServices.h"
 #include "TempTree.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,8 @@ namespace {
 
 class ScanFolderTest : public testing::Test {
 protected:
-    // The files the scan reports, relative to the tree, in the order reported.
+    // The files the scan reports, relative to the tree, in the order reported; the folders it could not read
+    // go to `failures`.
     std::vector<std::string> scan(const std::string& start, const std::string& mask = "*.*",
                                   std::optional<FolderId> skip = std::nullopt)
     {
@@ -26,7 +27,10 @@ protected:
                 found.push_back((Folder + Entry.Name).substr(tree.path().size() + 1));
                 return true;
             },
-            skip);
+            skip,
+            [&](const std::string& Folder, const std::string& reason) {
+                failures.push_back(Folder.substr(tree.path().size() + 1) + " : " + reason);
+            });
         return found;
     }
 
@@ -36,8 +40,9 @@ protected:
         return {opened->device, opened->inode};
     }
 
-    PosixFileServices services;
+    FaultyFileServices services;
     TempTree tree;
+    std::vector<std::string> failures;
 };
 
 } // namespace
@@ -132,4 +137,38 @@ TEST_F(ScanFolderTest, EmptyOrUnreadableStartReportsNothing)
     tree.build({"A/"});
     EXPECT_TRUE(scan(tree.path("A")).empty());
     EXPECT_TRUE(scan(tree.path("missing")).empty());
+}
+
+// Faults no real folder shows on demand: a listing cut short by a read error, and a subfolder swapped for a
+// link to its parent between the listing and its opening.
+TEST_F(ScanFolderTest, ListingCutShortIsReportedOnceAndWhatWasListedIsScanned)
+{
+    tree.build({"A/a", "A/sub/b", "A/sub/c", "A/sub/deeper/d"});
+    services.onListing = [](std::vector<FolderEntry>& entries, ListingProblems& problems) {
+        if (std::erase_if(entries, [](const FolderEntry& entry) { return entry.name == "c"; }) != 0) {
+            problems.firstError = std::make_error_code(std::errc::io_error);
+        }
+    };
+    EXPECT_EQ(scan(tree.path("A")), (std::vector<std::string>{"A/a", "A/sub/b", "A/sub/deeper/d"}));
+    EXPECT_EQ(failures, std::vector<std::string>{"A/sub/ : Input/output error"});
+}
+
+TEST_F(ScanFolderTest, FolderSwappedForALinkToItsParentIsNotEnteredAgain)
+{
+    tree.build({"A/f", "A/sub/g"});
+    ASSERT_EQ(symlink("..", tree.path("A/sub/loop").c_str()), 0);
+    int listings = 0;
+    services.onListing = [&](std::vector<FolderEntry>& entries, ListingProblems&) {
+        if (++listings > 10) {
+            ADD_FAILURE() << "the loop was entered";
+            entries.clear();
+        }
+        for (FolderEntry& entry : entries) {
+            if (entry.name == "loop") {
+                entry.info.inode = 0; // as the folder listed there was, before the swap
+            }
+        }
+    };
+    EXPECT_EQ(scan(tree.path("A")), (std::vector<std::string>{"A/f", "A/sub/g"}));
+    EXPECT_TRUE(failures.empty());
 }
