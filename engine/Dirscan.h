@@ -43,7 +43,7 @@ struct FolderId {
 // Walks StartFolder through `Services` depth-first and hands OnFile every file whose name matches Mask: a folder's
 // files first, then its subfolders in name order. Hidden subfolders, the folder `skip` and folders already on the
 // current road (a link loop) are not entered, nor are links of another user (OnLinkRefused hears of them). Each folder
-// is reached from its parent's descriptor, so paths of any length are walked. A start folder that does not exist holds
+// is reached from its parent's open folder, so paths of any length are walked. A start folder that does not exist holds
 // nothing; one that exists but cannot be read, and every folder below that cannot, goes to OnFolderFailed once.
 void ScanFolder(FileServices& Services, const std::string& StartFolder, const std::string& Mask,
                 const TFileFoundEvent& OnFile, std::optional<FolderId> skip = std::nullopt,
