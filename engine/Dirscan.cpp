@@ -1,50 +1,31 @@
 #include "Dirscan.h"
-#include "FileDescriptor.h"
-#include "FolderListing.h"
+#include "DosDateTime.h"
 #include "LinkNotFollowed.h"
-#include "TrustedOpen.h"
-
-#include <fcntl.h>
-#include <fnmatch.h>
-#include <unistd.h>
+#include "NameMask.h"
 
 #include <algorithm>
-#include <cerrno>
+#include <filesystem>
 #include <system_error>
 #include <vector>
 
 namespace {
 
-constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-
-bool matchesMask(const std::string& name, const std::string& mask)
+FolderId idOf(const FileInfo& info)
 {
-    // "*.*" asks for every file, names without a dot included.
-    return mask == "*.*" || fnmatch(mask.c_str(), name.c_str(), FNM_PERIOD) == 0;
+    return {info.device, info.inode};
 }
 
-std::string currentFolder()
+FolderId idOf(const OpenFolder& folder)
 {
-    std::vector<char> buffer(4096);
-    while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-        if (errno != ERANGE) {
-            return {};
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-    return buffer.data();
-}
-
-std::string reasonOf(int error)
-{
-    return std::generic_category().message(error);
+    return {folder.device, folder.inode};
 }
 
 class FolderWalk {
 public:
-    FolderWalk(const TFileFoundEvent& onFile, std::optional<FolderId> skip, const TFolderFailedEvent& onFailed,
-               const TLinkRefusedEvent& onLinkRefused)
-        : onFile(onFile)
+    FolderWalk(FileServices& services, const TFileFoundEvent& onFile, std::optional<FolderId> skip,
+               const TFolderFailedEvent& onFailed, const TLinkRefusedEvent& onLinkRefused)
+        : services(services)
+        , onFile(onFile)
         , skip(skip)
         , onFailed(onFailed)
         , onLinkRefused(onLinkRefused)
@@ -53,29 +34,28 @@ public:
 
     void start(std::string& folder, const std::string& mask)
     {
-        const FileDescriptor fd(open(folder.c_str(), folderFlags));
-        struct stat status {};
-        if (!fd.isOpen() || fstat(fd.get(), &status) != 0) {
-            if (errno != ENOENT) {
-                failed(folder, errno);
-            }
-            return;
+        FolderHandle top;
+        try {
+            top = services.openFolder(folder);
+        } catch (const std::system_error& error) {
+            failed(folder, error.code());
         }
-        road.push_back({status.st_dev, status.st_ino});
-        ScanLevel(fd.get(), folder, mask);
+        if (top) {
+            road.push_back(idOf(*top));
+            ScanLevel(top, folder, mask);
+        }
     }
 
 private:
-    bool mayEnter(const struct stat& status) const
+    bool mayEnter(const FolderId& id) const
     {
-        const FolderId id{status.st_dev, status.st_ino};
         return id != skip && std::find(road.begin(), road.end(), id) == road.end();
     }
 
-    void failed(const std::string& folder, int error) const
+    void failed(const std::string& folder, const std::error_code& error) const
     {
         if (onFailed) {
-            onFailed(folder, reasonOf(error));
+            onFailed(folder, error.message());
         }
     }
 
@@ -86,54 +66,64 @@ private:
         }
     }
 
-    // The subfolder, through a link only when it may be followed; -1 with errno when it cannot be opened.
-    int openChild(int fd, const std::string& Folder, const std::string& name) const
+    // The subfolder, through a link only when it may be followed; nullptr when it is not there or cannot be
+    // opened, which is said.
+    FolderHandle openChild(const FolderHandle& parent, const std::string& Folder, const std::string& name) const
     {
         try {
-            return OpenTrusted(fd, name, folderFlags);
+            return services.openSubfolder(parent, name);
         } catch (const LinkNotFollowed&) {
             // Swapped for another user's link since it was listed.
             refused(Folder, name);
-            errno = ENOENT;
-            return -1;
+        } catch (const std::system_error& error) {
+            failed(Folder + name + '/', error.code());
         }
+        return nullptr;
     }
 
-    bool ScanLevel(int fd, std::string& Folder, const std::string& Mask)
+    // One record for every file, so that handing a file over allocates nothing.
+    const TSearchRec& recordOf(const FolderEntry& entry)
+    {
+        record.Name = entry.name;
+        record.Time = DosDateTimeOf(entry.info.lastWrite).value_or(0);
+        record.Size = static_cast<std::uint32_t>(entry.info.size);
+        record.Attr = (entry.hidden ? faHidden : 0) | (entry.readOnly ? faReadOnly : 0);
+        record.LastWrite = entry.info.lastWrite;
+        return record;
+    }
+
+    bool ScanLevel(const FolderHandle& handle, std::string& Folder, const std::string& Mask)
     {
         const auto n = Folder.size();
-        int error = 0;
-        std::vector<std::string> refusedLinks;
-        const std::vector<TSearchRec> entries = ListFolder(fd, faAnyFile, error, refusedLinks);
-        if (error != 0) {
-            failed(Folder, error);
+        ListingProblems problems;
+        std::vector<FolderEntry> entries = services.listFolder(handle, problems);
+        if (problems.firstError) {
+            failed(Folder, problems.firstError);
         }
-        for (const std::string& name : refusedLinks) {
+        for (const std::string& name : problems.refusedLinks) {
             refused(Folder, name);
         }
-        for (const TSearchRec& entry : entries) {
-            if ((entry.Attr & (faDirectory | faVolumeID)) == 0 && matchesMask(entry.Name, Mask) &&
-                !onFile(Folder, entry)) {
+        std::sort(entries.begin(), entries.end(),
+                  [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
+        for (const FolderEntry& entry : entries) {
+            if (entry.info.kind == FileInfo::Kind::RegularFile && MatchesMask(entry.name, Mask) &&
+                !onFile(Folder, recordOf(entry))) {
                 return false;
             }
         }
-        constexpr std::uint32_t notEntered = faHidden | faSysFile | faVolumeID;
-        for (const TSearchRec& entry : entries) {
-            if ((entry.Attr & faDirectory) == 0 || (entry.Attr & notEntered) != 0 || !mayEnter(entry.FindData)) {
+        for (const FolderEntry& entry : entries) {
+            if (entry.info.kind != FileInfo::Kind::Folder || entry.hidden || !mayEnter(idOf(entry.info))) {
                 continue;
             }
-            const FileDescriptor child(openChild(fd, Folder, entry.Name));
-            Folder.append(entry.Name).push_back('/');
-            bool goOn = true;
-            struct stat opened {};
+            const FolderHandle child = openChild(handle, Folder, entry.name);
             // What was opened may have been swapped in since the listing: it is what the loop check must see.
-            if (child.isOpen() && fstat(child.get(), &opened) == 0 && mayEnter(opened)) {
-                road.push_back({opened.st_dev, opened.st_ino});
-                goOn = ScanLevel(child.get(), Folder, Mask);
-                road.pop_back();
-            } else if (!child.isOpen() && errno != ENOENT) {
-                failed(Folder, errno);
+            if (!child || !mayEnter(idOf(*child))) {
+                continue;
             }
+            Folder.append(entry.name).push_back('/');
+            road.push_back(idOf(*child));
+            const bool goOn = ScanLevel(child, Folder, Mask);
+            road.pop_back();
             if (!goOn) {
                 return false;
             }
@@ -142,31 +132,25 @@ private:
         return true;
     }
 
+    FileServices& services;
     const TFileFoundEvent& onFile;
     const std::optional<FolderId> skip;
     const TFolderFailedEvent& onFailed;
     const TLinkRefusedEvent& onLinkRefused;
     std::vector<FolderId> road;
+    TSearchRec record;
 };
 
 } // namespace
 
-std::optional<FolderId> FolderIdOf(const std::string& path)
-{
-    struct stat status {};
-    if (stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
-        return std::nullopt;
-    }
-    return FolderId{status.st_dev, status.st_ino};
-}
-
-void ScanFolder(const std::string& StartFolder, const std::string& Mask, const TFileFoundEvent& OnFile,
-                std::optional<FolderId> skip, const TFolderFailedEvent& OnFolderFailed,
+void ScanFolder(FileServices& Services, const std::string& StartFolder, const std::string& Mask,
+                const TFileFoundEvent& OnFile, std::optional<FolderId> skip, const TFolderFailedEvent& OnFolderFailed,
                 const TLinkRefusedEvent& OnLinkRefused)
 {
-    std::string folder = StartFolder.empty() ? currentFolder() : StartFolder;
+    std::error_code ignored;
+    std::string folder = StartFolder.empty() ? std::filesystem::current_path(ignored).string() : StartFolder;
     if (folder.empty() || folder.back() != '/') {
         folder.push_back('/');
     }
-    FolderWalk(OnFile, skip, OnFolderFailed, OnLinkRefused).start(folder, Mask.empty() ? "*.*" : Mask);
+    FolderWalk(Services, OnFile, skip, OnFolderFailed, OnLinkRefused).start(folder, Mask.empty() ? "*.*" : Mask);
 }

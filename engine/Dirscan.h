@@ -1,8 +1,9 @@
 #pragma once
 
-#include <sys/stat.h>
+#include "FileServices.h"
 
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
@@ -22,7 +23,7 @@ struct TSearchRec {
     std::uint32_t Attr = 0;
     std::string Name;
     std::uint32_t ExcludeAttr = 0; // attribute bits that kept entries out of the listing
-    struct stat FindData {};       // the entry as stat() saw it, links followed
+    timespec LastWrite{};          // as the file system keeps it, links followed
 };
 
 // Return false to stop the whole walk.
@@ -39,14 +40,11 @@ struct FolderId {
     bool operator==(const FolderId&) const = default;
 };
 
-// The identity of the folder at path, if there is one.
-std::optional<FolderId> FolderIdOf(const std::string& path);
-
-// Walks StartFolder depth-first and hands OnFile every file whose name matches Mask: a folder's files
-// first, then its subfolders in name order. Hidden subfolders, the folder `skip` and folders already on
-// the current road (a link loop) are not entered, nor are links of another user (OnLinkRefused hears of them). Each
-// folder is reached from its parent's descriptor, so paths of any length are walked. A start folder that does not exist
-// holds nothing; one that exists but cannot be read, and every folder below that cannot, goes to OnFolderFailed once.
-void ScanFolder(const std::string& StartFolder, const std::string& Mask, const TFileFoundEvent& OnFile,
-                std::optional<FolderId> skip = std::nullopt, const TFolderFailedEvent& OnFolderFailed = {},
-                const TLinkRefusedEvent& OnLinkRefused = {});
+// Walks StartFolder through `Services` depth-first and hands OnFile every file whose name matches Mask: a folder's
+// files first, then its subfolders in name order. Hidden subfolders, the folder `skip` and folders already on the
+// current road (a link loop) are not entered, nor are links of another user (OnLinkRefused hears of them). Each folder
+// is reached from its parent's open folder, so paths of any length are walked. A start folder that does not exist holds
+// nothing; one that exists but cannot be read, and every folder below that cannot, goes to OnFolderFailed once.
+void ScanFolder(FileServices& Services, const std::string& StartFolder, const std::string& Mask,
+                const TFileFoundEvent& OnFile, std::optional<FolderId> skip = std::nullopt,
+                const TFolderFailedEvent& OnFolderFailed = {}, const TLinkRefusedEvent& OnLinkRefused = {});

@@ -11,6 +11,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <system_error>
+#include <vector>
 
 // What stands under a name, links followed.
 struct FileInfo {
@@ -23,6 +25,21 @@ struct FileInfo {
 
     // The same version of the same file: nothing has written to it or replaced it.
     bool isSameVersion(const FileInfo& other) const;
+};
+
+// One folder or regular file of a folder listing, links followed.
+struct FolderEntry {
+    std::string name;
+    FileInfo info;
+    bool hidden = false;
+    bool readOnly = false; // the owner may not write
+};
+
+// What kept a listing from being complete; what could be read is listed all the same.
+struct ListingProblems {
+    std::error_code firstError;
+    // Links of another user than the run's and root: what they lead to is not looked at.
+    std::vector<std::string> refusedLinks;
 };
 
 // An open folder. Everything below it is reached relative to it, so paths of any length work and a
@@ -77,6 +94,9 @@ public:
     // What stands under `name` in `folder`; Absent when nothing does. A link is looked through to what it
     // leads to; it stays a name: a copy replaces the link, never what it leads to.
     virtual FileInfo lookUp(const FolderHandle& folder, const std::string& name) = 0;
+    // The folders and regular files of `folder`, in no given order; whatever else stands there (FIFOs,
+    // sockets, devices, dangling links) is passed over. Never throws for an entry: `problems` hears of it.
+    virtual std::vector<FolderEntry> listFolder(const FolderHandle& folder, ListingProblems& problems) = 0;
 
     // Holds `folder` for a run until the hold is dropped: exclusive for a folder written into, shared for
     // one only read. nullptr when another run writes into it, a folder inside it or one above it, or reads

@@ -174,7 +174,7 @@ void SyncEngine::UpdateFolder(const std::string& Source, const std::string& Targ
 
 bool SyncEngine::CollectFile(const std::string& Folder, const TSearchRec& Entry)
 {
-    files.append(Folder, Entry.Name, Entry.FindData.st_mtim);
+    files.append(Folder, Entry.Name, Entry.LastWrite);
     if (earlyCheck) {
         earlyCheck->fileScanned(files);
     }
@@ -193,7 +193,7 @@ std::vector<EarlyTargetCheck::Finding> SyncEngine::scanSource(const std::string&
     }
     const auto skip = target ? std::optional(FolderId{target->device, target->inode}) : std::nullopt;
     ScanFolder(
-        Source, "*.*",
+        fileServices, Source, "*.*",
         [this](const std::string& Folder, const TSearchRec& Entry) { return CollectFile(Folder, Entry); }, skip,
         [this](const std::string& Folder, const std::string& reason) {
             batch.addLine(FolderReadFailedLine(Folder, reason), true);

@@ -1,6 +1,7 @@
 #include "PosixFileServices.h"
 #include "ContentCopy.h"
 #include "DosDateTime.h"
+#include "FolderListing.h"
 #include "JournalText.h"
 #include "MountPoints.h"
 #include "StagingFolder.h"
@@ -180,12 +181,6 @@ void ensureStillStaged(const StagedCopy& copy)
 
 } // namespace
 
-bool FileInfo::isSameVersion(const FileInfo& other) const
-{
-    return kind == other.kind && device == other.device && inode == other.inode && size == other.size &&
-           lastWrite.tv_sec == other.lastWrite.tv_sec && lastWrite.tv_nsec == other.lastWrite.tv_nsec;
-}
-
 PosixFileServices::PosixFileServices(bool keepReplacedVersions)
     : keepReplacedVersions(keepReplacedVersions)
     , runPart(randomNumber())
@@ -246,6 +241,14 @@ FolderHandle PosixFileServices::createSubfolder(const FolderHandle& parent, cons
 FileInfo PosixFileServices::lookUp(const FolderHandle& folder, const std::string& name)
 {
     return examine(folder, name, AT_STATX_DONT_SYNC);
+}
+
+std::vector<FolderEntry> PosixFileServices::listFolder(const FolderHandle& folder, ListingProblems& problems)
+{
+    if (!folder || !folder->fd.isOpen()) {
+        return {};
+    }
+    return ListFolder(folder->fd.get(), problems);
 }
 
 // A network file system answers a look-up with the attributes too: taking them as they come

@@ -21,6 +21,7 @@ public:
     FolderHandle createSubfolder(const FolderHandle& parent, const std::string& name,
                                  const FolderHandle& like) override;
     FileInfo lookUp(const FolderHandle& folder, const std::string& name) override;
+    std::vector<FolderEntry> listFolder(const FolderHandle& folder, ListingProblems& problems) override;
     std::unique_ptr<FolderHold> holdFolder(const FolderHandle& folder, bool exclusive) override;
     void clearStaging(const FolderHandle& top) override;
     FolderHandle openStaging(const FolderHandle& top) override;

@@ -6,6 +6,15 @@
 #include <system_error>
 #include <vector>
 
+std::vector<FolderEntry> FaultyFileServices::listFolder(const FolderHandle& folder, ListingProblems& problems)
+{
+    std::vector<FolderEntry> entries = PosixFileServices::listFolder(folder, problems);
+    if (onListing) {
+        onListing(entries, problems);
+    }
+    return entries;
+}
+
 StagedCopy FaultyFileServices::stageCopy(const FolderHandle& sourceFolder, const std::string& name,
                                          const FolderHandle& staging)
 {

@@ -1,4 +1,5 @@
 #include "Dirscan.h"
+#include "FaultyFileServices.h"
 #include "TempTree.h"
 
 #include <gtest/gtest.h>
@@ -13,23 +14,35 @@ namespace {
 
 class ScanFolderTest : public testing::Test {
 protected:
-    // The files the scan reports, relative to the tree, in the order reported.
+    // The files the scan reports, relative to the tree, in the order reported; the folders it could not read
+    // go to `failures`.
     std::vector<std::string> scan(const std::string& start, const std::string& mask = "*.*",
                                   std::optional<FolderId> skip = std::nullopt)
     {
         std::vector<std::string> found;
         ScanFolder(
-            start, mask,
+            services, start, mask,
             [&](const std::string& Folder, const TSearchRec& Entry) {
                 EXPECT_TRUE(Folder.ends_with('/'));
                 found.push_back((Folder + Entry.Name).substr(tree.path().size() + 1));
                 return true;
             },
-            skip);
+            skip,
+            [&](const std::string& Folder, const std::string& reason) {
+                failures.push_back(Folder.substr(tree.path().size() + 1) + " : " + reason);
+            });
         return found;
     }
 
+    FolderId idOf(const std::string& folder)
+    {
+        const FolderHandle opened = services.openFolder(folder);
+        return {opened->device, opened->inode};
+    }
+
+    FaultyFileServices services;
     TempTree tree;
+    std::vector<std::string> failures;
 };
 
 } // namespace
@@ -47,7 +60,7 @@ TEST_F(ScanFolderTest, HandsTheSameFolderTextsWithOrWithoutTrailingSeparator)
     tree.build({"A/f", "A/s/g"});
     std::vector<std::string> folders;
     for (const std::string& start : {tree.path("A"), tree.path("A") + "/"}) {
-        ScanFolder(start, "*.*", [&](const std::string& Folder, const TSearchRec&) {
+        ScanFolder(services, start, "*.*", [&](const std::string& Folder, const TSearchRec&) {
             folders.push_back(Folder);
             return true;
         });
@@ -73,8 +86,8 @@ TEST_F(ScanFolderTest, ReportsOnlyRegularFilesAndFollowsLinks)
     ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
 
     // The FIFO would block the scan if it were opened; the loop would never end if it were entered.
-    EXPECT_EQ(scan(tree.path("A")),
-              (std::vector<std::string>{"A/.dossaro~plain", "A/plain", "A/to-file", "A/sub/inner", "A/to-folder/linked"}));
+    EXPECT_EQ(scan(tree.path("A")), (std::vector<std::string>{"A/.dossaro~plain", "A/plain", "A/to-file", "A/sub/inner",
+                                                              "A/to-folder/linked"}));
     close(sock);
 }
 
@@ -84,7 +97,7 @@ TEST_F(ScanFolderTest, FillsTheEntryFromTheFile)
     chmod(tree.path("A/.locked").c_str(), 0444);
     tree.setLastWrite("A/.locked", LocalTime(2001, 7, 14, 13, 45, 30));
     std::vector<TSearchRec> entries;
-    ScanFolder(tree.path("A"), "*.*", [&](const std::string&, const TSearchRec& Entry) {
+    ScanFolder(services, tree.path("A"), "*.*", [&](const std::string&, const TSearchRec& Entry) {
         entries.push_back(Entry);
         return true;
     });
@@ -99,7 +112,7 @@ TEST_F(ScanFolderTest, StopsTheWholeWalkWhenTheCallbackSaysSo)
 {
     tree.build({"A/s/t/deep", "A/s/u/other", "A/v/last"});
     int calls = 0;
-    ScanFolder(tree.path("A"), "*.*", [&](const std::string&, const TSearchRec&) {
+    ScanFolder(services, tree.path("A"), "*.*", [&](const std::string&, const TSearchRec&) {
         ++calls;
         return false;
     });
@@ -116,7 +129,7 @@ TEST_F(ScanFolderTest, LeavesOutTheFolderToSkipWhateverPathReachesIt)
 {
     tree.build({"A/f", "A/B/copied-before", "A/s/g"});
     ASSERT_EQ(symlink("../B", tree.path("A/s/again").c_str()), 0);
-    EXPECT_EQ(scan(tree.path("A"), "*.*", FolderIdOf(tree.path("A/B"))), (std::vector<std::string>{"A/f", "A/s/g"}));
+    EXPECT_EQ(scan(tree.path("A"), "*.*", idOf(tree.path("A/B"))), (std::vector<std::string>{"A/f", "A/s/g"}));
 }
 
 TEST_F(ScanFolderTest, EmptyOrUnreadableStartReportsNothing)
@@ -124,4 +137,38 @@ TEST_F(ScanFolderTest, EmptyOrUnreadableStartReportsNothing)
     tree.build({"A/"});
     EXPECT_TRUE(scan(tree.path("A")).empty());
     EXPECT_TRUE(scan(tree.path("missing")).empty());
+}
+
+// Faults no real folder shows on demand: a listing cut short by a read error, and a subfolder swapped for a
+// link to its parent between the listing and its opening.
+TEST_F(ScanFolderTest, ListingCutShortIsReportedOnceAndWhatWasListedIsScanned)
+{
+    tree.build({"A/a", "A/sub/b", "A/sub/c", "A/sub/deeper/d"});
+    services.onListing = [](std::vector<FolderEntry>& entries, ListingProblems& problems) {
+        if (std::erase_if(entries, [](const FolderEntry& entry) { return entry.name == "c"; }) != 0) {
+            problems.firstError = std::make_error_code(std::errc::io_error);
+        }
+    };
+    EXPECT_EQ(scan(tree.path("A")), (std::vector<std::string>{"A/a", "A/sub/b", "A/sub/deeper/d"}));
+    EXPECT_EQ(failures, std::vector<std::string>{"A/sub/ : Input/output error"});
+}
+
+TEST_F(ScanFolderTest, FolderSwappedForALinkToItsParentIsNotEnteredAgain)
+{
+    tree.build({"A/f", "A/sub/g"});
+    ASSERT_EQ(symlink("..", tree.path("A/sub/loop").c_str()), 0);
+    int listings = 0;
+    services.onListing = [&](std::vector<FolderEntry>& entries, ListingProblems&) {
+        if (++listings > 10) {
+            ADD_FAILURE() << "the loop was entered";
+            entries.clear();
+        }
+        for (FolderEntry& entry : entries) {
+            if (entry.name == "loop") {
+                entry.info.inode = 0; // as the folder listed there was, before the swap
+            }
+        }
+    };
+    EXPECT_EQ(scan(tree.path("A")), (std::vector<std::string>{"A/f", "A/sub/g"}));
+    EXPECT_TRUE(failures.empty());
 }

@@ -1,36 +1,23 @@
 #include "FolderListing.h"
-#include "DosDateTime.h"
 #include "TrustedOpen.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <memory>
 
 namespace {
 
-constexpr std::uint32_t exclusionBits = faHidden | faSysFile | faVolumeID | faDirectory;
-
 struct DirCloser {
     void operator()(DIR* dir) const { closedir(dir); }
 };
 
-std::uint32_t attributesOf(const char* name, const struct stat& status)
+FileInfo::Kind kindOf(mode_t mode)
 {
-    std::uint32_t attributes = 0;
-    if (name[0] == '.') {
-        attributes |= faHidden;
-    }
-    if (S_ISDIR(status.st_mode)) {
-        attributes |= faDirectory;
-    }
-    if ((status.st_mode & S_IWUSR) == 0) {
-        attributes |= faReadOnly;
-    }
-    return attributes;
+    return S_ISDIR(mode) ? FileInfo::Kind::Folder : FileInfo::Kind::RegularFile;
 }
 
 // Following trusted links: a link to a folder is a folder. Returns the errno of an entry that cannot be
@@ -66,22 +53,20 @@ int examine(int folderFd, const dirent& found, struct stat& status, bool& refuse
 
 } // namespace
 
-std::vector<TSearchRec> ListFolder(int folderFd, std::uint32_t wanted, int& error,
-                                   std::vector<std::string>& refusedLinks)
+std::vector<FolderEntry> ListFolder(int folderFd, ListingProblems& problems)
 {
-    error = 0;
-    std::vector<TSearchRec> entries;
+    std::vector<FolderEntry> entries;
+    int error = 0;
     // The listing gets a descriptor of its own, so the caller's stays open for look-ups relative to it.
     const int listingFd = openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const std::unique_ptr<DIR, DirCloser> dir(listingFd < 0 ? nullptr : fdopendir(listingFd));
     if (!dir) {
-        error = errno;
+        problems.firstError = std::error_code(errno, std::generic_category());
         if (listingFd >= 0) {
             close(listingFd);
         }
         return entries;
     }
-    const std::uint32_t excluded = exclusionBits & ~wanted;
     for (;;) {
         errno = 0;
         const dirent* found = readdir(dir.get());
@@ -95,29 +80,27 @@ std::vector<TSearchRec> ListFolder(int folderFd, std::uint32_t wanted, int& erro
         if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) {
             continue;
         }
-        TSearchRec entry;
+        struct stat status {};
         bool refused = false;
-        if (const int failure = examine(folderFd, *found, entry.FindData, refused); failure != 0) {
+        if (const int failure = examine(folderFd, *found, status, refused); failure != 0) {
             error = error == 0 ? failure : error;
             continue;
         }
         if (refused) {
-            refusedLinks.emplace_back(name);
+            problems.refusedLinks.emplace_back(name);
             continue;
         }
-        if (!S_ISDIR(entry.FindData.st_mode) && !S_ISREG(entry.FindData.st_mode)) {
+        if (!S_ISDIR(status.st_mode) && !S_ISREG(status.st_mode)) {
             continue;
         }
-        entry.Attr = attributesOf(name, entry.FindData);
-        if ((entry.Attr & excluded) != 0) {
-            continue;
-        }
-        entry.Name = name;
-        entry.Size = static_cast<std::uint32_t>(entry.FindData.st_size);
-        entry.Time = DosDateTimeOf(entry.FindData.st_mtim).value_or(0);
-        entry.ExcludeAttr = excluded;
-        entries.push_back(std::move(entry));
+        entries.push_back({name,
+                           {kindOf(status.st_mode), status.st_mtim, static_cast<std::uint64_t>(status.st_size),
+                            status.st_dev, status.st_ino},
+                           name[0] == '.',
+                           (status.st_mode & S_IWUSR) == 0});
     }
-    std::sort(entries.begin(), entries.end(), [](const TSearchRec& a, const TSearchRec& b) { return a.Name < b.Name; });
+    if (error != 0) {
+        problems.firstError = std::error_code(error, std::generic_category());
+    }
     return entries;
 }
