@@ -10,12 +10,14 @@
 #include "TrustedOpen.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <random>
@@ -179,6 +181,27 @@ void ensureStillStaged(const StagedCopy& copy)
     }
 }
 
+// This process, for the names of its staged copies: asked once, and again in a forked child, since every
+// system call counts when a copy of a small file takes a handful.
+std::atomic<pid_t> knownProcess{0};
+
+void forgetProcess()
+{
+    knownProcess.store(0, std::memory_order_relaxed);
+}
+
+pid_t thisProcess()
+{
+    static const int forgottenInChildren = pthread_atfork(nullptr, nullptr, forgetProcess);
+    (void)forgottenInChildren;
+    pid_t process = knownProcess.load(std::memory_order_relaxed);
+    if (process == 0) {
+        process = getpid();
+        knownProcess.store(process, std::memory_order_relaxed);
+    }
+    return process;
+}
+
 } // namespace
 
 PosixFileServices::PosixFileServices(bool keepReplacedVersions)
@@ -328,19 +351,16 @@ int PosixFileServices::createTemporary(StagedCopy& copy, mode_t mode)
     static const mode_t mask = processUmask();
     constexpr int attempts = 100;
     for (int attempt = 1;; ++attempt) {
-        const std::string candidate = StagingName::make(StagingName::thisHost(), getpid(), runPart, ++temporaries);
+        const std::string candidate = StagingName::make(StagingName::thisHost(), thisProcess(), runPart, ++temporaries);
         FileDescriptor fd(openat(copy.staging->fd.get(), candidate.c_str(),
                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
         if (!fd.isOpen() && errno == EEXIST && attempt < attempts) {
             continue;
         }
-        struct stat status {};
-        if (!fd.isOpen() || fstat(fd.get(), &status) != 0) {
+        if (!fd.isOpen()) {
             ThrowSystemError(candidate);
         }
         copy.temporaryName = candidate;
-        copy.device = status.st_dev;
-        copy.inode = status.st_ino;
         if ((mode & mask) != 0 && fchmod(fd.get(), mode) != 0) {
             ThrowSystemError(candidate);
         }
@@ -387,6 +407,9 @@ void PosixFileServices::writeStagedCopy(int sourceFd, struct stat& status, Stage
     if (IsStrictlyEarlier(written.st_mtim, status.st_mtim) || IsStrictlyEarlier(status.st_mtim, written.st_mtim)) {
         throw CopyRefused(LastWriteNotKeptReason());
     }
+    // What publication checks the staged name against; taken here, where a look is needed anyway.
+    copy.device = written.st_dev;
+    copy.inode = written.st_ino;
     if (staged.close() != 0) {
         ThrowSystemError(copy.temporaryName);
     }
@@ -522,9 +545,12 @@ void PosixFileServices::discard(const StagedCopy& copy) noexcept
     if (!copy.staging || !copy.staging->fd.isOpen() || copy.temporaryName.empty()) {
         return;
     }
+    // A copy that failed before it was complete has no identity yet; its name is this run's alone.
+    const bool identified = copy.device != 0 || copy.inode != 0;
     struct stat status {};
-    if (fstatat(copy.staging->fd.get(), copy.temporaryName.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-        status.st_dev == copy.device && status.st_ino == copy.inode) {
+    if (!identified ||
+        (fstatat(copy.staging->fd.get(), copy.temporaryName.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+         status.st_dev == copy.device && status.st_ino == copy.inode)) {
         unlinkat(copy.staging->fd.get(), copy.temporaryName.c_str(), 0);
     }
 }
