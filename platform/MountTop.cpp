@@ -87,6 +87,11 @@ MountTop::MountTop(int folderFd, std::string_view folderPath)
         if (sameFolder || MountOf(parent->get(), "", AT_EMPTY_PATH) != mount) {
             break;
         }
+        // Deeper than any real tree: a file system whose ".." never reaches a top must not hold the run.
+        if (names.size() == 4096) {
+            errno = ELOOP;
+            ThrowSystemError("..");
+        }
         names.push_back(NameIn(parent->get(), here, TakeLastComponent(folderPath)));
         top = std::move(parent);
         here = above;

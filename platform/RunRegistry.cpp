@@ -106,7 +106,9 @@ std::vector<RunRegistry::Identity> RunRegistry::identityChain(int folderFd)
     }
     chain.push_back({status.st_dev, status.st_ino});
     FileDescriptor current;
-    for (;;) {
+    // Deeper than any real tree: a file system whose ".." never reaches the root must not hold the run.
+    constexpr std::size_t deepest = 4096;
+    while (chain.size() < deepest) {
         FileDescriptor parent(
             openat(current.isOpen() ? current.get() : folderFd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC));
         if (!parent.isOpen() || fstat(parent.get(), &status) != 0) {
@@ -119,6 +121,7 @@ std::vector<RunRegistry::Identity> RunRegistry::identityChain(int folderFd)
         chain.push_back(above);
         current = std::move(parent);
     }
+    return chain;
 }
 
 // Either writes, and one's folder is the other's or one of the folders above it.
