@@ -97,9 +97,9 @@ std::optional<RunRegistry::Registration> RunRegistry::enter(int folderFd, bool w
 // Through ".." from the open folder rather than by path, so that a link or a bind mount on the way counts
 // as what it is; above a mount's top, ".." leads into the mount above. A folder that cannot be searched
 // ends the chain there.
-std::vector<RunRegistry::Identity> RunRegistry::identityChain(int folderFd)
+std::vector<FolderId> RunRegistry::identityChain(int folderFd)
 {
-    std::vector<Identity> chain;
+    std::vector<FolderId> chain;
     struct stat status {};
     if (fstat(folderFd, &status) != 0) {
         return chain;
@@ -114,7 +114,7 @@ std::vector<RunRegistry::Identity> RunRegistry::identityChain(int folderFd)
         if (!parent.isOpen() || fstat(parent.get(), &status) != 0) {
             return chain;
         }
-        const Identity above{status.st_dev, status.st_ino};
+        const FolderId above{status.st_dev, status.st_ino};
         if (above == chain.back()) {
             return chain; // the root is its own parent
         }
@@ -146,7 +146,7 @@ RunRegistry::Registration RunRegistry::publish(const Entry& entry)
     }
     std::ostringstream text;
     text << header << '\n' << (entry.writes ? "writes" : "reads") << '\n';
-    for (const Identity& identity : entry.chain) {
+    for (const FolderId& identity : entry.chain) {
         text << identity.device << ' ' << identity.inode << '\n';
     }
     const std::string written = text.str();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Dirscan.h"
 #include "FileDescriptor.h"
 
 #include <sys/types.h>
@@ -42,18 +43,13 @@ public:
     const std::string& location() const { return path; }
 
 private:
-    struct Identity {
-        dev_t device = 0;
-        ino_t inode = 0;
-        bool operator==(const Identity&) const = default;
-    };
     // A held folder: whether its run writes into it, and its identity and that of each folder above it.
     struct Entry {
         bool writes = false;
-        std::vector<Identity> chain;
+        std::vector<FolderId> chain;
     };
 
-    static std::vector<Identity> identityChain(int folderFd);
+    static std::vector<FolderId> identityChain(int folderFd);
     static bool meet(const Entry& one, const Entry& other);
     Registration publish(const Entry& entry);
     bool meetsAnotherRun(const Entry& entry) const;
