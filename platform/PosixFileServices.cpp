@@ -344,7 +344,7 @@ void PosixFileServices::removeStaging(const FolderHandle& top, const FolderHandl
 
 // Created with the permission bits it is to have, so that only a umask that takes some away costs a chmod.
 // The name is this run's alone, even among runs of several computers that stage in one shared folder; O_EXCL
-// still passes over a name taken. The process is asked each time: a forked child is a run of its own.
+// still passes over a name taken. A forked child names its copies as a run of its own.
 // Names the temporary only once it exists, so that a failure never removes what it did not create.
 int PosixFileServices::createTemporary(StagedCopy& copy, mode_t mode)
 {
