@@ -1,11 +1,11 @@
-#include "CliCommand.h"
-#include "CliUserInterface.h"
-#include "DryRunFileServices.h"
-#include "JournalArchive.h"
-#include "JournalText.h"
-#include "PosixFileServices.h"
-#include "StopOnSignals.h"
-#include "SyncEngine.h"
+#include "cli/CliCommand.h"
+#include "cli/CliUserInterface.h"
+#include "cli/StopOnSignals.h"
+#include "engine/JournalText.h"
+#include "engine/SyncEngine.h"
+#include "platform/DryRunFileServices.h"
+#include "platform/posix/JournalArchive.h"
+#include "platform/posix/PosixFileServices.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "CliUserInterface.h"
+#include "cli/CliUserInterface.h"
 
 #include <cerrno>
 

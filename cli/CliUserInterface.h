@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SyncUserInterface.h"
+#include "engine/SyncUserInterface.h"
 
 #include <chrono>
 #include <functional>

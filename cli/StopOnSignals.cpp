@@ -1,5 +1,5 @@
-#include "StopOnSignals.h"
-#include "SyncEngine.h"
+#include "cli/StopOnSignals.h"
+#include "engine/SyncEngine.h"
 
 #include <unistd.h>
 

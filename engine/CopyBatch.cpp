@@ -1,5 +1,5 @@
-#include "CopyBatch.h"
-#include "JournalText.h"
+#include "engine/CopyBatch.h"
+#include "engine/JournalText.h"
 
 #include <algorithm>
 #include <iterator>

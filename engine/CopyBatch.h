@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FileServices.h"
-#include "SyncUserInterface.h"
-#include "WorkerPool.h"
+#include "engine/FileServices.h"
+#include "engine/SyncUserInterface.h"
+#include "engine/WorkerPool.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,5 +1,5 @@
-#include "CopyDecision.h"
-#include "DosDateTime.h"
+#include "engine/CopyDecision.h"
+#include "engine/DosDateTime.h"
 
 #include <cerrno>
 

@@ -1,7 +1,7 @@
-#include "Dirscan.h"
-#include "DosDateTime.h"
-#include "LinkNotFollowed.h"
-#include "NameMask.h"
+#include "engine/Dirscan.h"
+#include "engine/DosDateTime.h"
+#include "engine/LinkNotFollowed.h"
+#include "engine/NameMask.h"
 
 #include <algorithm>
 #include <filesystem>

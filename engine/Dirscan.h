@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileServices.h"
+#include "engine/FileServices.h"
 
 #include <cstdint>
 #include <ctime>

@@ -1,4 +1,4 @@
-#include "DosDateTime.h"
+#include "engine/DosDateTime.h"
 
 namespace {
 

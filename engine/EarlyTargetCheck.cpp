@@ -1,5 +1,5 @@
-#include "EarlyTargetCheck.h"
-#include "CopyDecision.h"
+#include "engine/EarlyTargetCheck.h"
+#include "engine/CopyDecision.h"
 
 #include <chrono>
 

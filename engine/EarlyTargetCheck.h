@@ -1,10 +1,10 @@
 #pragma once
 
-#include "FileList.h"
-#include "FileServices.h"
-#include "FolderRoad.h"
-#include "SlownessGauge.h"
-#include "WorkerPool.h"
+#include "engine/FileList.h"
+#include "engine/FileServices.h"
+#include "engine/FolderRoad.h"
+#include "engine/SlownessGauge.h"
+#include "engine/WorkerPool.h"
 
 #include <condition_variable>
 #include <cstddef>

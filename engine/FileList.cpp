@@ -1,4 +1,4 @@
-#include "FileList.h"
+#include "engine/FileList.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "FileServices.h"
+#include "engine/FileServices.h"
 
 bool FileInfo::isSameVersion(const FileInfo& other) const
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FileDescriptor.h"
-#include "LinkNotFollowed.h"
+#include "engine/FileDescriptor.h"
+#include "engine/LinkNotFollowed.h"
 
 #include <sys/types.h>
 

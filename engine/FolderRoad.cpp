@@ -1,5 +1,5 @@
-#include "FolderRoad.h"
-#include "LinkNotFollowed.h"
+#include "engine/FolderRoad.h"
+#include "engine/LinkNotFollowed.h"
 
 #include <cerrno>
 #include <system_error>

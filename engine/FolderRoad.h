@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileServices.h"
+#include "engine/FileServices.h"
 
 #include <string>
 #include <string_view>

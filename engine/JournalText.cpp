@@ -1,4 +1,4 @@
-#include "JournalText.h"
+#include "engine/JournalText.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RunOutcome.h"
-#include "SyncMode.h"
+#include "engine/RunOutcome.h"
+#include "engine/SyncMode.h"
 
 #include <string>
 #include <string_view>

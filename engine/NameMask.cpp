@@ -1,4 +1,4 @@
-#include "NameMask.h"
+#include "engine/NameMask.h"
 
 #include <cstddef>
 

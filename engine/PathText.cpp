@@ -1,4 +1,4 @@
-#include "PathText.h"
+#include "engine/PathText.h"
 
 std::string StrTail(std::string_view Text, std::size_t From)
 {

@@ -1,7 +1,7 @@
-#include "SyncEngine.h"
-#include "CopyDecision.h"
-#include "JournalText.h"
-#include "PathText.h"
+#include "engine/SyncEngine.h"
+#include "engine/CopyDecision.h"
+#include "engine/JournalText.h"
+#include "engine/PathText.h"
 
 #include <cerrno>
 #include <chrono>

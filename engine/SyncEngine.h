@@ -1,17 +1,17 @@
 #pragma once
 
-#include "CopyBatch.h"
-#include "Dirscan.h"
-#include "EarlyTargetCheck.h"
-#include "FileList.h"
-#include "FileServices.h"
-#include "FolderRoad.h"
-#include "RunOutcome.h"
-#include "SlownessGauge.h"
-#include "SyncMode.h"
-#include "SyncUserInterface.h"
-#include "TargetLookAhead.h"
-#include "WorkerPool.h"
+#include "engine/CopyBatch.h"
+#include "engine/Dirscan.h"
+#include "engine/EarlyTargetCheck.h"
+#include "engine/FileList.h"
+#include "engine/FileServices.h"
+#include "engine/FolderRoad.h"
+#include "engine/RunOutcome.h"
+#include "engine/SlownessGauge.h"
+#include "engine/SyncMode.h"
+#include "engine/SyncUserInterface.h"
+#include "engine/TargetLookAhead.h"
+#include "engine/WorkerPool.h"
 
 #include <atomic>
 #include <map>

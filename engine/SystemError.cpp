@@ -1,4 +1,4 @@
-#include "SystemError.h"
+#include "engine/SystemError.h"
 
 #include <cerrno>
 

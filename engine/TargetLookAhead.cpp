@@ -1,4 +1,4 @@
-#include "TargetLookAhead.h"
+#include "engine/TargetLookAhead.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "FileList.h"
-#include "FileServices.h"
-#include "SlownessGauge.h"
-#include "WorkerPool.h"
+#include "engine/FileList.h"
+#include "engine/FileServices.h"
+#include "engine/SlownessGauge.h"
+#include "engine/WorkerPool.h"
 
 #include <cstddef>
 #include <deque>

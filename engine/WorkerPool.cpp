@@ -1,4 +1,4 @@
-#include "WorkerPool.h"
+#include "engine/WorkerPool.h"
 
 WorkerPool::WorkerPool(std::size_t count)
 {

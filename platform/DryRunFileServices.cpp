@@ -1,5 +1,5 @@
-#include "DryRunFileServices.h"
-#include "SystemError.h"
+#include "platform/DryRunFileServices.h"
+#include "engine/SystemError.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

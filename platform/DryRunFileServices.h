@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PosixFileServices.h"
+#include "platform/posix/PosixFileServices.h"
 
 // Reads the real file system and changes nothing on it. Folders it is asked to create are imagined, so a
 // dry run reports each of them once, as a real run would, and what would refuse a real run refuses it too:

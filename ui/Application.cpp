@@ -1,5 +1,5 @@
-#include "Application.h"
-#include "MessageBox.h"
+#include "ui/Application.h"
+#include "ui/MessageBox.h"
 
 #include <exception>
 

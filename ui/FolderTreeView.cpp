@@ -1,6 +1,6 @@
-#include "FolderTreeView.h"
-#include "MessageBox.h"
-#include "RenameWithoutReplacing.h"
+#include "ui/FolderTreeView.h"
+#include "platform/posix/RenameWithoutReplacing.h"
+#include "ui/MessageBox.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "JournalModel.h"
+#include "ui/JournalModel.h"
 
 int JournalModel::rowCount(const QModelIndex& parent) const
 {

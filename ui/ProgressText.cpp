@@ -1,4 +1,4 @@
-#include "ProgressText.h"
+#include "ui/ProgressText.h"
 
 namespace {
 

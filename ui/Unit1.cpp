@@ -1,9 +1,9 @@
-#include "Unit1.h"
-#include "FolderTreeView.h"
-#include "JournalText.h"
-#include "MessageBox.h"
-#include "ProgressText.h"
-#include "slogform.h"
+#include "ui/Unit1.h"
+#include "engine/JournalText.h"
+#include "ui/FolderTreeView.h"
+#include "ui/MessageBox.h"
+#include "ui/ProgressText.h"
+#include "ui/slogform.h"
 #include "ui_Unit1.h"
 
 #include <QCloseEvent>

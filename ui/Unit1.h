@@ -1,11 +1,11 @@
 #pragma once
 
-#include "JournalArchive.h"
-#include "PosixFileServices.h"
-#include "RunOutcome.h"
-#include "SyncEngine.h"
-#include "SyncMode.h"
-#include "WindowUserInterface.h"
+#include "engine/RunOutcome.h"
+#include "engine/SyncEngine.h"
+#include "engine/SyncMode.h"
+#include "platform/posix/JournalArchive.h"
+#include "platform/posix/PosixFileServices.h"
+#include "ui/WindowUserInterface.h"
 
 #include <QElapsedTimer>
 #include <QTimer>

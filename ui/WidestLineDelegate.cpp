@@ -1,5 +1,5 @@
-#include "WidestLineDelegate.h"
-#include "JournalModel.h"
+#include "ui/WidestLineDelegate.h"
+#include "ui/JournalModel.h"
 
 QSize WidestLineDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {

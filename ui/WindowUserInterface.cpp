@@ -1,6 +1,6 @@
-#include "WindowUserInterface.h"
-#include "Unit1.h"
-#include "slogform.h"
+#include "ui/WindowUserInterface.h"
+#include "ui/Unit1.h"
+#include "ui/slogform.h"
 
 #include <QApplication>
 

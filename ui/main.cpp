@@ -1,6 +1,6 @@
-#include "Application.h"
-#include "CommandLine.h"
-#include "Unit1.h"
+#include "ui/Application.h"
+#include "ui/CommandLine.h"
+#include "ui/Unit1.h"
 
 #include <QIcon>
 

@@ -1,6 +1,6 @@
-#include "slogform.h"
-#include "JournalModel.h"
-#include "WidestLineDelegate.h"
+#include "ui/slogform.h"
+#include "ui/JournalModel.h"
+#include "ui/WidestLineDelegate.h"
 #include "ui_slogform.h"
 
 #include <QAction>

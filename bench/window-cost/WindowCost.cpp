@@ -4,9 +4,9 @@
 // and prints how long a scroll step takes; run it under /usr/bin/time -v for the peak memory.
 // Usage: dossaro-window-cost DOSSARO_CLI [FILES] | dossaro-window-cost --journal LINES
 
-#include "Application.h"
-#include "Unit1.h"
-#include "slogform.h"
+#include "ui/Application.h"
+#include "ui/Unit1.h"
+#include "ui/slogform.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
-#include "CliUserInterface.h"
-#include "PosixFileServices.h"
-#include "SyncEngine.h"
-#include "TempTree.h"
+#include "cli/CliUserInterface.h"
+#include "engine/SyncEngine.h"
+#include "platform/posix/PosixFileServices.h"
+#include "tests/support/TempTree.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "CliProcess.h"
-#include "TempTree.h"
+#include "tests/cli/CliProcess.h"
+#include "tests/support/TempTree.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "CliCommand.h"
-#include "ScopedVariable.h"
-#include "TempTree.h"
+#include "cli/CliCommand.h"
+#include "tests/support/ScopedVariable.h"
+#include "tests/support/TempTree.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

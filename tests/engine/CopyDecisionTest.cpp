@@ -1,5 +1,5 @@
-#include "CopyDecision.h"
-#include "ScopedVariable.h"
+#include "engine/CopyDecision.h"
+#include "tests/support/ScopedVariable.h"
 
 #include <gtest/gtest.h>
 

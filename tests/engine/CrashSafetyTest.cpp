@@ -1,5 +1,5 @@
-#include "EngineFixture.h"
-#include "FaultyFileServices.h"
+#include "tests/engine/EngineFixture.h"
+#include "tests/engine/FaultyFileServices.h"
 
 #include <unistd.h>
 

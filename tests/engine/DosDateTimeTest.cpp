@@ -1,5 +1,5 @@
-#include "DosDateTime.h"
-#include "TempTree.h"
+#include "engine/DosDateTime.h"
+#include "tests/support/TempTree.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "EndedProcess.h"
-#include "PosixFileServices.h"
-#include "RecordingUserInterface.h"
-#include "ScopedVariable.h"
-#include "StagingName.h"
-#include "SyncEngine.h"
-#include "TempTree.h"
+#include "engine/SyncEngine.h"
+#include "platform/posix/PosixFileServices.h"
+#include "platform/posix/StagingName.h"
+#include "tests/support/EndedProcess.h"
+#include "tests/support/RecordingUserInterface.h"
+#include "tests/support/ScopedVariable.h"
+#include "tests/support/TempTree.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "FaultyFileServices.h"
+#include "tests/engine/FaultyFileServices.h"
 
 #include <unistd.h>
 

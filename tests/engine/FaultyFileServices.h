@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PosixFileServices.h"
+#include "platform/posix/PosixFileServices.h"
 
 #include <functional>
 #include <mutex>

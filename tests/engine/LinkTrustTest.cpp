@@ -1,5 +1,5 @@
-#include "EngineFixture.h"
-#include "ScratchMount.h"
+#include "tests/engine/EngineFixture.h"
+#include "tests/support/ScratchMount.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

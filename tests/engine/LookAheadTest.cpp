@@ -1,8 +1,8 @@
-#include "PosixFileServices.h"
-#include "RecordingUserInterface.h"
-#include "ScopedVariable.h"
-#include "SyncEngine.h"
-#include "TempTree.h"
+#include "engine/SyncEngine.h"
+#include "platform/posix/PosixFileServices.h"
+#include "tests/support/RecordingUserInterface.h"
+#include "tests/support/ScopedVariable.h"
+#include "tests/support/TempTree.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "AsUnprivilegedUser.h"
-#include "DryRunFileServices.h"
-#include "EngineFixture.h"
-#include "RunRegistry.h"
+#include "platform/DryRunFileServices.h"
+#include "platform/posix/RunRegistry.h"
+#include "tests/engine/EngineFixture.h"
+#include "tests/support/AsUnprivilegedUser.h"
 
 #include <sys/stat.h>
 

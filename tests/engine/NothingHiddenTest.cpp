@@ -1,6 +1,6 @@
-#include "AsUnprivilegedUser.h"
-#include "DryRunFileServices.h"
-#include "EngineFixture.h"
+#include "platform/DryRunFileServices.h"
+#include "tests/engine/EngineFixture.h"
+#include "tests/support/AsUnprivilegedUser.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
-#include "DryRunFileServices.h"
-#include "EngineFixture.h"
-#include "FaultyFileServices.h"
+#include "platform/DryRunFileServices.h"
+#include "tests/engine/EngineFixture.h"
+#include "tests/engine/FaultyFileServices.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,6 +1,6 @@
-#include "EngineFixture.h"
-#include "ScratchMount.h"
-#include "TrashList.h"
+#include "tests/engine/EngineFixture.h"
+#include "tests/support/ScratchMount.h"
+#include "tests/support/TrashList.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "PathText.h"
+#include "engine/PathText.h"
 
 #include <gtest/gtest.h>
 

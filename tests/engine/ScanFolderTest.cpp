@@ -1,6 +1,6 @@
-#include "Dirscan.h"
-#include "FaultyFileServices.h"
-#include "TempTree.h"
+#include "engine/Dirscan.h"
+#include "tests/engine/FaultyFileServices.h"
+#include "tests/support/TempTree.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>

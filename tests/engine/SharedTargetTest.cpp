@@ -1,6 +1,6 @@
-#include "EngineFixture.h"
-#include "FaultyFileServices.h"
-#include "SlowfsMount.h"
+#include "tests/engine/EngineFixture.h"
+#include "tests/engine/FaultyFileServices.h"
+#include "tests/support/SlowfsMount.h"
 
 #include <algorithm>
 #include <chrono>

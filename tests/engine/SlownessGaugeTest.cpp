@@ -1,4 +1,4 @@
-#include "SlownessGauge.h"
+#include "engine/SlownessGauge.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "FreedesktopTrash.h"
-#include "FileDescriptor.h"
-#include "ScopedVariable.h"
-#include "ScratchMount.h"
-#include "ShellCommand.h"
-#include "TempTree.h"
-#include "TrashList.h"
+#include "platform/posix/FreedesktopTrash.h"
+#include "engine/FileDescriptor.h"
+#include "tests/support/ScopedVariable.h"
+#include "tests/support/ScratchMount.h"
+#include "tests/support/ShellCommand.h"
+#include "tests/support/TempTree.h"
+#include "tests/support/TrashList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "StagingFolder.h"
-#include "FileDescriptor.h"
-#include "TempTree.h"
+#include "platform/posix/StagingFolder.h"
+#include "engine/FileDescriptor.h"
+#include "tests/support/TempTree.h"
 
 #include <gtest/gtest.h>
 

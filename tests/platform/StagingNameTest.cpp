@@ -1,5 +1,5 @@
-#include "StagingName.h"
-#include "EndedProcess.h"
+#include "platform/posix/StagingName.h"
+#include "tests/support/EndedProcess.h"
 
 #include <gtest/gtest.h>
 

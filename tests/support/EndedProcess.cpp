@@ -1,4 +1,4 @@
-#include "EndedProcess.h"
+#include "tests/support/EndedProcess.h"
 
 #include <sys/wait.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "RecordingUserInterface.h"
+#include "tests/support/RecordingUserInterface.h"
 
 void RecordingUserInterface::setBusyCursor(bool on)
 {

@@ -1,4 +1,4 @@
-#include "ScopedVariable.h"
+#include "tests/support/ScopedVariable.h"
 
 #include <cstdlib>
 #include <ctime>

@@ -1,5 +1,5 @@
-#include "ScratchMount.h"
-#include "ShellCommand.h"
+#include "tests/support/ScratchMount.h"
+#include "tests/support/ShellCommand.h"
 
 #include <sys/mount.h>
 

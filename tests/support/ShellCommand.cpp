@@ -1,4 +1,4 @@
-#include "ShellCommand.h"
+#include "tests/support/ShellCommand.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,5 +1,5 @@
-#include "SlowfsMount.h"
-#include "ShellCommand.h"
+#include "tests/support/SlowfsMount.h"
+#include "tests/support/ShellCommand.h"
 
 #include <sys/mount.h>
 #include <unistd.h>

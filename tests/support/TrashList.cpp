@@ -1,5 +1,5 @@
-#include "TrashList.h"
-#include "ShellCommand.h"
+#include "tests/support/TrashList.h"
+#include "tests/support/ShellCommand.h"
 
 #include <algorithm>
 #include <sstream>

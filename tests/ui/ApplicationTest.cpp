@@ -1,7 +1,7 @@
-#include "Application.h"
-#include "FolderFixture.h"
-#include "ModalBoxAnswerer.h"
-#include "Unit1.h"
+#include "ui/Application.h"
+#include "tests/ui/FolderFixture.h"
+#include "tests/ui/ModalBoxAnswerer.h"
+#include "ui/Unit1.h"
 
 #include <QLabel>
 #include <QPushButton>

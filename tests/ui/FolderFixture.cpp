@@ -1,4 +1,4 @@
-#include "FolderFixture.h"
+#include "tests/ui/FolderFixture.h"
 
 #include <QDir>
 #include <QDirIterator>

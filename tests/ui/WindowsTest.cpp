@@ -1,11 +1,11 @@
-#include "Application.h"
-#include "FolderFixture.h"
-#include "FolderTreeView.h"
-#include "JournalModel.h"
-#include "ModalBoxAnswerer.h"
-#include "ProgressText.h"
-#include "Unit1.h"
-#include "slogform.h"
+#include "tests/ui/FolderFixture.h"
+#include "tests/ui/ModalBoxAnswerer.h"
+#include "ui/Application.h"
+#include "ui/FolderTreeView.h"
+#include "ui/JournalModel.h"
+#include "ui/ProgressText.h"
+#include "ui/Unit1.h"
+#include "ui/slogform.h"
 
 #include <QDir>
 #include <QFileSystemModel>

@@ -1,5 +1,5 @@
-#include "FolderListing.h"
-#include "TrustedOpen.h"
+#include "platform/posix/FolderListing.h"
+#include "platform/posix/TrustedOpen.h"
 
 #include <dirent.h>
 #include <fcntl.h>

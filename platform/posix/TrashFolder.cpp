@@ -1,6 +1,6 @@
-#include "TrashFolder.h"
-#include "SystemError.h"
-#include "XdgFolder.h"
+#include "platform/posix/TrashFolder.h"
+#include "engine/SystemError.h"
+#include "platform/posix/XdgFolder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
-#include "TrustedOpen.h"
-#include "FileDescriptor.h"
-#include "LinkNotFollowed.h"
+#include "platform/posix/TrustedOpen.h"
+#include "engine/FileDescriptor.h"
+#include "engine/LinkNotFollowed.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,5 +1,5 @@
-#include "ContentCopy.h"
-#include "SystemError.h"
+#include "platform/posix/ContentCopy.h"
+#include "engine/SystemError.h"
 
 #include <unistd.h>
 

@@ -1,12 +1,12 @@
-#include "FreedesktopTrash.h"
-#include "MountTop.h"
-#include "PathText.h"
-#include "RenameWithoutReplacing.h"
-#include "SystemError.h"
-#include "TrashFolder.h"
-#include "TrashInfoFile.h"
-#include "TrashInfoText.h"
-#include "VersionCopy.h"
+#include "platform/posix/FreedesktopTrash.h"
+#include "engine/PathText.h"
+#include "engine/SystemError.h"
+#include "platform/posix/MountTop.h"
+#include "platform/posix/RenameWithoutReplacing.h"
+#include "platform/posix/TrashFolder.h"
+#include "platform/posix/TrashInfoFile.h"
+#include "platform/posix/TrashInfoText.h"
+#include "platform/posix/VersionCopy.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
-#include "MountTop.h"
-#include "MountIdentity.h"
-#include "SystemError.h"
+#include "platform/posix/MountTop.h"
+#include "engine/SystemError.h"
+#include "platform/posix/MountIdentity.h"
 
 #include <dirent.h>
 #include <fcntl.h>

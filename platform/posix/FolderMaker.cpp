@@ -1,5 +1,5 @@
-#include "FolderMaker.h"
-#include "SystemError.h"
+#include "platform/posix/FolderMaker.h"
+#include "engine/SystemError.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FileServices.h"
-#include "FreedesktopTrash.h"
-#include "RunRegistry.h"
+#include "engine/FileServices.h"
+#include "platform/posix/FreedesktopTrash.h"
+#include "platform/posix/RunRegistry.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "StagingName.h"
+#include "platform/posix/StagingName.h"
 
 #include <signal.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "XdgFolder.h"
+#include "platform/posix/XdgFolder.h"
 
 #include <pwd.h>
 #include <unistd.h>

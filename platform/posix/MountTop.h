@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileDescriptor.h"
+#include "engine/FileDescriptor.h"
 
 #include <memory>
 #include <string>

@@ -1,4 +1,4 @@
-#include "TrashInfoText.h"
+#include "platform/posix/TrashInfoText.h"
 
 #include <climits>
 

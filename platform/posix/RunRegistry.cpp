@@ -1,4 +1,4 @@
-#include "RunRegistry.h"
+#include "platform/posix/RunRegistry.h"
 
 #include <dirent.h>
 #include <fcntl.h>

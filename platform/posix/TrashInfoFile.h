@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TrashFolder.h"
+#include "platform/posix/TrashFolder.h"
 
 #include <string>
 #include <string_view>

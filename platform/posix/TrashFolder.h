@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FileDescriptor.h"
-#include "FolderMaker.h"
-#include "MountIdentity.h"
+#include "engine/FileDescriptor.h"
+#include "platform/posix/FolderMaker.h"
+#include "platform/posix/MountIdentity.h"
 
 #include <sys/types.h>
 

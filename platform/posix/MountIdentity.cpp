@@ -1,5 +1,5 @@
-#include "MountIdentity.h"
-#include "SystemError.h"
+#include "platform/posix/MountIdentity.h"
+#include "engine/SystemError.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,13 +1,13 @@
-#include "PosixFileServices.h"
-#include "ContentCopy.h"
-#include "DosDateTime.h"
-#include "FolderListing.h"
-#include "JournalText.h"
-#include "MountPoints.h"
-#include "StagingFolder.h"
-#include "StagingName.h"
-#include "SystemError.h"
-#include "TrustedOpen.h"
+#include "platform/posix/PosixFileServices.h"
+#include "engine/DosDateTime.h"
+#include "engine/JournalText.h"
+#include "engine/SystemError.h"
+#include "platform/posix/ContentCopy.h"
+#include "platform/posix/FolderListing.h"
+#include "platform/posix/MountPoints.h"
+#include "platform/posix/StagingFolder.h"
+#include "platform/posix/StagingName.h"
+#include "platform/posix/TrustedOpen.h"
 
 #include <fcntl.h>
 #include <pthread.h>

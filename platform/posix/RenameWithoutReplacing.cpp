@@ -1,4 +1,4 @@
-#include "RenameWithoutReplacing.h"
+#include "platform/posix/RenameWithoutReplacing.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

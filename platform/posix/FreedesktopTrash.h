@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MountIdentity.h"
+#include "platform/posix/MountIdentity.h"
 
 #include <map>
 #include <memory>

@@ -1,5 +1,5 @@
-#include "JournalArchive.h"
-#include "XdgFolder.h"
+#include "platform/posix/JournalArchive.h"
+#include "platform/posix/XdgFolder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Dirscan.h"
-#include "FileDescriptor.h"
+#include "engine/Dirscan.h"
+#include "engine/FileDescriptor.h"
 
 #include <sys/types.h>
 

@@ -1,7 +1,7 @@
-#include "VersionCopy.h"
-#include "ContentCopy.h"
-#include "FileDescriptor.h"
-#include "SystemError.h"
+#include "platform/posix/VersionCopy.h"
+#include "engine/FileDescriptor.h"
+#include "engine/SystemError.h"
+#include "platform/posix/ContentCopy.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>

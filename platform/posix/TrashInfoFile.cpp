@@ -1,6 +1,6 @@
-#include "TrashInfoFile.h"
-#include "SystemError.h"
-#include "TrashInfoText.h"
+#include "platform/posix/TrashInfoFile.h"
+#include "engine/SystemError.h"
+#include "platform/posix/TrashInfoText.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "MountPoints.h"
+#include "platform/posix/MountPoints.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,8 +1,8 @@
-#include "StagingFolder.h"
-#include "FileDescriptor.h"
-#include "FolderMaker.h"
-#include "StagingName.h"
-#include "SystemError.h"
+#include "platform/posix/StagingFolder.h"
+#include "engine/FileDescriptor.h"
+#include "engine/SystemError.h"
+#include "platform/posix/FolderMaker.h"
+#include "platform/posix/StagingName.h"
 
 #include <dirent.h>
 #include <fcntl.h>
