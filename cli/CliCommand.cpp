@@ -1,13 +1,11 @@
 #include "cli/CliCommand.h"
 #include "cli/CliUserInterface.h"
 #include "cli/StopOnSignals.h"
+#include "engine/DryRunFileServices.h"
 #include "engine/JournalText.h"
 #include "engine/SyncEngine.h"
-#include "platform/DryRunFileServices.h"
-#include "platform/posix/JournalArchive.h"
-#include "platform/posix/PosixFileServices.h"
-
-#include <sys/stat.h>
+#include "platform/JournalArchive.h"
+#include "platform/NativeFileServices.h"
 
 #include <cerrno>
 #include <map>
@@ -103,15 +101,22 @@ std::optional<Request> parse(const std::vector<std::string>& arguments)
 
 // The first pass reads this folder: a name that leads nowhere is more likely a typing error than an
 // empty tree, so nothing is done.
-bool firstSourceIsMissing(const Request& request, std::ostream& err)
+bool firstSourceIsMissing(const Request& request, FileServices& files, std::ostream& err)
 {
     const bool fromB = request.mode == UpdateAFromB;
     const std::string& source = fromB ? request.folderB : request.folderA;
-    struct stat status {};
-    const bool found = stat(source.c_str(), &status) == 0;
-    // One that exists but cannot be looked at is reported by the run, with its reason.
-    if (source.empty() || (found && S_ISDIR(status.st_mode)) || (!found && errno != ENOENT && errno != ENOTDIR)) {
+    if (source.empty()) {
         return false;
+    }
+    try {
+        if (files.openFolder(source)) {
+            return false;
+        }
+    } catch (const std::system_error& error) {
+        // One that exists but cannot be looked at is reported by the run, with its reason.
+        if (error.code() != std::errc::not_a_directory) {
+            return false;
+        }
     }
     err << "Répertoire " << (fromB ? 'B' : 'A') << " introuvable : " << VisibleText(source) << std::endl;
     return true;
@@ -159,7 +164,11 @@ int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
         err << usage << "Essayez « dossaro-cli --help ».\n";
         return exitNothingDone;
     }
-    if (firstSourceIsMissing(*request, err)) {
+    std::unique_ptr<FileServices> files = NativeFileServices(request->keepReplacedVersions);
+    if (request->dryRun) {
+        files = std::make_unique<DryRunFileServices>(std::move(files));
+    }
+    if (firstSourceIsMissing(*request, *files, err)) {
         return exitNothingDone;
     }
     CliUserInterface ui(out, err, showProgress);
@@ -168,9 +177,6 @@ int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
     if (!request->dryRun) {
         archive.emplace(ui);
     }
-    const std::unique_ptr<FileServices> files =
-        request->dryRun ? std::make_unique<DryRunFileServices>()
-                        : std::make_unique<PosixFileServices>(request->keepReplacedVersions);
     SyncEngine engine(archive ? static_cast<SyncUserInterface&>(*archive) : ui, *files);
     ui.whenOutputFails([&engine] { engine.requestStop(); });
     const StopOnSignals signals(engine);

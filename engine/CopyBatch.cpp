@@ -72,7 +72,7 @@ void CopyBatch::settle(Waiting& entry, Staging staging)
     if (staging.staged) {
         entry.copy->staged = std::move(*staging.staged);
         stagedBytes += entry.copy->staged.size;
-        unflushed.try_emplace(entry.copy->staged.staging->device, entry.copy->staged.staging);
+        unflushed.try_emplace(entry.copy->staged.staging->id.fileSystem, entry.copy->staged.staging);
         return;
     }
     entry.line = staging.failure ? CopyFailedLine(entry.copy->name, entry.targetLetter, *staging.failure) : "";
@@ -185,10 +185,10 @@ void CopyBatch::abandon() noexcept
 }
 
 // The reason when the staged data could not be made durable. Runs on a thread of its own.
-std::optional<std::string> CopyBatch::flushStaged(const std::map<dev_t, FolderHandle>& stagings)
+std::optional<std::string> CopyBatch::flushStaged(const std::map<FileSystemId, FolderHandle>& stagings)
 {
     try {
-        for (const auto& [device, staging] : stagings) {
+        for (const auto& [fileSystem, staging] : stagings) {
             files.flush(staging);
         }
     } catch (const std::system_error& error) {
@@ -199,7 +199,7 @@ std::optional<std::string> CopyBatch::flushStaged(const std::map<dev_t, FolderHa
 
 void CopyBatch::flushAll()
 {
-    for (const auto& [device, staging] : unflushed) {
+    for (const auto& [fileSystem, staging] : unflushed) {
         files.flush(staging);
     }
     renamedSinceFlush = false;
@@ -211,7 +211,7 @@ std::optional<std::string> CopyBatch::publishCopy(const WaitingCopy& copy)
     try {
         files.publish(copy.staged, copy.folder, copy.name, copy.replaced, copy.absolutePath);
     } catch (const CopyRefused& refusal) {
-        return refusal.what();
+        return RefusalReason(refusal);
     } catch (const std::system_error& error) {
         return error.code().message();
     }

@@ -68,7 +68,7 @@ private:
     void settlePending();
     void startWaiting(const WaitingCopy& copy);
     void publishFlushed(WorkerPool* helpers);
-    std::optional<std::string> flushStaged(const std::map<dev_t, FolderHandle>& stagings);
+    std::optional<std::string> flushStaged(const std::map<FileSystemId, FolderHandle>& stagings);
     void flushAll();
     std::optional<std::string> publishCopy(const WaitingCopy& copy);
     void write(const Waiting& waiting, const std::optional<std::string>& failureSoFar, bool published);
@@ -82,7 +82,7 @@ private:
     std::vector<Waiting> flushing;
     std::future<std::optional<std::string>> flushed;
     // The staging folder of each file system written to in this pass.
-    std::map<dev_t, FolderHandle> unflushed;
+    std::map<FileSystemId, FolderHandle> unflushed;
     std::uint64_t stagedBytes = 0;
     std::size_t heldFolders = 0;
     std::size_t pending = 0;

@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-CopyDecision DecideCopy(const timespec& sourceLastWrite, const FileInfo& target)
+CopyDecision DecideCopy(const FileTime& sourceLastWrite, const FileInfo& target)
 {
     switch (target.kind) {
     case FileInfo::Kind::Absent:

@@ -3,7 +3,6 @@
 #include "engine/FileServices.h"
 
 #include <cstdint>
-#include <ctime>
 
 // What a pass does with one source file, given what stands at the target's name. Every comparison of a
 // source with its target is made here, so that a rule about when a target is out of date goes in once.
@@ -16,4 +15,4 @@ struct CopyDecision {
 
 // Copy where nothing stands, Replace a regular file written in an earlier two-second step of UTC than
 // the source, Leave one as new or newer; anything else is refused, never replaced.
-CopyDecision DecideCopy(const timespec& sourceLastWrite, const FileInfo& target);
+CopyDecision DecideCopy(const FileTime& sourceLastWrite, const FileInfo& target);

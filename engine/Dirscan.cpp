@@ -10,19 +10,9 @@
 
 namespace {
 
-FolderId idOf(const FileInfo& info)
-{
-    return {info.device, info.inode};
-}
-
-FolderId idOf(const OpenFolder& folder)
-{
-    return {folder.device, folder.inode};
-}
-
 class FolderWalk {
 public:
-    FolderWalk(FileServices& services, const TFileFoundEvent& onFile, std::optional<FolderId> skip,
+    FolderWalk(FileServices& services, const TFileFoundEvent& onFile, std::optional<FileId> skip,
                const TFolderFailedEvent& onFailed, const TLinkRefusedEvent& onLinkRefused)
         : services(services)
         , onFile(onFile)
@@ -41,13 +31,13 @@ public:
             failed(folder, error.code());
         }
         if (top) {
-            road.push_back(idOf(*top));
+            road.push_back(top->id);
             ScanLevel(top, folder, mask);
         }
     }
 
 private:
-    bool mayEnter(const FolderId& id) const
+    bool mayEnter(const FileId& id) const
     {
         return id != skip && std::find(road.begin(), road.end(), id) == road.end();
     }
@@ -112,16 +102,16 @@ private:
             }
         }
         for (const FolderEntry& entry : entries) {
-            if (entry.info.kind != FileInfo::Kind::Folder || entry.hidden || !mayEnter(idOf(entry.info))) {
+            if (entry.info.kind != FileInfo::Kind::Folder || entry.hidden || !mayEnter(entry.info.id)) {
                 continue;
             }
             const FolderHandle child = openChild(handle, Folder, entry.name);
             // What was opened may have been swapped in since the listing: it is what the loop check must see.
-            if (!child || !mayEnter(idOf(*child))) {
+            if (!child || !mayEnter(child->id)) {
                 continue;
             }
             Folder.append(entry.name).push_back('/');
-            road.push_back(idOf(*child));
+            road.push_back(child->id);
             const bool goOn = ScanLevel(child, Folder, Mask);
             road.pop_back();
             if (!goOn) {
@@ -134,17 +124,17 @@ private:
 
     FileServices& services;
     const TFileFoundEvent& onFile;
-    const std::optional<FolderId> skip;
+    const std::optional<FileId> skip;
     const TFolderFailedEvent& onFailed;
     const TLinkRefusedEvent& onLinkRefused;
-    std::vector<FolderId> road;
+    std::vector<FileId> road;
     TSearchRec record;
 };
 
 } // namespace
 
 void ScanFolder(FileServices& Services, const std::string& StartFolder, const std::string& Mask,
-                const TFileFoundEvent& OnFile, std::optional<FolderId> skip, const TFolderFailedEvent& OnFolderFailed,
+                const TFileFoundEvent& OnFile, std::optional<FileId> skip, const TFolderFailedEvent& OnFolderFailed,
                 const TLinkRefusedEvent& OnLinkRefused)
 {
     std::error_code ignored;

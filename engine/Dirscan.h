@@ -3,7 +3,6 @@
 #include "engine/FileServices.h"
 
 #include <cstdint>
-#include <ctime>
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,7 +22,7 @@ struct TSearchRec {
     std::uint32_t Attr = 0;
     std::string Name;
     std::uint32_t ExcludeAttr = 0; // attribute bits that kept entries out of the listing
-    timespec LastWrite{};          // as the file system keeps it, links followed
+    FileTime LastWrite;            // as the file system keeps it, links followed
 };
 
 // Return false to stop the whole walk.
@@ -33,18 +32,11 @@ using TFolderFailedEvent = std::function<void(const std::string& Folder, const s
 // A symbolic link (its path) that was not followed, for it belongs to another user than the walk's and root.
 using TLinkRefusedEvent = std::function<void(const std::string& Path)>;
 
-// A folder as the file system knows it, whatever path reached it.
-struct FolderId {
-    dev_t device = 0;
-    ino_t inode = 0;
-    bool operator==(const FolderId&) const = default;
-};
-
 // Walks StartFolder through `Services` depth-first and hands OnFile every file whose name matches Mask: a folder's
 // files first, then its subfolders in name order. Hidden subfolders, the folder `skip` and folders already on the
 // current road (a link loop) are not entered, nor are links of another user (OnLinkRefused hears of them). Each folder
 // is reached from its parent's open folder, so paths of any length are walked. A start folder that does not exist holds
 // nothing; one that exists but cannot be read, and every folder below that cannot, goes to OnFolderFailed once.
 void ScanFolder(FileServices& Services, const std::string& StartFolder, const std::string& Mask,
-                const TFileFoundEvent& OnFile, std::optional<FolderId> skip = std::nullopt,
+                const TFileFoundEvent& OnFile, std::optional<FileId> skip = std::nullopt,
                 const TFolderFailedEvent& OnFolderFailed = {}, const TLinkRefusedEvent& OnLinkRefused = {});

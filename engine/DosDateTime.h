@@ -1,12 +1,13 @@
 #pragma once
 
+#include "engine/FileIdentity.h"
+
 #include <cstdint>
-#include <ctime>
 #include <optional>
 
 // A last-write time as a local DOS date-time (two-second steps); none outside the years 1980-2107.
-std::optional<std::uint32_t> DosDateTimeOf(const timespec& time);
+std::optional<std::uint32_t> DosDateTimeOf(const FileTime& time);
 
 // Whether `earlier` lies in an earlier two-second step of UTC seconds than `later`: the two-second
 // tolerance of FAT drives, whatever the local clock did in between.
-bool IsStrictlyEarlier(const timespec& earlier, const timespec& later);
+bool IsStrictlyEarlier(const FileTime& earlier, const FileTime& later);

@@ -42,7 +42,7 @@ private:
         std::string relative;
         std::size_t begin;
         std::vector<std::string> names;
-        std::vector<timespec> lastWrites;
+        std::vector<FileTime> lastWrites;
     };
 
     void handOver(const FileList& list, std::size_t end);

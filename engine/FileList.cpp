@@ -18,7 +18,7 @@ void FileList::clear()
     entries.clear();
 }
 
-void FileList::append(std::string_view folder, std::string_view name, const timespec& lastWrite)
+void FileList::append(std::string_view folder, std::string_view name, const FileTime& lastWrite)
 {
     if (folderEnds.empty() || piece(folders, folderEnds, folderEnds.size() - 1) != folder) {
         folders.append(folder);

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "engine/FileIdentity.h"
 #include <cstddef>
 #include <cstdint>
-#include <ctime>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,7 +14,7 @@
 class FileList {
 public:
     void clear();
-    void append(std::string_view folder, std::string_view name, const timespec& lastWrite);
+    void append(std::string_view folder, std::string_view name, const FileTime& lastWrite);
     std::size_t size() const { return entries.size(); }
     // The full path: folder and name.
     std::string operator[](std::size_t index) const;
@@ -21,13 +22,13 @@ public:
     std::string_view folder(std::size_t index) const;
     std::size_t folderNumber(std::size_t index) const { return entries[index].folder; }
     std::string_view name(std::size_t index) const;
-    const timespec& lastWrite(std::size_t index) const { return entries[index].lastWrite; }
+    const FileTime& lastWrite(std::size_t index) const { return entries[index].lastWrite; }
 
 private:
     struct Entry {
         std::size_t nameEnd;
         std::uint32_t folder;
-        timespec lastWrite;
+        FileTime lastWrite;
     };
 
     std::string folders;

@@ -1,15 +1,12 @@
 #pragma once
 
-#include "engine/FileDescriptor.h"
+#include "engine/CopyRefused.h"
+#include "engine/FileIdentity.h"
 #include "engine/LinkNotFollowed.h"
 
-#include <sys/types.h>
-
 #include <cstdint>
-#include <ctime>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -18,13 +15,15 @@
 struct FileInfo {
     enum class Kind { Absent, RegularFile, Folder, Other };
     Kind kind = Kind::Absent;
-    timespec lastWrite{};
+    FileTime lastWrite{};
     std::uint64_t size = 0;
-    dev_t device = 0;
-    ino_t inode = 0;
+    FileId id{};
 
     // The same version of the same file: nothing has written to it or replaced it.
-    bool isSameVersion(const FileInfo& other) const;
+    bool isSameVersion(const FileInfo& other) const
+    {
+        return kind == other.kind && id == other.id && size == other.size && lastWrite == other.lastWrite;
+    }
 };
 
 // One folder or regular file of a folder listing, links followed.
@@ -43,29 +42,30 @@ struct ListingProblems {
 };
 
 // An open folder. Everything below it is reached relative to it, so paths of any length work and a
-// folder renamed during a run is still the one in hand. A dry run's imagined folders have no descriptor.
-struct OpenFolder {
-    FileDescriptor fd;
-    dev_t device = 0;
-    ino_t inode = 0;
+// folder renamed during a run is still the one in hand. Each implementation of FileServices derives its
+// own and is only ever given back its own.
+class Folder {
+public:
+    explicit Folder(FileId id)
+        : id(id)
+    {
+    }
+    virtual ~Folder() = default;
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+    const FileId id;
 };
-using FolderHandle = std::shared_ptr<const OpenFolder>;
+using FolderHandle = std::shared_ptr<const Folder>;
 
 // A copy written in full to a temporary of a staging folder, not yet visible under the target's name.
 struct StagedCopy {
     FolderHandle staging;
     std::string temporaryName;
     std::uint64_t size = 0;
-    timespec sourceLastWrite{}; // the source's time as copied
+    FileTime sourceLastWrite{}; // the source's time as copied
     // The temporary's own identity: the name must still stand for this very file when it is published.
-    dev_t device = 0;
-    ino_t inode = 0;
-};
-
-// A copy refused for a reason of the program's own (a journal text), not a system error.
-class CopyRefused : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
+    std::optional<FileId> id{};
 };
 
 // What keeps a folder held for a run; the folder is let go when it is dropped.
@@ -74,7 +74,10 @@ public:
     virtual ~FolderHold() = default;
 };
 
-// The file operations a run needs. System failures are thrown as std::system_error carrying errno.
+// The file operations a run needs. System failures are thrown as std::system_error carrying an errno
+// value in the generic category; the program's own refusals as CopyRefused and LinkNotFollowed.
+// lookUp, openSubfolder, stageCopy, flush, publish and discard may be called from several threads at once;
+// the others come from the run's thread.
 class FileServices {
 public:
     virtual ~FileServices() = default;

@@ -76,9 +76,9 @@ void FolderRoad::createTarget()
 
 const FolderHandle& FolderRoad::stagingTop() const
 {
-    const dev_t device = target()->device;
+    const FileSystemId fileSystem = target()->id.fileSystem;
     for (const Step& step : steps) {
-        if (step.target && step.target->device == device) {
+        if (step.target && step.target->id.fileSystem == fileSystem) {
             return step.target;
         }
     }

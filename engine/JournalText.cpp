@@ -100,29 +100,21 @@ std::string StopRequestedLine()
     return "Arrêt demandé.";
 }
 
-std::string TargetChangedReason()
+std::string RefusalReason(const CopyRefused& refusal)
 {
-    return "le fichier a été modifié pendant la synchronisation";
-}
-
-std::string SourceChangedReason()
-{
-    return "le fichier source a été modifié pendant la copie";
-}
-
-std::string LastWriteNotKeptReason()
-{
-    return "la date de dernière modification n'a pas pu être reportée";
-}
-
-std::string StagedCopyReplacedReason()
-{
-    return "la copie préparée a été remplacée par une autre";
-}
-
-std::string VersionNotKeptReason(std::string_view reason)
-{
-    return joined({"impossible de conserver l'ancienne version (", reason, ")"});
+    switch (refusal.reason()) {
+    case CopyRefused::Reason::TargetChanged:
+        return "le fichier a été modifié pendant la synchronisation";
+    case CopyRefused::Reason::SourceChanged:
+        return "le fichier source a été modifié pendant la copie";
+    case CopyRefused::Reason::LastWriteNotKept:
+        return "la date de dernière modification n'a pas pu être reportée";
+    case CopyRefused::Reason::StagedCopyReplaced:
+        return "la copie préparée a été remplacée par une autre";
+    case CopyRefused::Reason::VersionNotKept:
+        break;
+    }
+    return joined({"impossible de conserver l'ancienne version (", refusal.detail(), ")"});
 }
 
 std::string FolderReadFailedLine(std::string_view folder, std::string_view reason)

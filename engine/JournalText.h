@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CopyRefused.h"
 #include "engine/RunOutcome.h"
 #include "engine/SyncMode.h"
 
@@ -19,12 +20,8 @@ std::string FileUpdatedLine(std::string_view name, char targetLetter, char sourc
 std::string CopyFailedLine(std::string_view name, char targetLetter, std::string_view reason);
 std::string RunErrorLine(std::string_view message);
 std::string StopRequestedLine();
-// Reasons of copies refused to keep a file safe, for CopyFailedLine.
-std::string TargetChangedReason();
-std::string SourceChangedReason();
-std::string LastWriteNotKeptReason();
-std::string StagedCopyReplacedReason();
-std::string VersionNotKeptReason(std::string_view reason);
+// Why a copy was refused to keep a file safe, for CopyFailedLine.
+std::string RefusalReason(const CopyRefused& refusal);
 std::string FolderReadFailedLine(std::string_view folder, std::string_view reason);
 std::string FolderInUseText(char folderLetter, std::string_view path);
 std::string StatusText(SyncMode mode, const RunOutcome& outcome);

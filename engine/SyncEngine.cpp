@@ -94,8 +94,7 @@ bool SyncEngine::lockChosenFolders(SyncMode mode, const std::string& A, const st
             // Not readable: the pass that reads it says so.
         }
     }
-    const bool sameFolder = sides[0].folder && sides[1].folder && sides[0].folder->device == sides[1].folder->device &&
-                            sides[0].folder->inode == sides[1].folder->inode;
+    const bool sameFolder = sides[0].folder && sides[1].folder && sides[0].folder->id == sides[1].folder->id;
     for (const Side& side : sides) {
         const bool exclusive =
             writesInto(mode, side.letter) || (sameFolder && writesInto(mode, 'A' + 'B' - side.letter));
@@ -191,7 +190,7 @@ std::vector<EarlyTargetCheck::Finding> SyncEngine::scanSource(const std::string&
     if (target && workers > 1) {
         earlyCheck.emplace(fileServices, target, Source.size());
     }
-    const auto skip = target ? std::optional(FolderId{target->device, target->inode}) : std::nullopt;
+    const auto skip = target ? std::optional(target->id) : std::nullopt;
     ScanFolder(
         fileServices, Source, "*.*",
         [this](const std::string& Folder, const TSearchRec& Entry) { return CollectFile(Folder, Entry); }, skip,
@@ -312,7 +311,7 @@ Staging SyncEngine::stage(const FolderHandle& source, int sourceError, const std
         outcome.failure = LinkNotFollowedReason();
         return outcome;
     } catch (const CopyRefused& refusal) {
-        outcome.failure = refusal.what();
+        outcome.failure = RefusalReason(refusal);
         return outcome;
     } catch (const std::system_error& error) {
         // A source that vanished since the scan leaves its existing copy alone.
@@ -364,25 +363,26 @@ void SyncEngine::holdCreatedTop(const Pass& pass, bool topWasMissing)
 FolderHandle SyncEngine::stagingFor(Pass& pass)
 {
     const FolderHandle& top = pass.road.stagingTop();
-    auto found = pass.stagings.find(top->device);
+    auto found = pass.stagings.find(top->id.fileSystem);
     if (found != pass.stagings.end()) {
         return found->second.second;
     }
     // Opening may wait for another run: once a pass is enough to learn that it fails.
-    if (const auto failed = pass.stagingFailures.find(top->device); failed != pass.stagingFailures.end()) {
+    if (const auto failed = pass.stagingFailures.find(top->id.fileSystem); failed != pass.stagingFailures.end()) {
         throw failed->second;
     }
     try {
-        return pass.stagings.emplace(top->device, std::pair(top, fileServices.openStaging(top))).first->second.second;
+        return pass.stagings.emplace(top->id.fileSystem, std::pair(top, fileServices.openStaging(top)))
+            .first->second.second;
     } catch (const std::system_error& error) {
-        pass.stagingFailures.emplace(top->device, error);
+        pass.stagingFailures.emplace(top->id.fileSystem, error);
         throw;
     }
 }
 
 void SyncEngine::endPass(Pass& pass) noexcept
 {
-    for (const auto& [device, staging] : pass.stagings) {
+    for (const auto& [fileSystem, staging] : pass.stagings) {
         fileServices.removeStaging(staging.first, staging.second);
     }
     pass.stagings.clear();

@@ -63,9 +63,9 @@ private:
         std::optional<WorkerPool> copiers;
         SlownessGauge copySlowness;
         // For each file system written to: the folder holding its staging folder, and that folder.
-        std::map<dev_t, std::pair<FolderHandle, FolderHandle>> stagings;
+        std::map<FileSystemId, std::pair<FolderHandle, FolderHandle>> stagings;
         // And those whose staging folder could not be opened, with why.
-        std::map<dev_t, std::system_error> stagingFailures;
+        std::map<FileSystemId, std::system_error> stagingFailures;
     };
 
     bool lockChosenFolders(SyncMode mode, const std::string& A, const std::string& B);

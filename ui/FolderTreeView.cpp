@@ -1,5 +1,5 @@
 #include "ui/FolderTreeView.h"
-#include "platform/posix/RenameWithoutReplacing.h"
+#include "platform/FolderRename.h"
 #include "ui/MessageBox.h"
 
 #include <QDesktopServices>
@@ -11,10 +11,8 @@
 #include <QMenu>
 #include <QUrl>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 
 namespace {
@@ -36,11 +34,9 @@ QString Rename(const QString& from, const QString& to, const QString& newName)
     if (newName.contains(u'/')) {
         return QStringLiteral("un nom ne peut pas contenir « / »");
     }
-    if (!RenameWithoutReplacing(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD,
-                                QFile::encodeName(to).constData())) {
-        return QString::fromLocal8Bit(std::strerror(errno));
-    }
-    return {};
+    const std::error_code error =
+        RenameFolder(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString());
+    return error ? QString::fromLocal8Bit(error.message()) : QString();
 }
 
 } // namespace

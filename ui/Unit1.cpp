@@ -146,7 +146,7 @@ void TForm1::SyncFolders(SyncMode mode)
     LogForm->setRunning(true);
     sinceProgress.invalidate();
     archive = std::make_unique<JournalArchive>(windowUi);
-    files = std::make_unique<PosixFileServices>();
+    files = NativeFileServices();
     engine = std::make_unique<SyncEngine>(*archive, *files);
     // The run is given its folders as they are now and never waits for the window: a refusal comes back
     // in its outcome and is shown once the run has ended.

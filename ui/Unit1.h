@@ -3,8 +3,8 @@
 #include "engine/RunOutcome.h"
 #include "engine/SyncEngine.h"
 #include "engine/SyncMode.h"
-#include "platform/posix/JournalArchive.h"
-#include "platform/posix/PosixFileServices.h"
+#include "platform/JournalArchive.h"
+#include "platform/NativeFileServices.h"
 #include "ui/WindowUserInterface.h"
 
 #include <QElapsedTimer>
@@ -61,7 +61,7 @@ private:
     WindowUserInterface windowUi;
     // One of each per run: a stop asked for as a run ends cannot stop the next one, the run's journal
     // file is closed when it ends, and a trash emptied or removed meanwhile is found afresh.
-    std::unique_ptr<PosixFileServices> files;
+    std::unique_ptr<FileServices> files;
     std::unique_ptr<JournalArchive> archive;
     std::unique_ptr<SyncEngine> engine;
     QThread* worker = nullptr;

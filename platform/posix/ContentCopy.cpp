@@ -1,5 +1,5 @@
 #include "platform/posix/ContentCopy.h"
-#include "engine/SystemError.h"
+#include "platform/posix/SystemError.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,5 @@
 #include "platform/posix/FolderListing.h"
+#include "platform/posix/PosixFolder.h"
 #include "platform/posix/TrustedOpen.h"
 
 #include <dirent.h>
@@ -14,11 +15,6 @@ namespace {
 struct DirCloser {
     void operator()(DIR* dir) const { closedir(dir); }
 };
-
-FileInfo::Kind kindOf(mode_t mode)
-{
-    return S_ISDIR(mode) ? FileInfo::Kind::Folder : FileInfo::Kind::RegularFile;
-}
 
 // Following trusted links: a link to a folder is a folder. Returns the errno of an entry that cannot be
 // examined, 0 for one that can or that is nothing to report (a dangling link, a name gone since). A link of
@@ -93,11 +89,7 @@ std::vector<FolderEntry> ListFolder(int folderFd, ListingProblems& problems)
         if (!S_ISDIR(status.st_mode) && !S_ISREG(status.st_mode)) {
             continue;
         }
-        entries.push_back({name,
-                           {kindOf(status.st_mode), status.st_mtim, static_cast<std::uint64_t>(status.st_size),
-                            status.st_dev, status.st_ino},
-                           name[0] == '.',
-                           (status.st_mode & S_IWUSR) == 0});
+        entries.push_back({name, InfoOf(status), name[0] == '.', (status.st_mode & S_IWUSR) == 0});
     }
     if (error != 0) {
         problems.firstError = std::error_code(error, std::generic_category());

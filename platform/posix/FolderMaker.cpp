@@ -1,5 +1,5 @@
 #include "platform/posix/FolderMaker.h"
-#include "engine/SystemError.h"
+#include "platform/posix/SystemError.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "platform/posix/JournalArchive.h"
+#include "platform/JournalArchive.h"
 #include "platform/posix/XdgFolder.h"
 
 #include <fcntl.h>

@@ -1,5 +1,5 @@
 #include "platform/posix/MountIdentity.h"
-#include "engine/SystemError.h"
+#include "platform/posix/SystemError.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

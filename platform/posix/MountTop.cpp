@@ -1,6 +1,6 @@
 #include "platform/posix/MountTop.h"
-#include "engine/SystemError.h"
 #include "platform/posix/MountIdentity.h"
+#include "platform/posix/SystemError.h"
 
 #include <dirent.h>
 #include <fcntl.h>

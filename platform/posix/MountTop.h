@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/FileDescriptor.h"
+#include "platform/posix/FileDescriptor.h"
 
 #include <memory>
 #include <string>

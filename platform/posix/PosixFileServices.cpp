@@ -1,12 +1,12 @@
 #include "platform/posix/PosixFileServices.h"
 #include "engine/DosDateTime.h"
-#include "engine/JournalText.h"
-#include "engine/SystemError.h"
 #include "platform/posix/ContentCopy.h"
 #include "platform/posix/FolderListing.h"
 #include "platform/posix/MountPoints.h"
+#include "platform/posix/PosixFolder.h"
 #include "platform/posix/StagingFolder.h"
 #include "platform/posix/StagingName.h"
+#include "platform/posix/SystemError.h"
 #include "platform/posix/TrustedOpen.h"
 
 #include <fcntl.h>
@@ -68,17 +68,6 @@ mode_t processUmask()
     return mask;
 }
 
-FileInfo::Kind kindOf(mode_t mode)
-{
-    return S_ISREG(mode) ? FileInfo::Kind::RegularFile : S_ISDIR(mode) ? FileInfo::Kind::Folder : FileInfo::Kind::Other;
-}
-
-FileInfo infoOf(const struct stat& status)
-{
-    return {kindOf(status.st_mode), status.st_mtim, static_cast<std::uint64_t>(status.st_size), status.st_dev,
-            status.st_ino};
-}
-
 FolderHandle folderOf(int fd, const std::string& what)
 {
     FileDescriptor owned(fd);
@@ -86,7 +75,7 @@ FolderHandle folderOf(int fd, const std::string& what)
     if (!owned.isOpen() || fstat(owned.get(), &status) != 0) {
         ThrowSystemError(what);
     }
-    return std::make_shared<const OpenFolder>(OpenFolder{std::move(owned), status.st_dev, status.st_ino});
+    return std::make_shared<const PosixFolder>(std::move(owned), status);
 }
 
 constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
@@ -117,11 +106,11 @@ bool changed(const struct stat& before, const struct stat& after)
 // a regular file.
 FileDescriptor openSource(const FolderHandle& folder, const std::string& name, struct stat& status)
 {
-    if (!folder || !folder->fd.isOpen()) {
+    if (DescriptorOf(folder) < 0) {
         errno = ENOENT;
         ThrowSystemError(name);
     }
-    FileDescriptor source(OpenTrusted(folder->fd.get(), name, O_RDONLY | O_NONBLOCK | O_NOCTTY));
+    FileDescriptor source(OpenTrusted(DescriptorOf(folder), name, O_RDONLY | O_NONBLOCK | O_NOCTTY));
     if (!source.isOpen() || fstat(source.get(), &status) != 0) {
         ThrowSystemError(name);
     }
@@ -140,7 +129,7 @@ FileDescriptor openSource(const FolderHandle& folder, const std::string& name, s
 mode_t folderModeLike(const FolderHandle& like)
 {
     struct stat status {};
-    if (!like || !like->fd.isOpen() || fstat(like->fd.get(), &status) != 0) {
+    if (DescriptorOf(like) < 0 || fstat(DescriptorOf(like), &status) != 0) {
         return 0777;
     }
     return (status.st_mode & 0777) | S_IRWXU;
@@ -154,7 +143,7 @@ public:
         , registration(std::move(registration))
     {
     }
-    ~PosixFolderHold() override { flock(folder->fd.get(), LOCK_UN); }
+    ~PosixFolderHold() override { flock(DescriptorOf(folder), LOCK_UN); }
 
 private:
     FolderHandle folder;
@@ -173,11 +162,11 @@ std::uint64_t randomNumber()
 void ensureStillStaged(const StagedCopy& copy)
 {
     struct stat status {};
-    if (fstatat(copy.staging->fd.get(), copy.temporaryName.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (fstatat(DescriptorOf(copy.staging), copy.temporaryName.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
         ThrowSystemError(copy.temporaryName);
     }
-    if (status.st_dev != copy.device || status.st_ino != copy.inode) {
-        throw CopyRefused(StagedCopyReplacedReason());
+    if (IdOf(status) != copy.id) {
+        throw CopyRefused(CopyRefused::Reason::StagedCopyReplaced);
     }
 }
 
@@ -237,10 +226,10 @@ FolderHandle PosixFileServices::createFolderPath(const std::string& path, const 
 
 FolderHandle PosixFileServices::openSubfolder(const FolderHandle& parent, const std::string& name)
 {
-    if (!parent || !parent->fd.isOpen()) {
+    if (DescriptorOf(parent) < 0) {
         return nullptr;
     }
-    const int fd = OpenTrusted(parent->fd.get(), name, folderFlags);
+    const int fd = OpenTrusted(DescriptorOf(parent), name, folderFlags);
     if (fd < 0 && errno == ENOENT) {
         return nullptr;
     }
@@ -250,11 +239,11 @@ FolderHandle PosixFileServices::openSubfolder(const FolderHandle& parent, const 
 FolderHandle PosixFileServices::createSubfolder(const FolderHandle& parent, const std::string& name,
                                                 const FolderHandle& like)
 {
-    if (mkdirat(parent->fd.get(), name.c_str(), folderModeLike(like)) != 0 && errno != EEXIST) {
+    if (mkdirat(DescriptorOf(parent), name.c_str(), folderModeLike(like)) != 0 && errno != EEXIST) {
         ThrowSystemError(name);
     }
     // Something else may stand there: only a folder will do.
-    const int fd = OpenTrusted(parent->fd.get(), name, folderFlags);
+    const int fd = OpenTrusted(DescriptorOf(parent), name, folderFlags);
     if (fd < 0 && errno == ENOTDIR) {
         errno = EEXIST;
     }
@@ -268,10 +257,10 @@ FileInfo PosixFileServices::lookUp(const FolderHandle& folder, const std::string
 
 std::vector<FolderEntry> PosixFileServices::listFolder(const FolderHandle& folder, ListingProblems& problems)
 {
-    if (!folder || !folder->fd.isOpen()) {
+    if (DescriptorOf(folder) < 0) {
         return {};
     }
-    return ListFolder(folder->fd.get(), problems);
+    return ListFolder(DescriptorOf(folder), problems);
 }
 
 // A network file system answers a look-up with the attributes too: taking them as they come
@@ -279,18 +268,18 @@ std::vector<FolderEntry> PosixFileServices::listFolder(const FolderHandle& folde
 // again in full (AT_STATX_SYNC_AS_STAT), so nothing is ever replaced on the strength of a stale answer.
 FileInfo PosixFileServices::examine(const FolderHandle& folder, const std::string& name, int sync)
 {
-    if (!folder || !folder->fd.isOpen()) {
+    if (DescriptorOf(folder) < 0) {
         return {};
     }
     struct stat status {};
-    if (statAt(folder->fd.get(), name, status, AT_SYMLINK_NOFOLLOW | sync) != 0) {
+    if (statAt(DescriptorOf(folder), name, status, AT_SYMLINK_NOFOLLOW | sync) != 0) {
         if (errno == ENOENT) {
             return {};
         }
         ThrowSystemError(name);
     }
     if (S_ISLNK(status.st_mode)) {
-        const FileDescriptor target(OpenTrusted(folder->fd.get(), name, O_PATH));
+        const FileDescriptor target(OpenTrusted(DescriptorOf(folder), name, O_PATH));
         if (!target.isOpen()) {
             if (errno == ENOENT) {
                 return {FileInfo::Kind::Other}; // a dangling link
@@ -301,7 +290,7 @@ FileInfo PosixFileServices::examine(const FolderHandle& folder, const std::strin
             ThrowSystemError(name);
         }
     }
-    return infoOf(status);
+    return InfoOf(status);
 }
 
 // The lock on the folder itself is seen also by runs of other computers where the file system passes
@@ -309,12 +298,12 @@ FileInfo PosixFileServices::examine(const FolderHandle& folder, const std::strin
 std::unique_ptr<FolderHold> PosixFileServices::holdFolder(const FolderHandle& folder, bool exclusive)
 {
     // A file system without locks cannot tell of another run either.
-    if (flock(folder->fd.get(), (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    if (flock(DescriptorOf(folder), (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
         return nullptr;
     }
-    std::optional<RunRegistry::Registration> registration = runs.enter(folder->fd.get(), exclusive);
+    std::optional<RunRegistry::Registration> registration = runs.enter(DescriptorOf(folder), exclusive);
     if (!registration) {
-        flock(folder->fd.get(), LOCK_UN);
+        flock(DescriptorOf(folder), LOCK_UN);
         return nullptr;
     }
     return std::make_unique<PosixFolderHold>(folder, std::move(*registration));
@@ -323,9 +312,9 @@ std::unique_ptr<FolderHold> PosixFileServices::holdFolder(const FolderHandle& fo
 // Also on the file systems mounted below the target: a killed run may have staged copies there too.
 void PosixFileServices::clearStaging(const FolderHandle& top)
 {
-    StagingFolder::removeLeftovers(top->fd.get());
-    for (const std::string& mountPoint : MountPointsBelow(top->fd.get())) {
-        const FileDescriptor folder(OpenFolderBelow(top->fd.get(), mountPoint));
+    StagingFolder::removeLeftovers(DescriptorOf(top));
+    for (const std::string& mountPoint : MountPointsBelow(DescriptorOf(top))) {
+        const FileDescriptor folder(OpenFolderBelow(DescriptorOf(top), mountPoint));
         if (folder.isOpen()) {
             StagingFolder::removeLeftovers(folder.get());
         }
@@ -334,12 +323,12 @@ void PosixFileServices::clearStaging(const FolderHandle& top)
 
 FolderHandle PosixFileServices::openStaging(const FolderHandle& top)
 {
-    return folderOf(StagingFolder::open(top->fd.get()), StagingFolder::name);
+    return folderOf(StagingFolder::open(DescriptorOf(top)), StagingFolder::name);
 }
 
 void PosixFileServices::removeStaging(const FolderHandle& top, const FolderHandle& staging) noexcept
 {
-    StagingFolder::remove(top->fd.get(), staging->fd.get());
+    StagingFolder::remove(DescriptorOf(top), DescriptorOf(staging));
 }
 
 // Created with the permission bits it is to have, so that only a umask that takes some away costs a chmod.
@@ -352,7 +341,7 @@ int PosixFileServices::createTemporary(StagedCopy& copy, mode_t mode)
     constexpr int attempts = 100;
     for (int attempt = 1;; ++attempt) {
         const std::string candidate = StagingName::make(StagingName::thisHost(), thisProcess(), runPart, ++temporaries);
-        FileDescriptor fd(openat(copy.staging->fd.get(), candidate.c_str(),
+        FileDescriptor fd(openat(DescriptorOf(copy.staging), candidate.c_str(),
                                  O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
         if (!fd.isOpen() && errno == EEXIST && attempt < attempts) {
             continue;
@@ -389,7 +378,7 @@ void PosixFileServices::writeStagedCopy(int sourceFd, struct stat& status, Stage
             break;
         }
         if (attempt == 2) {
-            throw CopyRefused(SourceChangedReason());
+            throw CopyRefused(CopyRefused::Reason::SourceChanged);
         }
         status = after;
         if (ftruncate(staged.get(), 0) != 0 || lseek(staged.get(), 0, SEEK_SET) != 0 ||
@@ -404,12 +393,12 @@ void PosixFileServices::writeStagedCopy(int sourceFd, struct stat& status, Stage
     if (fstat(staged.get(), &written) != 0) {
         ThrowSystemError(copy.temporaryName);
     }
-    if (IsStrictlyEarlier(written.st_mtim, status.st_mtim) || IsStrictlyEarlier(status.st_mtim, written.st_mtim)) {
-        throw CopyRefused(LastWriteNotKeptReason());
+    if (IsStrictlyEarlier(FileTimeOf(written.st_mtim), FileTimeOf(status.st_mtim)) ||
+        IsStrictlyEarlier(FileTimeOf(status.st_mtim), FileTimeOf(written.st_mtim))) {
+        throw CopyRefused(CopyRefused::Reason::LastWriteNotKept);
     }
     // What publication checks the staged name against; taken here, where a look is needed anyway.
-    copy.device = written.st_dev;
-    copy.inode = written.st_ino;
+    copy.id = IdOf(written);
     if (staged.close() != 0) {
         ThrowSystemError(copy.temporaryName);
     }
@@ -443,13 +432,13 @@ StagedCopy PosixFileServices::stageCopy(const FolderHandle& sourceFolder, const 
         throw;
     }
     copy.size = static_cast<std::uint64_t>(status.st_size);
-    copy.sourceLastWrite = status.st_mtim;
+    copy.sourceLastWrite = FileTimeOf(status.st_mtim);
     return copy;
 }
 
 void PosixFileServices::flush(const FolderHandle& staging)
 {
-    if (syncfs(staging->fd.get()) != 0) {
+    if (syncfs(DescriptorOf(staging)) != 0) {
         ThrowSystemError("syncfs");
     }
 }
@@ -467,8 +456,8 @@ void PosixFileServices::publish(const StagedCopy& copy, const FolderHandle& fold
 // Only where nothing stands: a file that appeared meanwhile under that name is someone's.
 void PosixFileServices::publishNew(const StagedCopy& copy, const FolderHandle& folder, const std::string& name)
 {
-    const int from = copy.staging->fd.get();
-    const int to = folder->fd.get();
+    const int from = DescriptorOf(copy.staging);
+    const int to = DescriptorOf(folder);
     ensureStillStaged(copy);
     if (renameat2(from, copy.temporaryName.c_str(), to, name.c_str(), RENAME_NOREPLACE) == 0) {
         return;
@@ -482,7 +471,7 @@ void PosixFileServices::publishNew(const StagedCopy& copy, const FolderHandle& f
         // Nor a link (FAT): look, then rename.
         if (errno != EEXIST) {
             if (examine(folder, name, AT_STATX_SYNC_AS_STAT).kind != FileInfo::Kind::Absent) {
-                throw CopyRefused(TargetChangedReason());
+                throw CopyRefused(CopyRefused::Reason::TargetChanged);
             }
             ensureStillStaged(copy);
             if (renameat(from, copy.temporaryName.c_str(), to, name.c_str()) == 0) {
@@ -491,7 +480,7 @@ void PosixFileServices::publishNew(const StagedCopy& copy, const FolderHandle& f
         }
     }
     if (errno == EEXIST) {
-        throw CopyRefused(TargetChangedReason());
+        throw CopyRefused(CopyRefused::Reason::TargetChanged);
     }
     ThrowSystemError(name);
 }
@@ -502,14 +491,14 @@ void PosixFileServices::publishOver(const StagedCopy& copy, const FolderHandle& 
                                     const FileInfo& replaced, const std::string& absolutePath)
 {
     if (!examine(folder, name, AT_STATX_SYNC_AS_STAT).isSameVersion(replaced)) {
-        throw CopyRefused(TargetChangedReason());
+        throw CopyRefused(CopyRefused::Reason::TargetChanged);
     }
     std::optional<KeptVersion> kept;
     if (keepReplacedVersions) {
         try {
-            kept = trash.keep(folder->fd.get(), name, absolutePath);
+            kept = trash.keep(DescriptorOf(folder), name, absolutePath);
         } catch (const std::system_error& error) {
-            throw CopyRefused(VersionNotKeptReason(error.code().message()));
+            throw CopyRefused(CopyRefused::Reason::VersionNotKept, error.code().message());
         }
     }
     // Before a version without hard links leaves the target's name: a refused copy leaves it there.
@@ -523,13 +512,13 @@ void PosixFileServices::publishOver(const StagedCopy& copy, const FolderHandle& 
     }
     if (kept && kept->step == KeptVersion::Step::RecordedOnly) {
         try {
-            trash.moveIn(folder->fd.get(), name, *kept);
+            trash.moveIn(DescriptorOf(folder), name, *kept);
         } catch (const std::system_error& error) {
             trash.forget(*kept);
-            throw CopyRefused(VersionNotKeptReason(error.code().message()));
+            throw CopyRefused(CopyRefused::Reason::VersionNotKept, error.code().message());
         }
     }
-    if (renameat(copy.staging->fd.get(), copy.temporaryName.c_str(), folder->fd.get(), name.c_str()) != 0) {
+    if (renameat(DescriptorOf(copy.staging), copy.temporaryName.c_str(), DescriptorOf(folder), name.c_str()) != 0) {
         const int error = errno;
         if (kept) {
             trash.forget(*kept);
@@ -542,15 +531,14 @@ void PosixFileServices::publishOver(const StagedCopy& copy, const FolderHandle& 
 // Only the file this run wrote: what replaced it is another's.
 void PosixFileServices::discard(const StagedCopy& copy) noexcept
 {
-    if (!copy.staging || !copy.staging->fd.isOpen() || copy.temporaryName.empty()) {
+    if (DescriptorOf(copy.staging) < 0 || copy.temporaryName.empty()) {
         return;
     }
     // A copy that failed before it was complete has no identity yet; its name is this run's alone.
-    const bool identified = copy.device != 0 || copy.inode != 0;
     struct stat status {};
-    if (!identified ||
-        (fstatat(copy.staging->fd.get(), copy.temporaryName.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-         status.st_dev == copy.device && status.st_ino == copy.inode)) {
-        unlinkat(copy.staging->fd.get(), copy.temporaryName.c_str(), 0);
+    if (!copy.id ||
+        (fstatat(DescriptorOf(copy.staging), copy.temporaryName.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+         IdOf(status) == copy.id)) {
+        unlinkat(DescriptorOf(copy.staging), copy.temporaryName.c_str(), 0);
     }
 }

@@ -1,4 +1,5 @@
 #include "platform/posix/RunRegistry.h"
+#include "platform/posix/PosixFolder.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -97,9 +98,9 @@ std::optional<RunRegistry::Registration> RunRegistry::enter(int folderFd, bool w
 // Through ".." from the open folder rather than by path, so that a link or a bind mount on the way counts
 // as what it is; above a mount's top, ".." leads into the mount above. A folder that cannot be searched
 // ends the chain there.
-std::vector<FolderId> RunRegistry::identityChain(int folderFd)
+std::vector<FileId> RunRegistry::identityChain(int folderFd)
 {
-    std::vector<FolderId> chain;
+    std::vector<FileId> chain;
     struct stat status {};
     if (fstat(folderFd, &status) != 0) {
         return chain;
@@ -114,7 +115,7 @@ std::vector<FolderId> RunRegistry::identityChain(int folderFd)
         if (!parent.isOpen() || fstat(parent.get(), &status) != 0) {
             return chain;
         }
-        const FolderId above{status.st_dev, status.st_ino};
+        const FileId above = IdOf(status);
         if (above == chain.back()) {
             return chain; // the root is its own parent
         }
@@ -146,8 +147,8 @@ RunRegistry::Registration RunRegistry::publish(const Entry& entry)
     }
     std::ostringstream text;
     text << header << '\n' << (entry.writes ? "writes" : "reads") << '\n';
-    for (const FolderId& identity : entry.chain) {
-        text << identity.device << ' ' << identity.inode << '\n';
+    for (const FileId& identity : entry.chain) {
+        text << identity.fileSystem.value << ' ' << identity.file << '\n';
     }
     const std::string written = text.str();
     if (fchmod(file.get(), 0644) != 0 || flock(file.get(), LOCK_EX) != 0 ||
@@ -211,7 +212,7 @@ std::optional<RunRegistry::Entry> RunRegistry::liveEntry(const char* name) const
     unsigned long long device = 0;
     unsigned long long inode = 0;
     while (text >> device >> inode) {
-        entry.chain.push_back({static_cast<dev_t>(device), static_cast<ino_t>(inode)});
+        entry.chain.push_back({{device}, inode});
     }
     if (entry.chain.empty()) {
         return std::nullopt;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/Dirscan.h"
-#include "engine/FileDescriptor.h"
+#include "platform/posix/FileDescriptor.h"
 
 #include <sys/types.h>
 
@@ -46,10 +46,10 @@ private:
     // A held folder: whether its run writes into it, and its identity and that of each folder above it.
     struct Entry {
         bool writes = false;
-        std::vector<FolderId> chain;
+        std::vector<FileId> chain;
     };
 
-    static std::vector<FolderId> identityChain(int folderFd);
+    static std::vector<FileId> identityChain(int folderFd);
     static bool meet(const Entry& one, const Entry& other);
     Registration publish(const Entry& entry);
     bool meetsAnotherRun(const Entry& entry) const;

@@ -1,8 +1,8 @@
 #include "platform/posix/StagingFolder.h"
-#include "engine/FileDescriptor.h"
-#include "engine/SystemError.h"
+#include "platform/posix/FileDescriptor.h"
 #include "platform/posix/FolderMaker.h"
 #include "platform/posix/StagingName.h"
+#include "platform/posix/SystemError.h"
 
 #include <dirent.h>
 #include <fcntl.h>

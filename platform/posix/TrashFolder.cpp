@@ -1,5 +1,5 @@
 #include "platform/posix/TrashFolder.h"
-#include "engine/SystemError.h"
+#include "platform/posix/SystemError.h"
 #include "platform/posix/XdgFolder.h"
 
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/FileDescriptor.h"
+#include "platform/posix/FileDescriptor.h"
 #include "platform/posix/FolderMaker.h"
 #include "platform/posix/MountIdentity.h"
 

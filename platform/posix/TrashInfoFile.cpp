@@ -1,5 +1,5 @@
 #include "platform/posix/TrashInfoFile.h"
-#include "engine/SystemError.h"
+#include "platform/posix/SystemError.h"
 #include "platform/posix/TrashInfoText.h"
 
 #include <fcntl.h>

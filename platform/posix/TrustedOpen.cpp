@@ -1,6 +1,6 @@
 #include "platform/posix/TrustedOpen.h"
-#include "engine/FileDescriptor.h"
 #include "engine/LinkNotFollowed.h"
+#include "platform/posix/FileDescriptor.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 #include "platform/posix/VersionCopy.h"
-#include "engine/FileDescriptor.h"
-#include "engine/SystemError.h"
 #include "platform/posix/ContentCopy.h"
+#include "platform/posix/FileDescriptor.h"
+#include "platform/posix/SystemError.h"
 
 #include <fcntl.h>
 #include <linux/fs.h>

@@ -11,7 +11,7 @@ namespace {
 // 25 October 2026, 01:00 UTC: in Paris 03:00 summer time becomes 02:00, so 02:00-03:00 local comes twice.
 constexpr time_t clocksGoBack = 1792890000;
 
-FileInfo targetOf(FileInfo::Kind kind, timespec lastWrite)
+FileInfo targetOf(FileInfo::Kind kind, FileTime lastWrite)
 {
     FileInfo target;
     target.kind = kind;
@@ -29,7 +29,7 @@ void PrintTo(CopyDecision::Action action, std::ostream* out)
 
 struct Decision {
     const char* what;
-    timespec source;
+    FileTime source;
     FileInfo target;
     CopyDecision::Action action;
     int refusal;

@@ -16,8 +16,8 @@ TEST(DosDateTime, PacksLocalTimeAndRefusesYearsOutsideItsRange)
 
 struct Ordering {
     const char* what;
-    timespec earlier;
-    timespec later;
+    FileTime earlier;
+    FileTime later;
     bool strictlyEarlier;
 };
 

@@ -14,7 +14,7 @@ namespace {
 // Anyone but root and the user running the tests.
 constexpr uid_t otherUser = 1234;
 
-const timespec old = LocalTime(2020, 1, 1);
+const FileTime old = LocalTime(2020, 1, 1);
 
 // A link at `relative` in the tree leading to `target`, owned by `owner`.
 void makeLink(const TempTree& tree, const std::string& relative, const std::string& target, uid_t owner)

@@ -12,8 +12,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-const timespec older = LocalTime(2020, 1, 1, 12, 0, 0);
-const timespec newer = LocalTime(2020, 1, 1, 12, 0, 4);
+const FileTime older = LocalTime(2020, 1, 1, 12, 0, 0);
+const FileTime newer = LocalTime(2020, 1, 1, 12, 0, 4);
 
 // Enough files per folder that many look-ups are in flight at once.
 constexpr int filesPerFolder = 150;
@@ -68,9 +68,9 @@ TEST_P(OneLookUpAtATimeOrMany, GiveTheSameJournalAndTrees)
     EXPECT_FALSE(alone.journal.empty() && alone.listingB.size() <= 3) << "the case does something";
 }
 
-void write(TempTree& tree, const std::string& relative, timespec time)
+void write(TempTree& tree, const std::string& relative, FileTime time)
 {
-    tree.writeFile(relative, relative + " at " + std::to_string(time.tv_sec));
+    tree.writeFile(relative, relative + " at " + std::to_string(time.seconds));
     tree.setLastWrite(relative, time);
 }
 
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Trees, OneLookUpAtATimeOrMany,
                                          TreeCase{"EqualWithinTwoSeconds",
                                                   [](TempTree& tree, const std::string& name) {
                                                       write(tree, "A/" + name, older);
-                                                      write(tree, "B/" + name, {older.tv_sec + 1, 0});
+                                                      write(tree, "B/" + name, {older.seconds + 1, 0});
                                                   }},
                                          TreeCase{"HiddenFoldersAndFiles",
                                                   [](TempTree& tree, const std::string& name) {

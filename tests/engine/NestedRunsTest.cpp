@@ -1,4 +1,4 @@
-#include "platform/DryRunFileServices.h"
+#include "engine/DryRunFileServices.h"
 #include "platform/posix/RunRegistry.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/support/AsUnprivilegedUser.h"
@@ -68,8 +68,10 @@ TEST_P(NestedFolders, RefusedOnlyWhereOneWritesIntoOrAroundTheOthersFolder)
 {
     const NestedRun& c = GetParam();
     RecordingUserInterface secondUi;
-    const std::unique_ptr<FileServices> secondFiles =
-        c.secondDry ? std::make_unique<DryRunFileServices>() : std::make_unique<PosixFileServices>();
+    std::unique_ptr<FileServices> secondFiles = std::make_unique<PosixFileServices>();
+    if (c.secondDry) {
+        secondFiles = std::make_unique<DryRunFileServices>(std::move(secondFiles));
+    }
     SyncEngine secondEngine(secondUi, *secondFiles);
     std::optional<RunOutcome> outcome;
 

@@ -1,4 +1,4 @@
-#include "platform/DryRunFileServices.h"
+#include "engine/DryRunFileServices.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/support/AsUnprivilegedUser.h"
 
@@ -178,7 +178,7 @@ TEST_F(EngineFixture, DryRunForeseesAFileWhereAFolderMustBeMade)
 {
     tree.build({"A/2001/a.jpg"});
     tree.writeFile("B/2001", "a file, not a folder");
-    DryRunFileServices dryFiles;
+    DryRunFileServices dryFiles(std::make_unique<PosixFileServices>());
 
     SyncEngine(ui, dryFiles).SyncFolders(UpdateBFromA, chosenA, chosenB);
 

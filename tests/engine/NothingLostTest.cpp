@@ -1,4 +1,4 @@
-#include "platform/DryRunFileServices.h"
+#include "engine/DryRunFileServices.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/engine/FaultyFileServices.h"
 
@@ -13,7 +13,7 @@
 
 namespace {
 
-const timespec old = LocalTime(2020, 1, 1);
+const FileTime old = LocalTime(2020, 1, 1);
 
 // A copy waits for its batch between the comparison and the publication: whatever changed the target
 // meanwhile wins, and the run says the copy was not made.
@@ -135,7 +135,7 @@ TEST_P(NotAFileAtTheTargetsName, IsNeverReplacedAndTheDryRunSaysSoToo)
     ASSERT_EQ(lstat(tree.path("B/thing").c_str(), &before), 0);
     const Lines expected{std::string("Échec de la copie du fichier thing dans B : ") + GetParam().reason + "."};
 
-    DryRunFileServices dryFiles;
+    DryRunFileServices dryFiles(std::make_unique<PosixFileServices>());
     SyncEngine(ui, dryFiles).SyncFolders(UpdateBFromA, chosenA, chosenB);
     EXPECT_EQ(ui.journal, expected);
     engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
@@ -193,7 +193,7 @@ TEST_P(SourceChangingDuringTheCopy, NeverPublishesATornCopy)
     EXPECT_EQ(ui.journal, GetParam().journal);
     if (GetParam().expectedInB) {
         EXPECT_EQ(tree.readFile("B/log.txt"), GetParam().expectedInB);
-        EXPECT_EQ(tree.lastWrite("B/log.txt").tv_nsec, tree.lastWrite("A/log.txt").tv_nsec);
+        EXPECT_EQ(tree.lastWrite("B/log.txt").nanoseconds, tree.lastWrite("A/log.txt").nanoseconds);
     } else {
         EXPECT_EQ(tree.listing("B"), Lines{});
     }

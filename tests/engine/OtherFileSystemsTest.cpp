@@ -166,7 +166,7 @@ TEST_F(LastWriteNotKept, CopyIsAFailureAndTheOldTargetStays)
                                  "Échec de la copie du fichier new.txt dans B : " + reason}));
     EXPECT_EQ(outcome.failures, 2u);
     EXPECT_EQ(tree.readFile("B/doc.txt"), "old");
-    EXPECT_EQ(tree.lastWrite("B/doc.txt").tv_sec, LocalTime(2020, 1, 1).tv_sec);
+    EXPECT_EQ(tree.lastWrite("B/doc.txt").seconds, LocalTime(2020, 1, 1).seconds);
     EXPECT_EQ(tree.listing("B"), Lines{"doc.txt"});
     EXPECT_FALSE(tree.exists("data/Trash"));
 }

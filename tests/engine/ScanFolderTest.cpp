@@ -17,7 +17,7 @@ protected:
     // The files the scan reports, relative to the tree, in the order reported; the folders it could not read
     // go to `failures`.
     std::vector<std::string> scan(const std::string& start, const std::string& mask = "*.*",
-                                  std::optional<FolderId> skip = std::nullopt)
+                                  std::optional<FileId> skip = std::nullopt)
     {
         std::vector<std::string> found;
         ScanFolder(
@@ -34,11 +34,7 @@ protected:
         return found;
     }
 
-    FolderId idOf(const std::string& folder)
-    {
-        const FolderHandle opened = services.openFolder(folder);
-        return {opened->device, opened->inode};
-    }
+    FileId idOf(const std::string& folder) { return services.openFolder(folder)->id; }
 
     FaultyFileServices services;
     TempTree tree;
@@ -165,7 +161,7 @@ TEST_F(ScanFolderTest, FolderSwappedForALinkToItsParentIsNotEnteredAgain)
         }
         for (FolderEntry& entry : entries) {
             if (entry.name == "loop") {
-                entry.info.inode = 0; // as the folder listed there was, before the swap
+                entry.info.id.file = 0; // as the folder listed there was, before the swap
             }
         }
     };

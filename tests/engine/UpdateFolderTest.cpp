@@ -1,3 +1,4 @@
+#include "platform/posix/PosixFolder.h"
 #include "tests/engine/EngineFixture.h"
 
 #include <sys/mount.h>
@@ -7,19 +8,14 @@
 
 namespace {
 
-bool operator==(const timespec& a, const timespec& b)
-{
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
 struct Decision {
     const char* what;
-    timespec source;
-    std::optional<timespec> target; // none: no file under B
+    FileTime source;
+    std::optional<FileTime> target; // none: no file under B
     const char* line;               // nullptr: the file is left alone
 };
 
-const timespec recent = LocalTime(2021, 3, 4, 10, 20, 30, 123456789);
+const FileTime recent = LocalTime(2021, 3, 4, 10, 20, 30, 123456789);
 
 class UpdateDecision : public EngineFixture, public testing::WithParamInterface<Decision> {};
 
@@ -46,17 +42,17 @@ TEST_P(UpdateDecision, CopiesWhatIsMissingOrOlderAndNothingElse)
 INSTANTIATE_TEST_SUITE_P(Cases, UpdateDecision,
                          testing::Values(Decision{"Missing", recent, std::nullopt,
                                                   "Fichier f.jpg copié dans B car il n'existait pas."},
-                                         Decision{"OneStepOlder", recent, timespec{recent.tv_sec - 2, 0},
+                                         Decision{"OneStepOlder", recent, FileTime{recent.seconds - 2, 0},
                                                   "Fichier f.jpg mis à jour dans B car était plus récent dans A."},
                                          Decision{"SameTwoSecondStep", LocalTime(2021, 3, 4, 10, 20, 31),
                                                   LocalTime(2021, 3, 4, 10, 20, 30), nullptr},
-                                         Decision{"TargetNewer", recent, timespec{recent.tv_sec + 60, 0}, nullptr},
+                                         Decision{"TargetNewer", recent, FileTime{recent.seconds + 60, 0}, nullptr},
                                          Decision{"TargetBefore1980", recent, LocalTime(1975, 1, 1),
                                                   "Fichier f.jpg mis à jour dans B car était plus récent dans A."},
-                                         Decision{"Both1970Equal", timespec{10, 5}, timespec{10, 5}, nullptr},
-                                         Decision{"Both1970TargetOlder", timespec{100, 0}, timespec{10, 0},
+                                         Decision{"Both1970Equal", FileTime{10, 5}, FileTime{10, 5}, nullptr},
+                                         Decision{"Both1970TargetOlder", FileTime{100, 0}, FileTime{10, 0},
                                                   "Fichier f.jpg mis à jour dans B car était plus récent dans A."},
-                                         Decision{"Source1970TargetMissing", timespec{100, 0}, std::nullopt,
+                                         Decision{"Source1970TargetMissing", FileTime{100, 0}, std::nullopt,
                                                   "Fichier f.jpg copié dans B car il n'existait pas."},
                                          Decision{"SourceAfter2107", LocalTime(2110, 1, 1), recent,
                                                   "Fichier f.jpg mis à jour dans B car était plus récent dans A."}),
@@ -95,7 +91,7 @@ TEST_F(EngineFixture, CopyCarriesPermissionsAndTimeAndLeavesNoTemporary)
     struct stat status {};
     ASSERT_EQ(stat(tree.path("B/report.pdf").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0666u);
-    EXPECT_TRUE(status.st_mtim == recent);
+    EXPECT_EQ(FileTimeOf(status.st_mtim), recent);
     EXPECT_EQ(tree.readFile("B/report.pdf"), content);
     EXPECT_EQ(tree.listing("B"), Lines{"report.pdf"});
     engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
@@ -181,7 +177,7 @@ TEST_F(EngineFixture, TargetInsideTheSourceIsNotCopiedIntoItself)
 TEST_F(EngineFixture, SameFolderOnBothSidesCopiesNothing)
 {
     tree.build({"A/f", "A/sub/g"});
-    tree.setLastWrite("A/f", timespec{100, 0});
+    tree.setLastWrite("A/f", FileTime{100, 0});
     chosenB = tree.path("A");
 
     engine.SyncFolders(SynchroniseBoth, chosenA, chosenB);

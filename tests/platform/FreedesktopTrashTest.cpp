@@ -1,5 +1,6 @@
 #include "platform/posix/FreedesktopTrash.h"
-#include "engine/FileDescriptor.h"
+#include "platform/posix/FileDescriptor.h"
+#include "platform/posix/PosixFolder.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/ScratchMount.h"
 #include "tests/support/ShellCommand.h"
@@ -543,15 +544,15 @@ TEST_F(TrashTest, KeepsAVersionReachedThroughABindMountAtTheTopOfThatMount)
     expectListed({tree.path("bound/sub/doc.txt")});
 }
 
-void SetTimes(const std::string& path, timespec access, timespec write)
+void SetTimes(const std::string& path, FileTime access, FileTime write)
 {
-    const timespec times[2] = {access, write};
+    const timespec times[2] = {TimespecOf(access), TimespecOf(write)};
     ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
 }
 
-bool SameTime(const timespec& a, const timespec& b)
+bool SameTime(const timespec& a, const FileTime& b)
 {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    return FileTimeOf(a) == b;
 }
 
 // mnt/vol is a btrfs subvolume, not a mount point: its versions go to the trash at the top of the mount, where

@@ -1,4 +1,4 @@
-#include "platform/posix/JournalArchive.h"
+#include "platform/JournalArchive.h"
 #include "engine/SyncEngine.h"
 #include "platform/posix/PosixFileServices.h"
 #include "tests/support/RecordingUserInterface.h"
@@ -14,7 +14,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-const std::time_t runStart = LocalTime(2026, 12, 16, 4, 30, 12).tv_sec;
+const std::time_t runStart = LocalTime(2026, 12, 16, 4, 30, 12).seconds;
 
 // A run of the engine through the archive, over folders A and B of a temporary tree.
 class JournalArchiveTest : public testing::Test {
@@ -107,7 +107,7 @@ TEST_F(JournalArchiveTest, KeepsTheLastHundredRunsAndLeavesOtherFilesAlone)
     tree.build({"journal/2020-01-01T00-00-00.txt/"});
 
     // A clock set back makes the new run's name the oldest: it is kept all the same.
-    const std::string file = run(LocalTime(2025, 1, 1).tv_sec);
+    const std::string file = run(LocalTime(2025, 1, 1).seconds);
 
     EXPECT_EQ(file, "journal/2025-01-01T12-00-00.txt");
     expected.push_back("2025-01-01T12-00-00.txt");

@@ -1,5 +1,5 @@
 #include "platform/posix/StagingFolder.h"
-#include "engine/FileDescriptor.h"
+#include "platform/posix/FileDescriptor.h"
 #include "tests/support/TempTree.h"
 
 #include <gtest/gtest.h>

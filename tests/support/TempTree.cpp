@@ -1,4 +1,5 @@
 #include "tests/support/TempTree.h"
+#include "platform/posix/PosixFolder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -69,21 +70,21 @@ bool TempTree::exists(const std::string& relative) const
     return fs::exists(fs::symlink_status(path(relative)));
 }
 
-void TempTree::setLastWrite(const std::string& relative, timespec time)
+void TempTree::setLastWrite(const std::string& relative, FileTime time)
 {
-    const timespec times[2] = {time, time};
+    const timespec times[2] = {TimespecOf(time), TimespecOf(time)};
     if (utimensat(AT_FDCWD, path(relative).c_str(), times, 0) != 0) {
         throw std::runtime_error("utimensat failed on " + relative);
     }
 }
 
-timespec TempTree::lastWrite(const std::string& relative) const
+FileTime TempTree::lastWrite(const std::string& relative) const
 {
     struct stat status {};
     if (stat(path(relative).c_str(), &status) != 0) {
         throw std::runtime_error("stat failed on " + relative);
     }
-    return status.st_mtim;
+    return FileTimeOf(status.st_mtim);
 }
 
 std::vector<std::string> TempTree::listing(const std::string& relative) const
@@ -98,7 +99,7 @@ std::vector<std::string> TempTree::listing(const std::string& relative) const
     return entries;
 }
 
-timespec LocalTime(int year, int month, int day, int hour, int minute, int second, long nanoseconds)
+FileTime LocalTime(int year, int month, int day, int hour, int minute, int second, long nanoseconds)
 {
     std::tm local{};
     local.tm_year = year - 1900;
@@ -108,5 +109,5 @@ timespec LocalTime(int year, int month, int day, int hour, int minute, int secon
     local.tm_min = minute;
     local.tm_sec = second;
     local.tm_isdst = -1;
-    return {std::mktime(&local), nanoseconds};
+    return {std::mktime(&local), static_cast<std::uint32_t>(nanoseconds)};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/FileIdentity.h"
+
 #include <ctime>
 #include <initializer_list>
 #include <string>
@@ -23,8 +25,8 @@ public:
     std::string readFile(const std::string& relative) const;
     bool exists(const std::string& relative) const;
 
-    void setLastWrite(const std::string& relative, timespec time);
-    timespec lastWrite(const std::string& relative) const;
+    void setLastWrite(const std::string& relative, FileTime time);
+    FileTime lastWrite(const std::string& relative) const;
 
     // Every file and folder below `relative`, as relative paths in name order; folders end in '/'.
     std::vector<std::string> listing(const std::string& relative = "") const;
@@ -34,4 +36,4 @@ private:
 };
 
 // A local time as seconds since the epoch, for readable test tables.
-timespec LocalTime(int year, int month, int day, int hour = 12, int minute = 0, int second = 0, long nanoseconds = 0);
+FileTime LocalTime(int year, int month, int day, int hour = 12, int minute = 0, int second = 0, long nanoseconds = 0);

@@ -1,15 +1,23 @@
 #pragma once
 
-#include "platform/posix/PosixFileServices.h"
+#include "engine/FileServices.h"
 
-// Reads the real file system and changes nothing on it. Folders it is asked to create are imagined, so a
-// dry run reports each of them once, as a real run would, and what would refuse a real run refuses it too:
-// a file where a folder must be made, a source that cannot be read.
-class DryRunFileServices : public PosixFileServices {
+#include <memory>
+
+// Reads through the services it wraps and changes nothing. Folders it is asked to create are imagined, so
+// a dry run reports each of them once, as a real run would, and what would refuse a real run refuses it
+// too: a file where a folder must be made, a source that cannot be read, another user's link.
+class DryRunFileServices : public FileServices {
 public:
+    explicit DryRunFileServices(std::unique_ptr<FileServices> real);
+
+    FolderHandle openFolder(const std::string& path) override;
     FolderHandle createFolderPath(const std::string& path, const FolderHandle& like) override;
+    FolderHandle openSubfolder(const FolderHandle& parent, const std::string& name) override;
     FolderHandle createSubfolder(const FolderHandle& parent, const std::string& name,
                                  const FolderHandle& like) override;
+    FileInfo lookUp(const FolderHandle& folder, const std::string& name) override;
+    std::vector<FolderEntry> listFolder(const FolderHandle& folder, ListingProblems& problems) override;
     std::unique_ptr<FolderHold> holdFolder(const FolderHandle& folder, bool exclusive) override;
     void clearStaging(const FolderHandle& top) override;
     FolderHandle openStaging(const FolderHandle& top) override;
@@ -20,4 +28,7 @@ public:
     void publish(const StagedCopy& copy, const FolderHandle& folder, const std::string& name,
                  const std::optional<FileInfo>& replaced, const std::string& absolutePath) override;
     void discard(const StagedCopy& copy) noexcept override;
+
+private:
+    std::unique_ptr<FileServices> real;
 };

@@ -1,4 +1,4 @@
-#include "engine/SystemError.h"
+#include "platform/posix/SystemError.h"
 
 #include <cerrno>
 

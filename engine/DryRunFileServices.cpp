@@ -1,0 +1,144 @@
+#include "engine/DryRunFileServices.h"
+
+#include <cerrno>
+#include <system_error>
+#include <utility>
+
+namespace {
+
+// A folder a real run would have made: empty, and on the file system of the folder it was made in.
+class ImaginedFolder final : public Folder {
+public:
+    explicit ImaginedFolder(FileSystemId fileSystem)
+        : Folder({fileSystem, 0})
+    {
+    }
+};
+
+FolderHandle imaginedFolder(FileSystemId fileSystem)
+{
+    return std::make_shared<const ImaginedFolder>(fileSystem);
+}
+
+bool isImagined(const FolderHandle& folder)
+{
+    return dynamic_cast<const ImaginedFolder*>(folder.get()) != nullptr;
+}
+
+// What mkdir answers where something other than a folder stands.
+[[noreturn]] void throwExists(const std::string& what)
+{
+    throw std::system_error(EEXIST, std::generic_category(), what);
+}
+
+} // namespace
+
+DryRunFileServices::DryRunFileServices(std::unique_ptr<FileServices> real)
+    : real(std::move(real))
+{
+}
+
+FolderHandle DryRunFileServices::openFolder(const std::string& path)
+{
+    return real->openFolder(path);
+}
+
+FolderHandle DryRunFileServices::createFolderPath(const std::string& path, const FolderHandle&)
+{
+    try {
+        if (FolderHandle existing = real->openFolder(path)) {
+            return existing;
+        }
+    } catch (const std::system_error& error) {
+        if (error.code() == std::errc::not_a_directory) {
+            throwExists(path);
+        }
+        throw;
+    }
+    return imaginedFolder({});
+}
+
+FolderHandle DryRunFileServices::openSubfolder(const FolderHandle& parent, const std::string& name)
+{
+    return isImagined(parent) ? nullptr : real->openSubfolder(parent, name);
+}
+
+FolderHandle DryRunFileServices::createSubfolder(const FolderHandle& parent, const std::string& name,
+                                                 const FolderHandle&)
+{
+    if (isImagined(parent)) {
+        return imaginedFolder(parent->id.fileSystem);
+    }
+    // A real run would meet there what this meets: another user's link, a folder it may not enter.
+    try {
+        if (FolderHandle existing = real->openSubfolder(parent, name)) {
+            return existing;
+        }
+    } catch (const std::system_error& error) {
+        if (error.code() == std::errc::not_a_directory) {
+            throwExists(name);
+        }
+        throw;
+    }
+    if (real->lookUp(parent, name).kind != FileInfo::Kind::Absent) {
+        throwExists(name); // a dangling link
+    }
+    return imaginedFolder(parent->id.fileSystem);
+}
+
+FileInfo DryRunFileServices::lookUp(const FolderHandle& folder, const std::string& name)
+{
+    return isImagined(folder) ? FileInfo{} : real->lookUp(folder, name);
+}
+
+std::vector<FolderEntry> DryRunFileServices::listFolder(const FolderHandle& folder, ListingProblems& problems)
+{
+    return isImagined(folder) ? std::vector<FolderEntry>{} : real->listFolder(folder, problems);
+}
+
+// It only reads, but what it reads must not be half-written by another run: it is held as read, so that
+// it is refused beside a run writing into or around either folder, yet stands in the way of no run that
+// only reads them.
+std::unique_ptr<FolderHold> DryRunFileServices::holdFolder(const FolderHandle& folder, bool)
+{
+    return isImagined(folder) ? std::make_unique<FolderHold>() : real->holdFolder(folder, false);
+}
+
+void DryRunFileServices::clearStaging(const FolderHandle&)
+{
+}
+
+FolderHandle DryRunFileServices::openStaging(const FolderHandle& top)
+{
+    return imaginedFolder(top->id.fileSystem);
+}
+
+void DryRunFileServices::removeStaging(const FolderHandle&, const FolderHandle&) noexcept
+{
+}
+
+StagedCopy DryRunFileServices::stageCopy(const FolderHandle& sourceFolder, const std::string& name,
+                                         const FolderHandle& staging)
+{
+    const FileInfo source = lookUp(sourceFolder, name);
+    if (source.kind != FileInfo::Kind::RegularFile) {
+        const int error = source.kind == FileInfo::Kind::Absent   ? ENOENT
+                          : source.kind == FileInfo::Kind::Folder ? EISDIR
+                                                                  : EINVAL;
+        throw std::system_error(error, std::generic_category(), name);
+    }
+    return {staging, name, source.size, source.lastWrite, std::nullopt};
+}
+
+void DryRunFileServices::flush(const FolderHandle&)
+{
+}
+
+void DryRunFileServices::publish(const StagedCopy&, const FolderHandle&, const std::string&,
+                                 const std::optional<FileInfo>&, const std::string&)
+{
+}
+
+void DryRunFileServices::discard(const StagedCopy&) noexcept
+{
+}

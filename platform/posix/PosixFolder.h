@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/FileServices.h"
+#include "platform/posix/FileDescriptor.h"
+
+#include <sys/stat.h>
+
+#include <ctime>
+
+// A folder the POSIX services opened: its descriptor.
+class PosixFolder final : public Folder {
+public:
+    PosixFolder(FileDescriptor descriptor, const struct stat& status);
+
+    int fd() const { return descriptor.get(); }
+
+private:
+    FileDescriptor descriptor;
+};
+
+// The descriptor of a folder of the POSIX services; -1 for none.
+int DescriptorOf(const FolderHandle& folder);
+
+FileId IdOf(const struct stat& status);
+// What stands there, from what stat said of it.
+FileInfo InfoOf(const struct stat& status);
+FileTime FileTimeOf(const timespec& time);
+timespec TimespecOf(const FileTime& time);
