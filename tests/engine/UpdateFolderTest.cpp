@@ -1,3 +1,4 @@
+#include "engine/FileList.h"
 #include "platform/posix/PosixFolder.h"
 #include "tests/engine/EngineFixture.h"
 

@@ -1,0 +1,401 @@
+#include "engine/RunDriver.h"
+#include "engine/CopyDecision.h"
+#include "engine/JournalText.h"
+#include "engine/PathText.h"
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+// Copying a small file on a local disk takes tens of microseconds; on a share, many milliseconds.
+constexpr std::uint64_t smallCopy = std::uint64_t{1} << 20;
+constexpr auto slowCopy = std::chrono::milliseconds(2);
+
+// Unwinds a pass whose run was asked to stop, once what it staged is published.
+struct StopRequested {};
+
+std::string systemMessage(int error)
+{
+    return std::generic_category().message(error);
+}
+
+bool writesInto(SyncMode mode, char folderLetter)
+{
+    return folderLetter == 'B' ? mode == UpdateBFromA || mode == SynchroniseBoth
+                               : mode == UpdateAFromB || mode == SynchroniseBoth;
+}
+
+} // namespace
+
+RunDriver::RunDriver(SyncUserInterface& ui, FileServices& files)
+    : ui(ui)
+    , fileServices(files)
+{
+}
+
+RunOutcome RunDriver::SyncFolders(SyncMode Mode, const std::string& folderA, const std::string& folderB)
+{
+    outcome = {};
+    refusedLinks.clear();
+    for (const char letter : {'A', 'B'}) {
+        if ((letter == 'A' ? folderA : folderB).empty()) {
+            outcome.refusal = FolderNotChosenText(letter);
+            return outcome;
+        }
+    }
+    if (!lockChosenFolders(Mode, folderA, folderB)) {
+        return outcome;
+    }
+    const std::string A = WithTrailingSeparator(folderA);
+    const std::string B = WithTrailingSeparator(folderB);
+    outcome.started = true;
+    ui.clearJournal();
+    ui.setBusyCursor(true);
+    try {
+        if (Mode == UpdateBFromA || Mode == SynchroniseBoth) {
+            UpdateFolder(A, B, 'A', 'B');
+        }
+        if (Mode == UpdateAFromB || Mode == SynchroniseBoth) {
+            UpdateFolder(B, A, 'B', 'A');
+        }
+    } catch (const StopRequested&) {
+        outcome.interrupted = true;
+        ui.JournalAdd(StopRequestedLine());
+    } catch (const std::exception& error) {
+        outcome.interrupted = true;
+        ui.JournalAdd(RunErrorLine(error.what()));
+    }
+    lockedFolders.clear();
+    stopRequested.store(false, std::memory_order_relaxed);
+    ui.setBusyCursor(false);
+    ui.ShowStatus(StatusText(Mode, outcome));
+    return outcome;
+}
+
+// Exclusive on a folder the run writes into, shared on one it only reads: two backups of one folder, or of
+// nested folders, can run side by side, but no run reads or writes what another is writing, nor writes
+// into or around a folder another run uses.
+bool RunDriver::lockChosenFolders(SyncMode mode, const std::string& A, const std::string& B)
+{
+    lockedFolders.clear();
+    struct Side {
+        char letter;
+        const std::string& path;
+        FolderHandle folder;
+    };
+    Side sides[2] = {{'A', A, nullptr}, {'B', B, nullptr}};
+    for (Side& side : sides) {
+        try {
+            side.folder = fileServices.openFolder(side.path);
+        } catch (const std::system_error&) {
+            // Not readable: the pass that reads it says so.
+        }
+    }
+    const bool sameFolder = sides[0].folder && sides[1].folder && sides[0].folder->id == sides[1].folder->id;
+    for (const Side& side : sides) {
+        const bool exclusive =
+            writesInto(mode, side.letter) || (sameFolder && writesInto(mode, 'A' + 'B' - side.letter));
+        if (!side.folder || (sameFolder && side.letter == 'B')) {
+            continue;
+        }
+        std::unique_ptr<FolderHold> hold = fileServices.holdFolder(side.folder, exclusive);
+        if (!hold) {
+            lockedFolders.clear();
+            outcome.refusal = FolderInUseText(side.letter, side.path);
+            return false;
+        }
+        lockedFolders.push_back(std::move(hold));
+    }
+    return true;
+}
+
+void RunDriver::UpdateFolder(const std::string& Source, const std::string& Target, char SourceLetter, char TargetLetter)
+{
+    ui.showJournal();
+    files.clear();
+    progress = {};
+    progress.sourceLetter = SourceLetter;
+    progress.targetLetter = TargetLetter;
+    FolderHandle sourceTop;
+    try {
+        sourceTop = fileServices.openFolder(Source);
+    } catch (const std::system_error&) {
+        // The scan reports it; nothing will be copied from it.
+    }
+    const FolderHandle targetTop = fileServices.openFolder(Target);
+    if (targetTop) {
+        fileServices.clearStaging(targetTop);
+    }
+    std::vector<EarlyTargetCheck::Finding> early = scanSource(Source, targetTop);
+    if (stopWanted()) {
+        throw StopRequested();
+    }
+    progress.total = files.size();
+    Pass pass{Source.size(),
+              Target,
+              std::filesystem::absolute(Target).string(),
+              SourceLetter,
+              TargetLetter,
+              FolderRoad(fileServices, sourceTop, targetTop, Target),
+              std::move(early),
+              TargetLookAhead(fileServices, files, workers, workersFromTheStart),
+              {},
+              SlownessGauge(slowCopy),
+              {},
+              {}};
+    if (workersFromTheStart && workers > 1) {
+        pass.copiers.emplace(workers);
+    }
+    try {
+        for (std::size_t index = 0; index < progress.total && !stopWanted(); ++index) {
+            handleEntry(pass, index);
+            if (batch.isDue()) {
+                batch.publish(pass.copiers ? &*pass.copiers : nullptr);
+            }
+            progress.handled = index + 1;
+            ui.reportProgress(progress);
+        }
+        batch.finish(pass.copiers ? &*pass.copiers : nullptr);
+    } catch (...) {
+        batch.abandon();
+        endPass(pass);
+        throw;
+    }
+    endPass(pass);
+    if (stopWanted()) {
+        throw StopRequested();
+    }
+}
+
+bool RunDriver::CollectFile(const std::string& Folder, const TSearchRec& Entry)
+{
+    files.append(Folder, Entry.Name, Entry.LastWrite);
+    if (earlyCheck) {
+        earlyCheck->fileScanned(files);
+    }
+    progress.found = files.size();
+    ui.reportProgress(progress);
+    return !stopWanted();
+}
+
+// A target inside the source is not scanned, or a run would copy the target into itself. With threads
+// to spare, the targets are checked beside the scan.
+std::vector<EarlyTargetCheck::Finding> RunDriver::scanSource(const std::string& Source, const FolderHandle& target)
+{
+    earlyCheck.reset();
+    if (target && workers > 1) {
+        earlyCheck.emplace(fileServices, target, Source.size());
+    }
+    const auto skip = target ? std::optional(target->id) : std::nullopt;
+    ScanFolder(
+        fileServices, Source, "*.*",
+        [this](const std::string& Folder, const TSearchRec& Entry) { return CollectFile(Folder, Entry); }, skip,
+        [this](const std::string& Folder, const std::string& reason) {
+            batch.addLine(FolderReadFailedLine(Folder, reason), true);
+        },
+        [this](const std::string& Path) { reportRefusedLink(Path); });
+    std::vector<EarlyTargetCheck::Finding> early;
+    if (earlyCheck && !stopWanted()) {
+        early = earlyCheck->findings(files);
+    }
+    earlyCheck.reset();
+    return early;
+}
+
+void RunDriver::setWorkers(std::size_t count, bool fromTheStart)
+{
+    workers = count;
+    workersFromTheStart = fromTheStart;
+}
+
+void RunDriver::enterFolder(Pass& pass, std::size_t index)
+{
+    pass.road.moveTo(StrTail(files.folder(index), pass.sourceLength + 1));
+    std::size_t end = index + 1;
+    while (end < files.size() && files.folderNumber(end) == files.folderNumber(index)) {
+        ++end;
+    }
+    pass.lookAhead.enterFolder(pass.road.target(), index, end);
+}
+
+void RunDriver::handleEntry(Pass& pass, std::size_t index)
+{
+    if (index == 0 || files.folderNumber(index) != files.folderNumber(index - 1)) {
+        enterFolder(pass, index);
+    }
+    const auto early = index < pass.early.size() ? pass.early[index] : EarlyTargetCheck::Finding::Unknown;
+    if (early == EarlyTargetCheck::Finding::UpToDate) {
+        return;
+    }
+    if (early == EarlyTargetCheck::Finding::Absent) {
+        copyEntry(pass, index, std::nullopt);
+        return;
+    }
+    FileInfo target;
+    try {
+        target = pass.lookAhead.lookUp(index);
+    } catch (const LinkNotFollowed&) {
+        reportRefusedLink(pass.road.targetText() + std::string(files.name(index)));
+        return;
+    } catch (const std::system_error& error) {
+        failCopy(pass, index, error.code().message());
+        return;
+    }
+    // The scan's time settles most files; the source is looked at again as it is copied.
+    const CopyDecision decision = DecideCopy(files.lastWrite(index), target);
+    switch (decision.action) {
+    case CopyDecision::Action::Copy:
+        copyEntry(pass, index, std::nullopt);
+        return;
+    case CopyDecision::Action::Replace:
+        copyEntry(pass, index, target);
+        return;
+    case CopyDecision::Action::Leave:
+        return;
+    case CopyDecision::Action::Refuse:
+        failCopy(pass, index, systemMessage(decision.refusal));
+        return;
+    }
+}
+
+void RunDriver::copyEntry(Pass& pass, std::size_t index, const std::optional<FileInfo>& replaced)
+{
+    if (!pass.road.target() && !makeTargetFolder(pass)) {
+        return;
+    }
+    const std::string name(files.name(index));
+    FolderHandle staging;
+    try {
+        staging = stagingFor(pass);
+    } catch (const std::system_error& error) {
+        failCopy(pass, index, error.code().message());
+        return;
+    }
+    const std::string relative = StrTail(files.folder(index), pass.sourceLength + 1) + name;
+    WaitingCopy copy{{}, pass.road.target(), name, replaced, replaced ? pass.absoluteTarget + relative : ""};
+    std::string line = replaced ? FileUpdatedLine(name, pass.targetLetter, pass.sourceLetter)
+                                : FileCopiedLine(name, pass.targetLetter);
+    auto work = [this, source = pass.road.source(), sourceError = pass.road.sourceError(), name, staging, replaced] {
+        return stage(source, sourceError, name, staging, replaced);
+    };
+    if (pass.copiers) {
+        batch.addCopy(pass.copiers->submit(std::move(work)), std::move(copy), std::move(line), pass.targetLetter);
+        return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    Staging outcome = work();
+    // Small files that take this long go through many slow round trips: overlap them from now on.
+    if (workers > 1 && outcome.staged && outcome.staged->size < smallCopy &&
+        pass.copySlowness.isSlowAfter(std::chrono::steady_clock::now() - start)) {
+        pass.copiers.emplace(workers);
+    }
+    batch.addCopy(std::move(outcome), std::move(copy), std::move(line), pass.targetLetter);
+}
+
+// Safe on several threads at once: it only reads what it is given and asks the file services.
+Staging RunDriver::stage(const FolderHandle& source, int sourceError, const std::string& name,
+                         const FolderHandle& staging, const std::optional<FileInfo>& replaced)
+{
+    Staging outcome;
+    try {
+        if (!source) {
+            throw std::system_error(sourceError, std::generic_category());
+        }
+        outcome.staged = fileServices.stageCopy(source, name, staging);
+    } catch (const LinkNotFollowed&) {
+        // Swapped for another user's link since the scan.
+        outcome.failure = LinkNotFollowedReason();
+        return outcome;
+    } catch (const CopyRefused& refusal) {
+        outcome.failure = RefusalReason(refusal);
+        return outcome;
+    } catch (const std::system_error& error) {
+        // A source that vanished since the scan leaves its existing copy alone.
+        if (!(replaced && error.code().value() == ENOENT)) {
+            outcome.failure = error.code().message();
+        }
+        return outcome;
+    }
+    if (replaced && DecideCopy(outcome.staged->sourceLastWrite, *replaced).action != CopyDecision::Action::Replace) {
+        fileServices.discard(*outcome.staged);
+        outcome.staged.reset();
+    }
+    return outcome;
+}
+
+bool RunDriver::makeTargetFolder(Pass& pass)
+{
+    const bool topMissing = !pass.road.targetTop();
+    try {
+        pass.road.createTarget();
+    } catch (const LinkNotFollowed& refusal) {
+        holdCreatedTop(pass, topMissing);
+        reportRefusedLink(refusal.path());
+        return false;
+    } catch (const std::system_error& error) {
+        holdCreatedTop(pass, topMissing);
+        batch.addLine(FolderFailedLine(pass.road.targetText(), error.code().message()), true);
+        return false;
+    }
+    holdCreatedTop(pass, topMissing);
+    batch.addLine(FolderCreatedLine(pass.road.targetText()), false);
+    return true;
+}
+
+// A target folder made by this run is held like a chosen one from then on.
+void RunDriver::holdCreatedTop(const Pass& pass, bool topWasMissing)
+{
+    const FolderHandle& top = pass.road.targetTop();
+    if (!topWasMissing || !top) {
+        return;
+    }
+    std::unique_ptr<FolderHold> hold = fileServices.holdFolder(top, true);
+    if (!hold) {
+        throw std::runtime_error(FolderInUseText(pass.targetLetter, pass.target));
+    }
+    lockedFolders.push_back(std::move(hold));
+}
+
+FolderHandle RunDriver::stagingFor(Pass& pass)
+{
+    const FolderHandle& top = pass.road.stagingTop();
+    auto found = pass.stagings.find(top->id.fileSystem);
+    if (found != pass.stagings.end()) {
+        return found->second.second;
+    }
+    // Opening may wait for another run: once a pass is enough to learn that it fails.
+    if (const auto failed = pass.stagingFailures.find(top->id.fileSystem); failed != pass.stagingFailures.end()) {
+        throw failed->second;
+    }
+    try {
+        return pass.stagings.emplace(top->id.fileSystem, std::pair(top, fileServices.openStaging(top)))
+            .first->second.second;
+    } catch (const std::system_error& error) {
+        pass.stagingFailures.emplace(top->id.fileSystem, error);
+        throw;
+    }
+}
+
+void RunDriver::endPass(Pass& pass) noexcept
+{
+    for (const auto& [fileSystem, staging] : pass.stagings) {
+        fileServices.removeStaging(staging.first, staging.second);
+    }
+    pass.stagings.clear();
+}
+
+// Once a run for each link: every file below it would otherwise repeat the line.
+void RunDriver::reportRefusedLink(const std::string& path)
+{
+    if (refusedLinks.insert(path).second) {
+        batch.addLine(LinkNotFollowedLine(path), true);
+    }
+}
+
+void RunDriver::failCopy(const Pass& pass, std::size_t index, const std::string& reason)
+{
+    batch.addLine(CopyFailedLine(files.name(index), pass.targetLetter, reason), true);
+}
