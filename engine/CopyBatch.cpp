@@ -39,6 +39,11 @@ void CopyBatch::addCopy(Staging staging, WaitingCopy copy, std::string line, cha
     if (!staging.staged && !staging.failure) {
         return;
     }
+    if (staging.noSpace) {
+        ++noSpace.files;
+        noSpace.bytes += copy.sourceSize;
+        return;
+    }
     if (staging.failure) {
         addLine(CopyFailedLine(copy.name, targetLetter, *staging.failure), true);
         return;
@@ -74,6 +79,11 @@ void CopyBatch::settle(Waiting& entry, Staging staging)
         stagedBytes += entry.copy->staged.size;
         unflushed.try_emplace(entry.copy->staged.staging->id.fileSystem, entry.copy->staged.staging);
         return;
+    }
+    if (staging.noSpace) {
+        ++noSpace.files;
+        noSpace.bytes += entry.copy->sourceSize;
+        staging.failure.reset();
     }
     entry.line = staging.failure ? CopyFailedLine(entry.copy->name, entry.targetLetter, *staging.failure) : "";
     entry.isFailure = staging.failure.has_value();

@@ -17,6 +17,13 @@
 struct Staging {
     std::optional<StagedCopy> staged;
     std::optional<std::string> failure;
+    bool noSpace = false; // the failure is a full drive or quota
+};
+
+// Copies that did not fit on their target's drive.
+struct NotCopied {
+    std::size_t files = 0;
+    std::uint64_t bytes = 0;
 };
 
 // A copy waiting for its batch to be published.
@@ -26,6 +33,7 @@ struct WaitingCopy {
     std::string name;
     std::optional<FileInfo> replaced; // the version compared, when there was one
     std::string absolutePath;         // the target's, when it replaces one
+    std::uint64_t sourceSize = 0;     // as the scan saw it
 };
 
 // The copies of a pass are staged in a hidden folder, made durable together, and only then renamed over
@@ -54,6 +62,10 @@ public:
     void finish(WorkerPool* helpers = nullptr);
     // Drops every waiting copy; only for a pass that is being cut short.
     void abandon() noexcept;
+    // The copies that failed for want of space, which get no line of their own: the pass says it once.
+    const NotCopied& notCopied() const { return noSpace; }
+    // Starts a new pass's count.
+    void clearNotCopied() { noSpace = {}; }
 
 private:
     struct Waiting {
@@ -87,5 +99,6 @@ private:
     std::size_t heldFolders = 0;
     std::size_t pending = 0;
     bool renamedSinceFlush = false;
+    NotCopied noSpace;
     std::chrono::steady_clock::time_point firstStaged;
 };

@@ -79,6 +79,7 @@ private:
         record.Size = static_cast<std::uint32_t>(entry.info.size);
         record.Attr = (entry.hidden ? faHidden : 0) | (entry.readOnly ? faReadOnly : 0);
         record.LastWrite = entry.info.lastWrite;
+        record.SizeInBytes = entry.info.size;
         return record;
     }
 

@@ -23,6 +23,7 @@ struct TSearchRec {
     std::string Name;
     std::uint32_t ExcludeAttr = 0; // attribute bits that kept entries out of the listing
     FileTime LastWrite;            // as the file system keeps it, links followed
+    std::uint64_t SizeInBytes = 0; // the whole size
 };
 
 // Return false to stop the whole walk.

@@ -86,6 +86,10 @@ FolderHandle DryRunFileServices::createSubfolder(const FolderHandle& parent, con
     return imaginedFolder(parent->id.fileSystem);
 }
 
+void DryRunFileServices::removeEmptyFolder(const FolderHandle&, const std::string&) noexcept
+{
+}
+
 FileInfo DryRunFileServices::lookUp(const FolderHandle& folder, const std::string& name)
 {
     return isImagined(folder) ? FileInfo{} : real->lookUp(folder, name);

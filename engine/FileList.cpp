@@ -18,14 +18,14 @@ void FileList::clear()
     entries.clear();
 }
 
-void FileList::append(std::string_view folder, std::string_view name, const FileTime& lastWrite)
+void FileList::append(std::string_view folder, std::string_view name, const FileTime& lastWrite, std::uint64_t size)
 {
     if (folderEnds.empty() || piece(folders, folderEnds, folderEnds.size() - 1) != folder) {
         folders.append(folder);
         folderEnds.push_back(folders.size());
     }
     names.append(name);
-    entries.push_back({names.size(), static_cast<std::uint32_t>(folderEnds.size() - 1), lastWrite});
+    entries.push_back({names.size(), static_cast<std::uint32_t>(folderEnds.size() - 1), lastWrite, size});
 }
 
 std::string FileList::operator[](std::size_t index) const

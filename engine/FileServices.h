@@ -94,6 +94,8 @@ public:
     // Creates the folder `name` in `parent`, with the permission bits of `like` when given, and opens it.
     virtual FolderHandle createSubfolder(const FolderHandle& parent, const std::string& name,
                                          const FolderHandle& like) = 0;
+    // Removes the folder `name` of `parent` only while it is empty: whatever stands in it stays.
+    virtual void removeEmptyFolder(const FolderHandle& parent, const std::string& name) noexcept = 0;
     // What stands under `name` in `folder`; Absent when nothing does. A link is looked through to what it
     // leads to; it stays a name: a copy replaces the link, never what it leads to.
     virtual FileInfo lookUp(const FolderHandle& folder, const std::string& name) = 0;

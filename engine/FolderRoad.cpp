@@ -44,8 +44,8 @@ void FolderRoad::enter(const std::string& name)
     }
     try {
         step.target = files.openSubfolder(parent.target, name);
-    } catch (const std::system_error&) {
-        // Something that is not a folder stands there: making the folder will say so.
+    } catch (const std::system_error& error) {
+        step.targetError = error.code().value();
     }
     steps.push_back(std::move(step));
 }
@@ -57,21 +57,54 @@ void FolderRoad::createTarget()
         ++index;
     }
     if (!steps.front().target) {
-        steps.front().target = files.createFolderPath(targetTopText, steps.front().source);
+        try {
+            steps.front().target = files.createFolderPath(targetTopText, steps.front().source);
+        } catch (const std::system_error& error) {
+            throw FolderNotMade(targetTopText, error.code(), false);
+        }
     }
     for (++index; index < steps.size(); ++index) {
-        if (steps[index].target) {
+        Step& step = steps[index];
+        if (step.target) {
             continue;
         }
+        // Something other than a folder stands there (ENOTDIR), or a link (ELOOP): making the folder says
+        // what, and names another user's link.
+        if (step.targetError != 0 && step.targetError != ENOTDIR && step.targetError != ELOOP) {
+            throw FolderNotMade(textUpTo(index), {step.targetError, std::generic_category()}, true);
+        }
         try {
-            steps[index].target =
-                files.createSubfolder(steps[index - 1].target, steps[index].name, steps[index].source);
+            step.target = files.createSubfolder(steps[index - 1].target, step.name, step.source);
         } catch (const LinkNotFollowed&) {
             std::string link = textUpTo(index);
             link.pop_back();
             throw LinkNotFollowed(link);
+        } catch (const std::system_error& error) {
+            throw FolderNotMade(textUpTo(index), error.code(), false);
+        }
+        std::vector<std::string>& names = made.emplace_back();
+        for (std::size_t below = 1; below <= index; ++below) {
+            names.push_back(steps[below].name);
         }
     }
+}
+
+void FolderRoad::removeEmptyMadeFolders() noexcept
+{
+    for (auto names = made.rbegin(); names != made.rend(); ++names) {
+        try {
+            FolderHandle parent = targetTop();
+            for (std::size_t index = 0; parent && index + 1 < names->size(); ++index) {
+                parent = files.openSubfolder(parent, (*names)[index]);
+            }
+            if (parent) {
+                files.removeEmptyFolder(parent, names->back());
+            }
+        } catch (const std::system_error&) {
+            // Gone or changed meanwhile: not this run's to tidy any more.
+        }
+    }
+    made.clear();
 }
 
 const FolderHandle& FolderRoad::stagingTop() const

@@ -68,6 +68,25 @@ std::string FolderFailedLine(std::string_view folder, std::string_view reason)
     return joined({"Échec de la création du répertoire ", VisibleText(folder), " : ", reason, "."});
 }
 
+std::string FolderOpenFailedLine(std::string_view folder, std::string_view reason)
+{
+    return joined({"Échec de l'ouverture du répertoire ", VisibleText(folder), " : ", reason, "."});
+}
+
+std::string NoSpaceLine(char targetLetter, std::size_t files, std::uint64_t bytes)
+{
+    // Rounded up: a file that did not fit is never "0 Mo".
+    constexpr std::uint64_t megabyte = 1000 * 1000;
+    const std::uint64_t megabytes = (bytes + megabyte - 1) / megabyte;
+    return joined({"Plus de place sur ",
+                   {&targetLetter, 1},
+                   " : ",
+                   std::to_string(files),
+                   " fichiers (",
+                   std::to_string(megabytes),
+                   " Mo) n'ont pas été copiés."});
+}
+
 std::string FileCopiedLine(std::string_view name, char targetLetter)
 {
     return joined({"Fichier ", VisibleText(name), " copié dans ", {&targetLetter, 1}, " car il n'existait pas."});

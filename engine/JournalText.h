@@ -4,6 +4,8 @@
 #include "engine/RunOutcome.h"
 #include "engine/SyncMode.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -15,6 +17,9 @@ std::string VisibleText(std::string_view text);
 std::string FolderNotChosenText(char folderLetter);
 std::string FolderCreatedLine(std::string_view folder);
 std::string FolderFailedLine(std::string_view folder, std::string_view reason);
+std::string FolderOpenFailedLine(std::string_view folder, std::string_view reason);
+// A target's drive or quota full: what of the pass was still to copy.
+std::string NoSpaceLine(char targetLetter, std::size_t files, std::uint64_t bytes);
 std::string FileCopiedLine(std::string_view name, char targetLetter);
 std::string FileUpdatedLine(std::string_view name, char targetLetter, char sourceLetter);
 std::string CopyFailedLine(std::string_view name, char targetLetter, std::string_view reason);

@@ -3,6 +3,7 @@
 #include "engine/JournalText.h"
 #include "engine/PathText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -20,6 +21,16 @@ struct StopRequested {};
 std::string systemMessage(int error)
 {
     return std::generic_category().message(error);
+}
+
+bool isNoSpace(const std::error_code& error)
+{
+#ifdef EDQUOT
+    if (error.value() == EDQUOT) {
+        return true;
+    }
+#endif
+    return error == std::errc::no_space_on_device;
 }
 
 bool writesInto(SyncMode mode, char folderLetter)
@@ -40,6 +51,7 @@ RunOutcome RunDriver::SyncFolders(SyncMode Mode, const std::string& folderA, con
 {
     outcome = {};
     refusedLinks.clear();
+    fullFileSystems.clear();
     for (const char letter : {'A', 'B'}) {
         if ((letter == 'A' ? folderA : folderB).empty()) {
             outcome.refusal = FolderNotChosenText(letter);
@@ -126,9 +138,13 @@ void RunDriver::UpdateFolder(const std::string& Source, const std::string& Targe
         // The scan reports it; nothing will be copied from it.
     }
     const FolderHandle targetTop = fileServices.openFolder(Target);
+    if (targetTop && fullFileSystems.contains(targetTop->id.fileSystem)) {
+        return;
+    }
     if (targetTop) {
         fileServices.clearStaging(targetTop);
     }
+    batch.clearNotCopied();
     std::vector<EarlyTargetCheck::Finding> early = scanSource(Source, targetTop);
     if (stopWanted()) {
         throw StopRequested();
@@ -165,6 +181,9 @@ void RunDriver::UpdateFolder(const std::string& Source, const std::string& Targe
         throw;
     }
     endPass(pass);
+    if (pass.driveFull || batch.notCopied().files > 0) {
+        reportDriveFull(pass);
+    }
     if (stopWanted()) {
         throw StopRequested();
     }
@@ -172,7 +191,7 @@ void RunDriver::UpdateFolder(const std::string& Source, const std::string& Targe
 
 bool RunDriver::CollectFile(const std::string& Folder, const TSearchRec& Entry)
 {
-    files.append(Folder, Entry.Name, Entry.LastWrite);
+    files.append(Folder, Entry.Name, Entry.LastWrite, Entry.SizeInBytes);
     if (earlyCheck) {
         earlyCheck->fileScanned(files);
     }
@@ -263,7 +282,15 @@ void RunDriver::handleEntry(Pass& pass, std::size_t index)
 
 void RunDriver::copyEntry(Pass& pass, std::size_t index, const std::optional<FileInfo>& replaced)
 {
-    if (!pass.road.target() && !makeTargetFolder(pass)) {
+    // Copies staged on other threads tell of a full drive only once they are settled.
+    if (pass.driveFull || batch.notCopied().files > 0) {
+        countNotTried(pass, index);
+        return;
+    }
+    if (!pass.road.target() && (isUnreachable(pass) || !makeTargetFolder(pass))) {
+        if (pass.driveFull) {
+            countNotTried(pass, index);
+        }
         return;
     }
     const std::string name(files.name(index));
@@ -271,11 +298,17 @@ void RunDriver::copyEntry(Pass& pass, std::size_t index, const std::optional<Fil
     try {
         staging = stagingFor(pass);
     } catch (const std::system_error& error) {
+        if (isNoSpace(error.code())) {
+            pass.driveFull = true;
+            countNotTried(pass, index);
+            return;
+        }
         failCopy(pass, index, error.code().message());
         return;
     }
     const std::string relative = StrTail(files.folder(index), pass.sourceLength + 1) + name;
-    WaitingCopy copy{{}, pass.road.target(), name, replaced, replaced ? pass.absoluteTarget + relative : ""};
+    WaitingCopy copy{
+        {}, pass.road.target(), name, replaced, replaced ? pass.absoluteTarget + relative : "", files.size(index)};
     std::string line = replaced ? FileUpdatedLine(name, pass.targetLetter, pass.sourceLetter)
                                 : FileCopiedLine(name, pass.targetLetter);
     auto work = [this, source = pass.road.source(), sourceError = pass.road.sourceError(), name, staging, replaced] {
@@ -316,6 +349,7 @@ Staging RunDriver::stage(const FolderHandle& source, int sourceError, const std:
         // A source that vanished since the scan leaves its existing copy alone.
         if (!(replaced && error.code().value() == ENOENT)) {
             outcome.failure = error.code().message();
+            outcome.noSpace = isNoSpace(error.code());
         }
         return outcome;
     }
@@ -334,15 +368,54 @@ bool RunDriver::makeTargetFolder(Pass& pass)
     } catch (const LinkNotFollowed& refusal) {
         holdCreatedTop(pass, topMissing);
         reportRefusedLink(refusal.path());
+        pass.unreachable.push_back(refusal.path() + '/');
         return false;
-    } catch (const std::system_error& error) {
+    } catch (const FolderNotMade& failure) {
         holdCreatedTop(pass, topMissing);
-        batch.addLine(FolderFailedLine(pass.road.targetText(), error.code().message()), true);
+        if (isNoSpace(failure.code())) {
+            pass.driveFull = true;
+            return false;
+        }
+        const std::string reason = failure.code().message();
+        batch.addLine(failure.exists() ? FolderOpenFailedLine(failure.folder(), reason)
+                                       : FolderFailedLine(failure.folder(), reason),
+                      true);
+        pass.unreachable.push_back(failure.folder());
         return false;
     }
     holdCreatedTop(pass, topMissing);
     batch.addLine(FolderCreatedLine(pass.road.targetText()), false);
     return true;
+}
+
+bool RunDriver::isUnreachable(const Pass& pass) const
+{
+    if (pass.unreachable.empty()) {
+        return false;
+    }
+    const std::string folder = pass.road.targetText();
+    return std::any_of(pass.unreachable.begin(), pass.unreachable.end(),
+                       [&folder](const std::string& above) { return folder.starts_with(above); });
+}
+
+void RunDriver::countNotTried(Pass& pass, std::size_t index)
+{
+    ++pass.notTried.files;
+    pass.notTried.bytes += files.size(index);
+}
+
+// One line for the whole pass; the folders it made for files that did not fit go again, and a later pass
+// writes there no more.
+void RunDriver::reportDriveFull(Pass& pass)
+{
+    const NotCopied& failed = batch.notCopied();
+    batch.addLine(
+        NoSpaceLine(pass.targetLetter, failed.files + pass.notTried.files, failed.bytes + pass.notTried.bytes), true);
+    pass.road.removeEmptyMadeFolders();
+    if (const FolderHandle& top = pass.road.targetTop()) {
+        fullFileSystems.insert(top->id.fileSystem);
+    }
+    outcome.interrupted = true;
 }
 
 // A target folder made by this run is held like a chosen one from then on.

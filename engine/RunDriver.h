@@ -59,6 +59,12 @@ private:
         std::map<FileSystemId, std::pair<FolderHandle, FolderHandle>> stagings;
         // And those whose staging folder could not be opened, with why.
         std::map<FileSystemId, std::system_error> stagingFailures;
+        // Target folders that could not be made or entered, as journal lines name them: what goes below
+        // them is not tried file by file.
+        std::vector<std::string> unreachable = {};
+        // Once the target's drive is full, the rest is only counted.
+        bool driveFull = false;
+        NotCopied notTried = {};
     };
 
     bool lockChosenFolders(SyncMode mode, const std::string& A, const std::string& B);
@@ -67,6 +73,9 @@ private:
     void handleEntry(Pass& pass, std::size_t index);
     void copyEntry(Pass& pass, std::size_t index, const std::optional<FileInfo>& replaced);
     bool makeTargetFolder(Pass& pass);
+    bool isUnreachable(const Pass& pass) const;
+    void countNotTried(Pass& pass, std::size_t index);
+    void reportDriveFull(Pass& pass);
     void holdCreatedTop(const Pass& pass, bool topWasMissing);
     FolderHandle stagingFor(Pass& pass);
     Staging stage(const FolderHandle& source, int sourceError, const std::string& name, const FolderHandle& staging,
@@ -91,6 +100,8 @@ private:
     std::vector<std::unique_ptr<FolderHold>> lockedFolders;
     // The links of other users met in this run, each reported once.
     std::set<std::string> refusedLinks;
+    // The file systems this run found full: a later pass does not write there.
+    std::set<FileSystemId> fullFileSystems;
     std::size_t workers = 16;
     bool workersFromTheStart = false;
 };

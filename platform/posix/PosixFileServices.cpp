@@ -250,6 +250,13 @@ FolderHandle PosixFileServices::createSubfolder(const FolderHandle& parent, cons
     return folderOf(fd, name);
 }
 
+void PosixFileServices::removeEmptyFolder(const FolderHandle& parent, const std::string& name) noexcept
+{
+    if (DescriptorOf(parent) >= 0) {
+        unlinkat(DescriptorOf(parent), name.c_str(), AT_REMOVEDIR);
+    }
+}
+
 FileInfo PosixFileServices::lookUp(const FolderHandle& folder, const std::string& name)
 {
     return examine(folder, name, AT_STATX_DONT_SYNC);

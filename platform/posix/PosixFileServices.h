@@ -20,6 +20,7 @@ public:
     FolderHandle openSubfolder(const FolderHandle& parent, const std::string& name) override;
     FolderHandle createSubfolder(const FolderHandle& parent, const std::string& name,
                                  const FolderHandle& like) override;
+    void removeEmptyFolder(const FolderHandle& parent, const std::string& name) noexcept override;
     FileInfo lookUp(const FolderHandle& folder, const std::string& name) override;
     std::vector<FolderEntry> listFolder(const FolderHandle& folder, ListingProblems& problems) override;
     std::unique_ptr<FolderHold> holdFolder(const FolderHandle& folder, bool exclusive) override;

@@ -97,7 +97,8 @@ TEST_F(CrashSafetyTest, NextBatchIsStagedWhileOneIsFlushedAndEachIsPublishedOnly
 
 struct Fault {
     bool FaultyFileServices::*fault;
-    const char* reason;
+    Lines journal;
+    std::string status;
 };
 
 class FailingStep : public CrashSafetyTest, public testing::WithParamInterface<Fault> {};
@@ -108,18 +109,23 @@ TEST_P(FailingStep, LeavesTheOldTargetAndNoTemporaryAndSaysSo)
 
     faultyEngine.SyncFolders(UpdateBFromA, chosenA, chosenB);
 
-    const std::string reason = GetParam().reason;
-    EXPECT_EQ(ui.journal, (Lines{"Échec de la copie du fichier doc.txt dans B : " + reason + ".",
-                                 "Échec de la copie du fichier new.txt dans B : " + reason + "."}));
-    EXPECT_EQ(ui.statuses, Lines{"Mise à jour de B terminée. 2 échec(s), voir le journal."});
+    EXPECT_EQ(ui.journal, GetParam().journal);
+    EXPECT_EQ(ui.statuses, Lines{GetParam().status});
     expectOldTargetIntact();
     EXPECT_EQ(tree.listing("B"), Lines{"doc.txt"});
     expectNextRunRepairs();
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FailingStep,
-                         testing::Values(Fault{&FaultyFileServices::failWrites, "No space left on device"},
-                                         Fault{&FaultyFileServices::failFlushes, "Input/output error"}));
+                         testing::Values(
+                             // A full drive stops the pass: the second file is not tried.
+                             Fault{&FaultyFileServices::failWrites,
+                                   {"Plus de place sur B : 2 fichiers (1 Mo) n'ont pas été copiés."},
+                                   "Mise à jour de B interrompue."},
+                             Fault{&FaultyFileServices::failFlushes,
+                                   {"Échec de la copie du fichier doc.txt dans B : Input/output error.",
+                                    "Échec de la copie du fichier new.txt dans B : Input/output error."},
+                                   "Mise à jour de B terminée. 2 échec(s), voir le journal."}));
 
 TEST_F(CrashSafetyTest, KillBetweenStagingAndPublishingLeavesOnlyTheStagingFolderWhichTheNextRunEmpties)
 {

@@ -6,6 +6,14 @@
 #include <system_error>
 #include <vector>
 
+FolderHandle FaultyFileServices::openSubfolder(const FolderHandle& parent, const std::string& name)
+{
+    if (parent && parent->id == closedIn && name == closedSubfolder) {
+        throw std::system_error(EACCES, std::generic_category(), name);
+    }
+    return PosixFileServices::openSubfolder(parent, name);
+}
+
 std::vector<FolderEntry> FaultyFileServices::listFolder(const FolderHandle& folder, ListingProblems& problems)
 {
     std::vector<FolderEntry> entries = PosixFileServices::listFolder(folder, problems);

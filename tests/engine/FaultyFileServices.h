@@ -19,12 +19,16 @@ public:
     std::function<void()> onStage;
     // Runs once a copy's content is written, before its source is looked at again.
     std::function<void()> afterContent;
+    // The subfolder of this name in the folder `closedIn` cannot be opened, as one the run may not enter.
+    FileId closedIn;
+    std::string closedSubfolder;
     // Runs on each folder's listing before the scan sees it, e.g. to cut it short with a read error.
     std::function<void(std::vector<FolderEntry>& entries, ListingProblems& problems)> onListing;
     // "stage NAME", "flush" and "flushed" at its start and end, "publish NAME"; a flush is made on a
     // thread of its own.
     std::vector<std::string> log;
 
+    FolderHandle openSubfolder(const FolderHandle& parent, const std::string& name) override;
     std::vector<FolderEntry> listFolder(const FolderHandle& folder, ListingProblems& problems) override;
     StagedCopy stageCopy(const FolderHandle& sourceFolder, const std::string& name,
                          const FolderHandle& staging) override;

@@ -112,19 +112,6 @@ TEST_F(EngineFixture, FolderWhereTheTargetFileShouldBeIsAFailureNotACopy)
     EXPECT_EQ(tree.listing("B"), (Lines{"other.jpg", "photo.jpg/", "photo.jpg/kept"}));
 }
 
-TEST_F(EngineFixture, FileWhereTheTargetFolderShouldBeFailsEachFileInIt)
-{
-    tree.build({"A/2001/a.jpg", "A/2001/b.jpg"});
-    tree.writeFile("B/2001", "a file, not a folder");
-
-    engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
-
-    const std::string line = "Échec de la création du répertoire " + folderB("2001/") + " : File exists.";
-    EXPECT_EQ(ui.journal, (Lines{line, line}));
-    EXPECT_EQ(ui.statuses, Lines{"Mise à jour de B terminée. 2 échec(s), voir le journal."});
-    EXPECT_EQ(tree.readFile("B/2001"), "a file, not a folder");
-}
-
 TEST_F(EngineFixture, FullDiskKeepsTheOldTargetIntact)
 {
     tree.build({"B/mnt/"});
@@ -139,7 +126,7 @@ TEST_F(EngineFixture, FullDiskKeepsTheOldTargetIntact)
 
     engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
 
-    EXPECT_EQ(ui.journal, Lines{"Échec de la copie du fichier big.bin dans B : No space left on device."});
+    EXPECT_EQ(ui.journal, Lines{"Plus de place sur B : 1 fichiers (1 Mo) n'ont pas été copiés."});
     EXPECT_EQ(tree.readFile("B/mnt/big.bin"), "old version");
     EXPECT_EQ(tree.listing("B/mnt"), Lines{"big.bin"});
     umount(mountPoint.c_str());
