@@ -244,6 +244,10 @@ void CopyBatch::write(const Waiting& entry, const std::optional<std::string>& fa
         report(CopyFailedLine(copy.name, entry.targetLetter, *failure), true);
     } else {
         renamedSinceFlush = true;
+        if (passSummary) {
+            ++(copy.replaced ? passSummary->newerFiles : passSummary->newFiles);
+            passSummary->bytes += copy.staged.size;
+        }
         report(entry.line, false);
     }
 }

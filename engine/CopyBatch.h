@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/FileServices.h"
+#include "engine/RunOutcome.h"
 #include "engine/SyncUserInterface.h"
 #include "engine/WorkerPool.h"
 
@@ -64,8 +65,12 @@ public:
     void abandon() noexcept;
     // The copies that failed for want of space, which get no line of their own: the pass says it once.
     const NotCopied& notCopied() const { return noSpace; }
-    // Starts a new pass's count.
-    void clearNotCopied() { noSpace = {}; }
+    // Starts a new pass's counts: copies published are counted into `summary` from now on.
+    void startPass(PassSummary& summary)
+    {
+        noSpace = {};
+        passSummary = &summary;
+    }
 
 private:
     struct Waiting {
@@ -100,5 +105,6 @@ private:
     std::size_t pending = 0;
     bool renamedSinceFlush = false;
     NotCopied noSpace;
+    PassSummary* passSummary = nullptr;
     std::chrono::steady_clock::time_point firstStaged;
 };

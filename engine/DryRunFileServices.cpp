@@ -100,6 +100,11 @@ std::vector<FolderEntry> DryRunFileServices::listFolder(const FolderHandle& fold
     return isImagined(folder) ? std::vector<FolderEntry>{} : real->listFolder(folder, problems);
 }
 
+std::optional<std::uint64_t> DryRunFileServices::freeSpace(const FolderHandle& folder)
+{
+    return isImagined(folder) ? std::nullopt : real->freeSpace(folder);
+}
+
 // It only reads, but what it reads must not be half-written by another run: it is held as read, so that
 // it is refused beside a run writing into or around either folder, yet stands in the way of no run that
 // only reads them.

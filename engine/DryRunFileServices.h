@@ -19,6 +19,7 @@ public:
     void removeEmptyFolder(const FolderHandle& parent, const std::string& name) noexcept override;
     FileInfo lookUp(const FolderHandle& folder, const std::string& name) override;
     std::vector<FolderEntry> listFolder(const FolderHandle& folder, ListingProblems& problems) override;
+    std::optional<std::uint64_t> freeSpace(const FolderHandle& folder) override;
     std::unique_ptr<FolderHold> holdFolder(const FolderHandle& folder, bool exclusive) override;
     void clearStaging(const FolderHandle& top) override;
     FolderHandle openStaging(const FolderHandle& top) override;

@@ -103,6 +103,9 @@ public:
     // sockets, devices, dangling links) is passed over. Never throws for an entry: `problems` hears of it.
     virtual std::vector<FolderEntry> listFolder(const FolderHandle& folder, ListingProblems& problems) = 0;
 
+    // What the drive of `folder` has free for this run's user; none where it cannot tell.
+    virtual std::optional<std::uint64_t> freeSpace(const FolderHandle& folder) = 0;
+
     // Holds `folder` for a run until the hold is dropped: exclusive for a folder written into, shared for
     // one only read. nullptr when another run writes into it, a folder inside it or one above it, or reads
     // one of these while this run would write. Holds taken through one FileServices are one run's and

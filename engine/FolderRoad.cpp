@@ -50,8 +50,9 @@ void FolderRoad::enter(const std::string& name)
     steps.push_back(std::move(step));
 }
 
-void FolderRoad::createTarget()
+std::size_t FolderRoad::createTarget()
 {
+    std::size_t count = 0;
     std::size_t index = 0;
     while (index + 1 < steps.size() && steps[index + 1].target) {
         ++index;
@@ -62,6 +63,7 @@ void FolderRoad::createTarget()
         } catch (const std::system_error& error) {
             throw FolderNotMade(targetTopText, error.code(), false);
         }
+        ++count;
     }
     for (++index; index < steps.size(); ++index) {
         Step& step = steps[index];
@@ -86,7 +88,9 @@ void FolderRoad::createTarget()
         for (std::size_t below = 1; below <= index; ++below) {
             names.push_back(steps[below].name);
         }
+        ++count;
     }
+    return count;
 }
 
 void FolderRoad::removeEmptyMadeFolders() noexcept

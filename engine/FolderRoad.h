@@ -45,8 +45,8 @@ public:
     const FolderHandle& targetTop() const { return steps.front().target; }
     // Creates the target folder in hand and every missing one above it, outermost first, each with the
     // permission bits of its source folder. Throws FolderNotMade for the first that cannot be made or
-    // opened; a link of another user on the way is refused: LinkNotFollowed names it.
-    void createTarget();
+    // opened; a link of another user on the way is refused: LinkNotFollowed names it. Returns how many it made.
+    std::size_t createTarget();
     // Removes the folders createTarget made below the target's top that are empty, innermost first.
     void removeEmptyMadeFolders() noexcept;
     // The highest folder of the road on the target's file system: where copies to it are staged.

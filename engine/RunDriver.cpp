@@ -50,6 +50,7 @@ RunDriver::RunDriver(SyncUserInterface& ui, FileServices& files)
 RunOutcome RunDriver::SyncFolders(SyncMode Mode, const std::string& folderA, const std::string& folderB)
 {
     outcome = {};
+    outcome.passes.reserve(2);
     refusedLinks.clear();
     fullFileSystems.clear();
     for (const char letter : {'A', 'B'}) {
@@ -144,7 +145,9 @@ void RunDriver::UpdateFolder(const std::string& Source, const std::string& Targe
     if (targetTop) {
         fileServices.clearStaging(targetTop);
     }
-    batch.clearNotCopied();
+    // Grows only between passes: the batch counts into its last element.
+    outcome.passes.push_back({SourceLetter, TargetLetter});
+    batch.startPass(outcome.passes.back());
     std::vector<EarlyTargetCheck::Finding> early = scanSource(Source, targetTop);
     if (stopWanted()) {
         throw StopRequested();
@@ -181,6 +184,9 @@ void RunDriver::UpdateFolder(const std::string& Source, const std::string& Targe
         throw;
     }
     endPass(pass);
+    if (const FolderHandle& top = pass.road.targetTop()) {
+        outcome.passes.back().freeSpace = fileServices.freeSpace(top);
+    }
     if (pass.driveFull || batch.notCopied().files > 0) {
         reportDriveFull(pass);
     }
@@ -363,8 +369,9 @@ Staging RunDriver::stage(const FolderHandle& source, int sourceError, const std:
 bool RunDriver::makeTargetFolder(Pass& pass)
 {
     const bool topMissing = !pass.road.targetTop();
+    std::size_t made = 0;
     try {
-        pass.road.createTarget();
+        made = pass.road.createTarget();
     } catch (const LinkNotFollowed& refusal) {
         holdCreatedTop(pass, topMissing);
         reportRefusedLink(refusal.path());
@@ -385,6 +392,7 @@ bool RunDriver::makeTargetFolder(Pass& pass)
     }
     holdCreatedTop(pass, topMissing);
     batch.addLine(FolderCreatedLine(pass.road.targetText()), false);
+    outcome.passes.back().folders += made;
     return true;
 }
 

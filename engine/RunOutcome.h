@@ -1,12 +1,28 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
+
+// What one pass copied (or, in a dry run, would have copied).
+struct PassSummary {
+    char sourceLetter = 0;
+    char targetLetter = 0;
+    std::size_t newFiles = 0;   // copied where nothing stood
+    std::size_t newerFiles = 0; // copied over an older version
+    std::size_t folders = 0;    // folders made for them
+    std::uint64_t bytes = 0;    // written by these copies
+    // What the target's drive had free at the end of the pass, where it could tell.
+    std::optional<std::uint64_t> freeSpace{};
+};
 
 // What a call of SyncFolders came to, for fronts that report it beyond the status line.
 struct RunOutcome {
-    bool started = false;     // false when the run was refused
-    bool interrupted = false; // stopped on request, or an error cut the run short
-    std::size_t failures = 0; // folders or files that could not be created or copied
-    std::string refusal;      // why the run did not start, for the front to tell the user
+    bool started = false;            // false when the run was refused
+    bool interrupted = false;        // stopped on request, or an error cut the run short
+    std::size_t failures = 0;        // folders or files that could not be created or copied
+    std::string refusal;             // why the run did not start, for the front to tell the user
+    std::vector<PassSummary> passes; // in the order they ran
 };

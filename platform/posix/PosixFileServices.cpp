@@ -13,6 +13,7 @@
 #include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -298,6 +299,15 @@ FileInfo PosixFileServices::examine(const FolderHandle& folder, const std::strin
         }
     }
     return InfoOf(status);
+}
+
+std::optional<std::uint64_t> PosixFileServices::freeSpace(const FolderHandle& folder)
+{
+    struct statvfs status {};
+    if (DescriptorOf(folder) < 0 || fstatvfs(DescriptorOf(folder), &status) != 0) {
+        return std::nullopt;
+    }
+    return std::uint64_t{status.f_bavail} * status.f_frsize;
 }
 
 // The lock on the folder itself is seen also by runs of other computers where the file system passes
