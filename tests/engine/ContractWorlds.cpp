@@ -1,5 +1,4 @@
 #include "tests/engine/ContractWorlds.h"
-#include "platform/NativeFileServices.h"
 #include "platform/posix/StagingName.h"
 #include "tests/support/EndedProcess.h"
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 // File services over a MemoryTree, one run's, for tests that need no real file system. They answer as the
-// POSIX services do for everything the engine can see; there are no links, permission bits nor mounts, only
-// file systems told apart by their ids. A replaced version is kept in the tree's list of kept versions.
+// POSIX services do for everything the engine can see; there are no links, no permission bits but
+// read-only, and file systems are told apart by their ids alone. Replaced versions go to the tree's list.
 class MemoryFileServices : public FileServices {
 public:
     // `tree` must outlive the services.

@@ -134,7 +134,11 @@ void MemoryTree::rename(const std::string& from, const std::string& to)
     std::shared_ptr<Node> moved = fromFolder->children.at(fromName);
     fromFolder->children.erase(fromName);
     moved->parent = toFolder;
-    toFolder->children[toName] = std::move(moved);
+    std::shared_ptr<Node>& place = toFolder->children[toName];
+    if (place) {
+        place->parent.reset();
+    }
+    place = std::move(moved);
 }
 
 void MemoryTree::makeFileSystemTop(const std::string& relative)
