@@ -1,4 +1,4 @@
-#include "tests/engine/EngineFixture.h"
+#include "tests/engine/MemoryEngineFixture.h"
 
 #include <stdexcept>
 
@@ -12,7 +12,7 @@ struct ModeCase {
 };
 
 // One file newer under A, another newer under B.
-class SyncModes : public EngineFixture, public testing::WithParamInterface<ModeCase> {
+class SyncModes : public MemoryEngineFixture, public testing::WithParamInterface<ModeCase> {
 protected:
     SyncModes()
     {
@@ -24,15 +24,17 @@ protected:
     }
 };
 
-// Reads the real file system until told to fail, as a disk pulled out mid-run would.
-class FailingLookUps : public PosixFileServices {
+// Reads the tree until told to fail, as a disk pulled out mid-run would.
+class FailingLookUps : public MemoryFileServices {
 public:
+    using MemoryFileServices::MemoryFileServices;
+
     FileInfo lookUp(const FolderHandle& folder, const std::string& name) override
     {
         if (fail) {
             throw std::runtime_error("disque arraché");
         }
-        return PosixFileServices::lookUp(folder, name);
+        return MemoryFileServices::lookUp(folder, name);
     }
     bool fail = true;
 };
@@ -52,7 +54,7 @@ TEST_P(SyncModes, RunsThePassesOfTheModeAndReportsCompletion)
 
 TEST_P(SyncModes, ErrorThatCutsTheRunShortIsNotShownAsCompletion)
 {
-    FailingLookUps failing;
+    FailingLookUps failing(tree);
     SyncEngine failingEngine(ui, failing);
 
     const RunOutcome outcome = failingEngine.SyncFolders(GetParam().mode, chosenA, chosenB);
@@ -79,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SyncModes,
                                                   "Synchronisation terminée.",
                                                   "Synchronisation interrompue."}));
 
-TEST_F(EngineFixture, SideWithoutFolderIsRefusedAndNothingElseHappens)
+TEST_F(MemoryEngineFixture, SideWithoutFolderIsRefusedAndNothingElseHappens)
 {
     struct Case {
         std::string folderA;
@@ -103,7 +105,7 @@ TEST_F(EngineFixture, SideWithoutFolderIsRefusedAndNothingElseHappens)
     }
 }
 
-TEST_F(EngineFixture, SynchronisationClearsTheJournalOnceAndShowsItForEachPass)
+TEST_F(MemoryEngineFixture, SynchronisationClearsTheJournalOnceAndShowsItForEachPass)
 {
     tree.build({"A/one", "B/two"});
     std::size_t reportsWhileIdle = 0;

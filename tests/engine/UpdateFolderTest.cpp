@@ -1,6 +1,7 @@
 #include "engine/FileList.h"
 #include "platform/posix/PosixFolder.h"
 #include "tests/engine/EngineFixture.h"
+#include "tests/engine/MemoryEngineFixture.h"
 
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -18,7 +19,18 @@ struct Decision {
 
 const FileTime recent = LocalTime(2021, 3, 4, 10, 20, 30, 123456789);
 
-class UpdateDecision : public EngineFixture, public testing::WithParamInterface<Decision> {};
+// What is copied is decided from times alone: a tree in memory shows it.
+class UpdateDecision : public MemoryEngineFixture, public testing::WithParamInterface<Decision> {};
+
+// What was kept of each version a copy replaced: its path and content.
+Lines keptVersions(const MemoryTree& tree)
+{
+    Lines kept;
+    for (const MemoryTree::KeptVersion& version : tree.keptVersions()) {
+        kept.push_back(version.path + ": " + version.content);
+    }
+    return kept;
+}
 
 } // namespace
 
@@ -38,6 +50,9 @@ TEST_P(UpdateDecision, CopiesWhatIsMissingOrOlderAndNothingElse)
     EXPECT_EQ(tree.readFile("B/f.jpg"), d.line ? "new content" : "old content");
     EXPECT_TRUE(tree.lastWrite("B/f.jpg") == (d.line ? d.source : *d.target));
     EXPECT_EQ(ui.statuses, Lines{"Mise à jour de B terminée."});
+    const bool replaced = d.line && d.target;
+    EXPECT_EQ(keptVersions(tree), replaced ? Lines{"/B/f.jpg: old content"} : Lines{});
+    EXPECT_EQ(tree.listing("B"), Lines{"f.jpg"}) << "nothing staged is left";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UpdateDecision,
@@ -58,6 +73,25 @@ INSTANTIATE_TEST_SUITE_P(Cases, UpdateDecision,
                                          Decision{"SourceAfter2107", LocalTime(2110, 1, 1), recent,
                                                   "Fichier f.jpg mis à jour dans B car était plus récent dans A."}),
                          [](const auto& info) { return std::string(info.param.what); });
+
+// Each copy is staged on the file system of its target: only there can it be renamed into place.
+TEST_F(MemoryEngineFixture, StagesEachCopyOnTheFileSystemOfItsTarget)
+{
+    tree.build({"A/top.txt", "A/drive/old.jpg", "A/drive/photos/new.jpg", "B/drive/"});
+    tree.writeFile("B/drive/old.jpg", "version 1");
+    tree.setLastWrite("B/drive/old.jpg", LocalTime(2020, 1, 1));
+    tree.makeFileSystemTop("B/drive");
+
+    engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
+
+    EXPECT_EQ(ui.journal,
+              (Lines{"Fichier top.txt copié dans B car il n'existait pas.",
+                     "Fichier old.jpg mis à jour dans B car était plus récent dans A.",
+                     "Répertoire /B/drive/photos/ créé.", "Fichier new.jpg copié dans B car il n'existait pas."}));
+    EXPECT_EQ(tree.listing("B"),
+              (Lines{"drive/", "drive/old.jpg", "drive/photos/", "drive/photos/new.jpg", "top.txt"}));
+    EXPECT_EQ(keptVersions(tree), Lines{"/B/drive/old.jpg: version 1"});
+}
 
 TEST_F(EngineFixture, CreatesEachFolderChainOnceWithOneLine)
 {
