@@ -45,15 +45,8 @@ FolderHandle DryRunFileServices::openFolder(const std::string& path)
 
 FolderHandle DryRunFileServices::createFolderPath(const std::string& path, const FolderHandle&)
 {
-    try {
-        if (FolderHandle existing = real->openFolder(path)) {
-            return existing;
-        }
-    } catch (const std::system_error& error) {
-        if (error.code() == std::errc::not_a_directory) {
-            throwExists(path);
-        }
-        throw;
+    if (FolderHandle existing = real->openFolder(path)) {
+        return existing;
     }
     return imaginedFolder({});
 }

@@ -168,6 +168,16 @@ FolderHandle MemoryFileServices::createSubfolder(const FolderHandle& parent, con
     return handleOf(existing ? std::move(existing) : tree.addNode(parentNode, name, Node::Kind::Folder));
 }
 
+void MemoryFileServices::removeEmptyFolder(const FolderHandle& parent, const std::string& name) noexcept
+{
+    const std::lock_guard lock(tree.mutex);
+    const std::shared_ptr<Node> parentNode = nodeOf(parent);
+    const std::shared_ptr<Node> folder = parentNode ? childOf(*parentNode, name) : nullptr;
+    if (folder && folder->kind == Node::Kind::Folder && folder->children.empty()) {
+        parentNode->children.erase(name);
+    }
+}
+
 FileInfo MemoryFileServices::lookUp(const FolderHandle& folder, const std::string& name)
 {
     const std::lock_guard lock(tree.mutex);

@@ -19,8 +19,11 @@ public:
     FolderHandle openSubfolder(const FolderHandle& parent, const std::string& name) override;
     FolderHandle createSubfolder(const FolderHandle& parent, const std::string& name,
                                  const FolderHandle& like) override;
+    void removeEmptyFolder(const FolderHandle& parent, const std::string& name) noexcept override;
     FileInfo lookUp(const FolderHandle& folder, const std::string& name) override;
     std::vector<FolderEntry> listFolder(const FolderHandle& folder, ListingProblems& problems) override;
+    // Memory never runs out.
+    std::optional<std::uint64_t> freeSpace(const FolderHandle&) override { return std::nullopt; }
     std::unique_ptr<FolderHold> holdFolder(const FolderHandle& folder, bool exclusive) override;
     void clearStaging(const FolderHandle& top) override;
     FolderHandle openStaging(const FolderHandle& top) override;
