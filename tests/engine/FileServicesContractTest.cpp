@@ -129,6 +129,21 @@ TYPED_TEST(FileServicesContract, CreatesFoldersOnlyWhereNoFileStands)
     }
 }
 
+TYPED_TEST(FileServicesContract, RemovesOnlyAnEmptyFolder)
+{
+    auto& tree = this->world.tree;
+    tree.build({"empty/", "full/file", "file"});
+    const FolderHandle top = this->open("");
+
+    for (const char* name : {"empty", "full", "file", "missing"}) {
+        this->files.removeEmptyFolder(top, name);
+    }
+
+    const Lines removed = {"file", "full/", "full/file"};
+    const Lines untouched = {"empty/", "file", "full/", "full/file"};
+    EXPECT_EQ(tree.listing(), TypeParam::writes ? removed : untouched);
+}
+
 TYPED_TEST(FileServicesContract, LookUpTellsFilesApartAndKeepsEachOnesId)
 {
     auto& tree = this->world.tree;
