@@ -1,5 +1,5 @@
 #include "engine/CopyDecision.h"
-#include "engine/DosDateTime.h"
+#include "engine/TimeComparison.h"
 
 #include <cerrno>
 

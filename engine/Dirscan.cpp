@@ -1,5 +1,4 @@
 #include "engine/Dirscan.h"
-#include "engine/DosDateTime.h"
 #include "engine/LinkNotFollowed.h"
 #include "engine/NameMask.h"
 
@@ -75,7 +74,7 @@ private:
     const TSearchRec& recordOf(const FolderEntry& entry)
     {
         record.Name = entry.name;
-        record.Time = DosDateTimeOf(entry.info.lastWrite).value_or(0);
+        record.Time = entry.dosTime;
         record.Size = static_cast<std::uint32_t>(entry.info.size);
         record.Attr = (entry.hidden ? faHidden : 0) | (entry.readOnly ? faReadOnly : 0);
         record.LastWrite = entry.info.lastWrite;

@@ -32,6 +32,8 @@ struct FolderEntry {
     FileInfo info;
     bool hidden = false;
     bool readOnly = false; // the owner may not write
+    // The last write as a local DOS date-time (two-second steps), 0 outside the years 1980-2107.
+    std::uint32_t dosTime = 0;
 };
 
 // What kept a listing from being complete; what could be read is listed all the same.

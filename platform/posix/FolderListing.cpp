@@ -1,4 +1,5 @@
 #include "platform/posix/FolderListing.h"
+#include "platform/posix/DosDateTime.h"
 #include "platform/posix/PosixFolder.h"
 #include "platform/posix/TrustedOpen.h"
 
@@ -89,7 +90,9 @@ std::vector<FolderEntry> ListFolder(int folderFd, ListingProblems& problems)
         if (!S_ISDIR(status.st_mode) && !S_ISREG(status.st_mode)) {
             continue;
         }
-        entries.push_back({name, InfoOf(status), name[0] == '.', (status.st_mode & S_IWUSR) == 0});
+        const FileInfo info = InfoOf(status);
+        entries.push_back(
+            {name, info, name[0] == '.', (status.st_mode & S_IWUSR) == 0, DosDateTimeOf(info.lastWrite).value_or(0)});
     }
     if (error != 0) {
         problems.firstError = std::error_code(error, std::generic_category());

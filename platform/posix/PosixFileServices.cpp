@@ -1,5 +1,5 @@
 #include "platform/posix/PosixFileServices.h"
-#include "engine/DosDateTime.h"
+#include "engine/TimeComparison.h"
 #include "platform/posix/ContentCopy.h"
 #include "platform/posix/FolderListing.h"
 #include "platform/posix/MountPoints.h"

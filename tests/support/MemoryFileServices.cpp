@@ -1,4 +1,5 @@
 #include "tests/support/MemoryFileServices.h"
+#include "platform/posix/DosDateTime.h"
 
 #include <cerrno>
 #include <functional>
@@ -196,7 +197,8 @@ std::vector<FolderEntry> MemoryFileServices::listFolder(const FolderHandle& fold
     }
     for (const auto& [name, child] : folderNode->children) {
         if (child->kind != Node::Kind::Other) {
-            entries.push_back({name, infoOf(*child), name.starts_with('.'), child->readOnly});
+            entries.push_back({name, infoOf(*child), name.starts_with('.'), child->readOnly,
+                               DosDateTimeOf(child->lastWrite).value_or(0)});
         }
     }
     return entries;

@@ -2,12 +2,6 @@
 
 #include "engine/FileIdentity.h"
 
-#include <cstdint>
-#include <optional>
-
-// A last-write time as a local DOS date-time (two-second steps); none outside the years 1980-2107.
-std::optional<std::uint32_t> DosDateTimeOf(const FileTime& time);
-
 // Whether `earlier` lies in an earlier two-second step of UTC seconds than `later`: the two-second
 // tolerance of FAT drives, whatever the local clock did in between.
 bool IsStrictlyEarlier(const FileTime& earlier, const FileTime& later);
