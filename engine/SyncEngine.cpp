@@ -63,10 +63,10 @@ RunOutcome SyncEngine::SyncFolders(SyncMode Mode, const std::string& folderA, co
         }
     } catch (const StopRequested&) {
         outcome.interrupted = true;
-        ui.JournalAdd(StopRequestedLine());
+        ui.JournalAdd({StopRequestedLine(), "", 0, false});
     } catch (const std::exception& error) {
         outcome.interrupted = true;
-        ui.JournalAdd(RunErrorLine(error.what()));
+        ui.JournalAdd({RunErrorLine(error.what()), "", 0, true});
     }
     lockedFolders.clear();
     stopRequested.store(false, std::memory_order_relaxed);
@@ -118,6 +118,7 @@ void SyncEngine::UpdateFolder(const std::string& Source, const std::string& Targ
 {
     ui.showJournal();
     files.clear();
+    sizes.clear();
     progress = {};
     progress.sourceLetter = SourceLetter;
     progress.targetLetter = TargetLetter;
@@ -131,7 +132,7 @@ void SyncEngine::UpdateFolder(const std::string& Source, const std::string& Targ
     if (targetTop) {
         fileServices.clearStaging(targetTop);
     }
-    std::vector<EarlyTargetCheck::Finding> early = scanSource(Source, targetTop);
+    std::vector<EarlyTargetCheck::Finding> early = scanSource(Source, SourceLetter, targetTop);
     if (stopWanted()) {
         throw StopRequested();
     }
@@ -147,6 +148,7 @@ void SyncEngine::UpdateFolder(const std::string& Source, const std::string& Targ
               {},
               SlownessGauge(slowCopy),
               {},
+              {},
               {}};
     if (workersFromTheStart && workers > 1) {
         pass.copiers.emplace(workers);
@@ -158,6 +160,8 @@ void SyncEngine::UpdateFolder(const std::string& Source, const std::string& Targ
                 batch.publish(pass.copiers ? &*pass.copiers : nullptr);
             }
             progress.handled = index + 1;
+            progress.bytesHandled += sizes[index];
+            progress.failures = outcome.failures;
             ui.reportProgress(progress);
         }
         batch.finish(pass.copiers ? &*pass.copiers : nullptr);
@@ -175,17 +179,21 @@ void SyncEngine::UpdateFolder(const std::string& Source, const std::string& Targ
 bool SyncEngine::CollectFile(const std::string& Folder, const TSearchRec& Entry)
 {
     files.append(Folder, Entry.Name, Entry.LastWrite);
+    sizes.push_back(Entry.Size);
     if (earlyCheck) {
         earlyCheck->fileScanned(files);
     }
     progress.found = files.size();
+    progress.bytesFound += Entry.Size;
+    progress.failures = outcome.failures;
     ui.reportProgress(progress);
     return !stopWanted();
 }
 
 // A target inside the source is not scanned, or a run would copy the target into itself. With threads
 // to spare, the targets are checked beside the scan.
-std::vector<EarlyTargetCheck::Finding> SyncEngine::scanSource(const std::string& Source, const FolderHandle& target)
+std::vector<EarlyTargetCheck::Finding> SyncEngine::scanSource(const std::string& Source, char sourceLetter,
+                                                              const FolderHandle& target)
 {
     earlyCheck.reset();
     if (target && workers > 1) {
@@ -195,10 +203,12 @@ std::vector<EarlyTargetCheck::Finding> SyncEngine::scanSource(const std::string&
     ScanFolder(
         fileServices, Source, "*.*",
         [this](const std::string& Folder, const TSearchRec& Entry) { return CollectFile(Folder, Entry); }, skip,
-        [this](const std::string& Folder, const std::string& reason) {
-            batch.addLine(FolderReadFailedLine(Folder, reason), true);
+        [&](const std::string& Folder, const std::string& reason) {
+            batch.addLine({FolderReadFailedLine(Folder, reason), StrTail(Folder, Source.size() + 1), sourceLetter, true});
         },
-        [this](const std::string& Path) { reportRefusedLink(Path); });
+        [&](const std::string& Path) {
+            reportRefusedLink(Path, sourceLetter, std::string(FolderPart(StrTail(Path, Source.size() + 1))));
+        });
     std::vector<EarlyTargetCheck::Finding> early;
     if (earlyCheck && !stopWanted()) {
         early = earlyCheck->findings(files);
@@ -215,7 +225,8 @@ void SyncEngine::setWorkers(std::size_t count, bool fromTheStart)
 
 void SyncEngine::enterFolder(Pass& pass, std::size_t index)
 {
-    pass.road.moveTo(StrTail(files.folder(index), pass.sourceLength + 1));
+    pass.folder = StrTail(files.folder(index), pass.sourceLength + 1);
+    pass.road.moveTo(pass.folder);
     std::size_t end = index + 1;
     while (end < files.size() && files.folderNumber(end) == files.folderNumber(index)) {
         ++end;
@@ -240,7 +251,7 @@ void SyncEngine::handleEntry(Pass& pass, std::size_t index)
     try {
         target = pass.lookAhead.lookUp(index);
     } catch (const LinkNotFollowed&) {
-        reportRefusedLink(pass.road.targetText() + std::string(files.name(index)));
+        reportRefusedLink(pass.road.targetText() + std::string(files.name(index)), pass.targetLetter, pass.folder);
         return;
     } catch (const std::system_error& error) {
         failCopy(pass, index, error.code().message());
@@ -276,15 +287,15 @@ void SyncEngine::copyEntry(Pass& pass, std::size_t index, const std::optional<Fi
         failCopy(pass, index, error.code().message());
         return;
     }
-    const std::string relative = StrTail(files.folder(index), pass.sourceLength + 1) + name;
-    WaitingCopy copy{{}, pass.road.target(), name, replaced, replaced ? pass.absoluteTarget + relative : ""};
-    std::string line = replaced ? FileUpdatedLine(name, pass.targetLetter, pass.sourceLetter)
-                                : FileCopiedLine(name, pass.targetLetter);
+    WaitingCopy copy{{}, pass.road.target(), name, replaced, replaced ? pass.absoluteTarget + pass.folder + name : ""};
+    JournalLine line{replaced ? FileUpdatedLine(name, pass.targetLetter, pass.sourceLetter)
+                              : FileCopiedLine(name, pass.targetLetter),
+                     pass.folder, pass.targetLetter};
     auto work = [this, source = pass.road.source(), sourceError = pass.road.sourceError(), name, staging, replaced] {
         return stage(source, sourceError, name, staging, replaced);
     };
     if (pass.copiers) {
-        batch.addCopy(pass.copiers->submit(std::move(work)), std::move(copy), std::move(line), pass.targetLetter);
+        batch.addCopy(pass.copiers->submit(std::move(work)), std::move(copy), std::move(line));
         return;
     }
     const auto start = std::chrono::steady_clock::now();
@@ -294,7 +305,7 @@ void SyncEngine::copyEntry(Pass& pass, std::size_t index, const std::optional<Fi
         pass.copySlowness.isSlowAfter(std::chrono::steady_clock::now() - start)) {
         pass.copiers.emplace(workers);
     }
-    batch.addCopy(std::move(outcome), std::move(copy), std::move(line), pass.targetLetter);
+    batch.addCopy(std::move(outcome), std::move(copy), std::move(line));
 }
 
 // Safe on several threads at once: it only reads what it is given and asks the file services.
@@ -335,15 +346,16 @@ bool SyncEngine::makeTargetFolder(Pass& pass)
         pass.road.createTarget();
     } catch (const LinkNotFollowed& refusal) {
         holdCreatedTop(pass, topMissing);
-        reportRefusedLink(refusal.path());
+        reportRefusedLink(refusal.path(), pass.targetLetter, pass.folder);
         return false;
     } catch (const std::system_error& error) {
         holdCreatedTop(pass, topMissing);
-        batch.addLine(FolderFailedLine(pass.road.targetText(), error.code().message()), true);
+        batch.addLine({FolderFailedLine(pass.road.targetText(), error.code().message()), pass.folder,
+                       pass.targetLetter, true});
         return false;
     }
     holdCreatedTop(pass, topMissing);
-    batch.addLine(FolderCreatedLine(pass.road.targetText()), false);
+    batch.addLine({FolderCreatedLine(pass.road.targetText()), pass.folder, pass.targetLetter});
     return true;
 }
 
@@ -389,14 +401,14 @@ void SyncEngine::endPass(Pass& pass) noexcept
 }
 
 // Once a run for each link: every file below it would otherwise repeat the line.
-void SyncEngine::reportRefusedLink(const std::string& path)
+void SyncEngine::reportRefusedLink(const std::string& path, char side, std::string folder)
 {
     if (refusedLinks.insert(path).second) {
-        batch.addLine(LinkNotFollowedLine(path), true);
+        batch.addLine({LinkNotFollowedLine(path), std::move(folder), side, true});
     }
 }
 
 void SyncEngine::failCopy(const Pass& pass, std::size_t index, const std::string& reason)
 {
-    batch.addLine(CopyFailedLine(files.name(index), pass.targetLetter, reason), true);
+    batch.addLine({CopyFailedLine(files.name(index), pass.targetLetter, reason), pass.folder, pass.targetLetter, true});
 }
