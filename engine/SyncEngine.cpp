@@ -165,6 +165,9 @@ void SyncEngine::UpdateFolder(const std::string& Source, const std::string& Targ
             ui.reportProgress(progress);
         }
         batch.finish(pass.copiers ? &*pass.copiers : nullptr);
+        // The failures of the last lines published.
+        progress.failures = outcome.failures;
+        ui.reportProgress(progress);
     } catch (...) {
         batch.abandon();
         endPass(pass);
