@@ -11,7 +11,7 @@
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
+#include <QTreeView>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -64,7 +64,7 @@ struct Windows {
         QStringList lines;
         const JournalModel& model = form.journal().lines();
         for (int row = 0; row < model.rowCount(); ++row) {
-            lines << model.index(row).data().toString();
+            lines << model.index(row, JournalModel::TextColumn).data().toString();
         }
         return lines;
     }
@@ -131,8 +131,6 @@ private slots:
     void aRunLocksTheCommandsAndOffersAStop();
     void progressIsShownThenReplacedByTheCompletion();
     void stopEndsTheRunAfterTheFileInHand();
-    void progressTexts_data();
-    void progressTexts();
     void okHidesTheJournalAndTheNextRunShowsItClearedWhereItWas();
     void journalFollowsTheEndOnlyWhileTheUserIsAtTheEnd();
     void leftClickShowsThePath_data();
@@ -148,7 +146,8 @@ private slots:
     void refusedRenameSaysWhy_data();
     void refusedRenameSaysWhy();
     void newFolderIsCreatedAndRenamedInPlace();
-    void windowsGrowAroundFixedButtons();
+    void buttonsFitTheirTextsAtAnyFont_data();
+    void buttonsFitTheirTextsAtAnyFont();
     void labelsAreTallEnoughForTheirFont_data();
     void labelsAreTallEnoughForTheirFont();
     // Last: it ends the application's event loop.
@@ -241,7 +240,7 @@ void WindowsTest::refusedRunWarnsAndChangesNothing()
     if (chooseB) {
         windows.form.choose('B', Bytes(windows.folders.B()));
     }
-    windows.form.journal().JournalAdd({"ligne d'avant"});
+    windows.form.journal().JournalAdd({JournalLine{"ligne d'avant", "", 0, false}});
     windows.form.ShowStatus("état d'avant");
     const ModalBoxAnswerer answerer;
 
@@ -311,10 +310,10 @@ void WindowsTest::progressIsShownThenReplacedByTheCompletion()
 
     QVERIFY(windows.run("Button1"));
 
-    const QRegularExpression passB("^Mise à jour de B : [0-9 ]+ / 20 000 fichiers$");
+    const QRegularExpression passB("^Mise à jour de B : [0-9 ]+ / 20 000 fichiers, [0-9,]+ [KM]o / 92 Mo \\([0-9]+ %\\)");
     QVERIFY2(!shown.filter(passB).isEmpty(), qPrintable(shown.join('\n')));
     const QRegularExpression anyProgress("^(Recherche des fichiers de [AB] : [0-9 ]+ trouvés|"
-                                         "Mise à jour de [AB] : [0-9 ]+ / [0-9 ]+ fichiers)$");
+                                         "Mise à jour de [AB] : [0-9 ]+ / [0-9 ]+ fichiers(, .*)?)$");
     // The empty status of a new window, then nothing but progress up to the completion.
     QCOMPARE(shown.takeFirst(), "");
     shown.removeAll("Synchronisation terminée.");
@@ -343,35 +342,6 @@ void WindowsTest::stopEndsTheRunAfterTheFileInHand()
     QVERIFY(windows.journalButton("Button1")->isVisible());
 }
 
-void WindowsTest::progressTexts_data()
-{
-    QTest::addColumn<int>("found");
-    QTest::addColumn<int>("handled");
-    QTest::addColumn<int>("total");
-    QTest::addColumn<char>("source");
-    QTest::addColumn<char>("target");
-    QTest::addColumn<QString>("text");
-
-    QTest::newRow("scan") << 12345 << 0 << 0 << 'A' << 'B' << "Recherche des fichiers de A : 12 345 trouvés";
-    QTest::newRow("scan, few") << 7 << 0 << 0 << 'B' << 'A' << "Recherche des fichiers de B : 7 trouvés";
-    QTest::newRow("pass") << 100000 << 1234 << 100000 << 'A' << 'B' << "Mise à jour de B : 1 234 / 100 000 fichiers";
-    QTest::newRow("second pass of a synchronisation")
-        << 1000000 << 999 << 1000000 << 'B' << 'A' << "Mise à jour de A : 999 / 1 000 000 fichiers";
-}
-
-void WindowsTest::progressTexts()
-{
-    QFETCH(int, found);
-    QFETCH(int, handled);
-    QFETCH(int, total);
-    QFETCH(char, source);
-    QFETCH(char, target);
-    QFETCH(QString, text);
-    const PassProgress progress{std::size_t(found), std::size_t(handled), std::size_t(total), source, target};
-
-    QCOMPARE(ProgressText(progress), text);
-}
-
 void WindowsTest::okHidesTheJournalAndTheNextRunShowsItClearedWhereItWas()
 {
     Windows windows;
@@ -379,7 +349,8 @@ void WindowsTest::okHidesTheJournalAndTheNextRunShowsItClearedWhereItWas()
     windows.chooseBothSides();
     TLogForm& journal = windows.form.journal();
     QVERIFY(windows.run("Button3"));
-    const QRect movedTo = journal.geometry().adjusted(40, 30, 140, 90);
+    // Away from the main window's status line and buttons, which it must not cover.
+    const QRect movedTo(10, 10, 420, 200);
     journal.setGeometry(movedTo);
 
     QTest::mouseClick(windows.journalButton("Button1"), Qt::LeftButton);
@@ -394,21 +365,22 @@ void WindowsTest::okHidesTheJournalAndTheNextRunShowsItClearedWhereItWas()
 
 void WindowsTest::journalFollowsTheEndOnlyWhileTheUserIsAtTheEnd()
 {
-    TLogForm journal(nullptr);
-    journal.showJournal();
-    const auto* view = journal.findChild<QListView*>("Memo1");
+    TForm1 form;
+    TLogForm& journal = form.journal();
+    form.showJournal();
+    const auto* view = journal.findChild<QTreeView*>("Memo1");
     QScrollBar* bar = view->verticalScrollBar();
     const auto batch = [](int first) {
-        std::vector<std::string> lines;
+        std::vector<JournalLine> lines;
         for (int line = first; line < first + 500; ++line) {
-            lines.push_back("ligne " + std::to_string(line));
+            lines.push_back({"ligne " + std::to_string(line), "", 0, false});
         }
         return lines;
     };
     // What the user sees once the view has laid the new lines out.
     const auto lastLineShown = [&] {
         QCoreApplication::processEvents();
-        const QModelIndex last = journal.lines().index(journal.lines().rowCount() - 1);
+        const QModelIndex last = journal.lines().index(journal.lines().rowCount() - 1, JournalModel::TextColumn);
         return view->viewport()->rect().contains(view->visualRect(last));
     };
     journal.JournalAdd(batch(0));
@@ -423,7 +395,7 @@ void WindowsTest::journalFollowsTheEndOnlyWhileTheUserIsAtTheEnd()
     journal.JournalAdd(batch(1000));
     QVERIFY(lastLineShown());
     QCOMPARE(journal.lines().rowCount(), 1500);
-    QCOMPARE(journal.lines().index(1499).data().toString(), "ligne 1499");
+    QCOMPARE(journal.lines().index(1499, JournalModel::TextColumn).data().toString(), "ligne 1499");
 }
 
 void WindowsTest::leftClickShowsThePath_data()
@@ -676,46 +648,53 @@ void WindowsTest::newFolderIsCreatedAndRenamedInPlace()
     QCOMPARE(editor->selectedText(), "Nouveau dossier");
     QTest::keyClicks(editor, "Photos 2001");
     QTest::keyClick(editor, Qt::Key_Return);
-    QTRY_COMPARE(windows.model("tva")->filePath(tree->currentIndex()),
-                 QDir(windows.folders.A()).filePath("Photos 2001"));
-    QVERIFY(QFileInfo(QDir(windows.folders.A()).filePath("Photos 2001")).isDir());
+    QTRY_VERIFY(QFileInfo(QDir(windows.folders.A()).filePath("Photos 2001")).isDir());
+    // Nothing was chosen, so nothing is highlighted.
+    QCoreApplication::processEvents();
+    QVERIFY(tree->selectionModel()->selectedIndexes().isEmpty());
+    QVERIFY(windows.form.Selection('A').isEmpty());
     QVERIFY(!QFileInfo::exists(QDir(windows.folders.A()).filePath("Nouveau dossier")));
 }
 
-// At their default size the windows are laid out as they were drawn; larger, the trees and the journal
-// take the room and the buttons keep their size, order and spacing.
-void WindowsTest::windowsGrowAroundFixedButtons()
+void WindowsTest::buttonsFitTheirTextsAtAnyFont_data()
 {
+    QTest::addColumn<int>("desktopPointSize");
+
+    QTest::newRow("default font") << 0;
+    QTest::newRow("12 pt") << 12;
+    QTest::newRow("20 pt") << 20;
+}
+
+// Left to right, in the order Tab takes them, each as wide as its text, and the trees take the room a
+// larger window gives.
+void WindowsTest::buttonsFitTheirTextsAtAnyFont()
+{
+    QFETCH(int, desktopPointSize);
+    const QFont desktopFont = QApplication::font();
+    const auto restoreFont = qScopeGuard([&] { QApplication::setFont(desktopFont); });
+    if (desktopPointSize > 0) {
+        QFont larger = desktopFont;
+        larger.setPointSize(desktopPointSize);
+        QApplication::setFont(larger);
+    }
     TForm1 form;
     form.show();
-    TLogForm& journal = form.journal();
-    journal.showJournal();
-    const auto geometryOf = [](const QWidget& window, const char* name) {
-        return window.findChild<QWidget*>(name)->geometry();
-    };
-    QCOMPARE(geometryOf(form, "tva"), QRect(32, 64, 297, 297));
-    QCOMPARE(geometryOf(form, "tvb"), QRect(352, 64, 297, 297));
-    QCOMPARE(geometryOf(form, "Button2"), QRect(32, 416, 185, 25));
-    QCOMPARE(geometryOf(form, "Button1"), QRect(232, 416, 217, 25));
-    QCOMPARE(geometryOf(form, "Button3"), QRect(464, 416, 185, 25));
-    QCOMPARE(geometryOf(journal, "Memo1"), QRect(8, 8, 457, 305));
-    QCOMPARE(geometryOf(journal, "Button1"), QRect(200, 328, 75, 25));
+    form.showJournal();
+    const auto widget = [](const QWidget& window, const char* name) { return window.findChild<QWidget*>(name); };
+    const QList<QWidget*> buttons{widget(form, "Button2"), widget(form, "Button1"), widget(form, "Button3")};
+    const auto fitsItsText = [](const QWidget* button) { return button->width() >= button->sizeHint().width(); };
 
-    form.resize(1088, 753);
-    journal.resize(775, 660);
-    QTRY_COMPARE(geometryOf(form, "tva").size(), QSize(497, 597));
-
-    QCOMPARE(geometryOf(form, "tvb"), QRect(552, 64, 497, 597));
-    const QRect left = geometryOf(form, "Button2");
-    const QRect middle = geometryOf(form, "Button1");
-    const QRect right = geometryOf(form, "Button3");
-    QCOMPARE(QList<QSize>({left.size(), middle.size(), right.size()}),
-             QList<QSize>({QSize(185, 25), QSize(217, 25), QSize(185, 25)}));
-    QCOMPARE(middle.left() - left.right() - 1, 15);
-    QCOMPARE(right.left() - middle.right() - 1, 15);
-    QCOMPARE(left.bottom(), 753 - 13);
-    QTRY_COMPARE(geometryOf(journal, "Memo1"), QRect(8, 8, 757, 605));
-    QCOMPARE(geometryOf(journal, "Button1").size(), QSize(75, 25));
+    for (int index = 0; index < buttons.size(); ++index) {
+        QVERIFY2(fitsItsText(buttons[index]), qPrintable(buttons[index]->objectName()));
+        QVERIFY(index == 0 || buttons[index]->x() > buttons[index - 1]->geometry().right());
+    }
+    for (const char* name : {"Button1", "previousJournals"}) {
+        QVERIFY2(fitsItsText(widget(form.journal(), name)), name);
+    }
+    const QSize treeBefore = widget(form, "tva")->size();
+    form.resize(form.size() + QSize(400, 300));
+    QTRY_COMPARE(widget(form, "tva")->size(), treeBefore + QSize(200, 300));
+    QVERIFY(qAbs(widget(form, "tvb")->width() - widget(form, "tva")->width()) <= 1);
 }
 
 void WindowsTest::labelsAreTallEnoughForTheirFont_data()
