@@ -1,12 +1,15 @@
 #include "tests/ui/FolderFixture.h"
 #include "tests/ui/ModalBoxAnswerer.h"
 #include "ui/Application.h"
+#include "ui/ElidedLabel.h"
 #include "ui/FolderTreeView.h"
 #include "ui/JournalModel.h"
 #include "ui/ProgressText.h"
 #include "ui/Unit1.h"
 #include "ui/slogform.h"
 
+#include <QCheckBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QLabel>
@@ -117,6 +120,17 @@ bool CopiesAreComplete(const Windows& windows, const QStringList& files)
     return true;
 }
 
+// Stands for the desktop: keeps the addresses it is asked to open.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+
+public:
+    QStringList opened;
+
+public slots:
+    void open(const QUrl& url) { opened << url.toString(); }
+};
+
 } // namespace
 
 class WindowsTest : public QObject {
@@ -143,6 +157,13 @@ private slots:
     void vanishedChoiceIsRefused();
     void settingsAndArgumentsChooseTheFolders_data();
     void settingsAndArgumentsChooseTheFolders();
+    void givenFolderIsMadeAbsoluteOrWarnedAbout_data();
+    void givenFolderIsMadeAbsoluteOrWarnedAbout();
+    void pathsUnderTheTreesShowTheChoice();
+    void contextMenuRenameLeavesTheChoiceAndItsHighlight();
+    void sameNameInTwoFoldersGivesLinesToldApart();
+    void journalMarksFailuresAndTellsOfKeptVersions();
+    void commandsHaveMnemonicsAndTabGoesLeftToRight();
     void refusedRenameSaysWhy_data();
     void refusedRenameSaysWhy();
     void newFolderIsCreatedAndRenamedInPlace();
@@ -585,6 +606,200 @@ void WindowsTest::settingsAndArgumentsChooseTheFolders()
     QCOMPARE(QSettings().value("dossiers/B").toByteArray(), root + copiedInto);
 }
 
+void WindowsTest::givenFolderIsMadeAbsoluteOrWarnedAbout_data()
+{
+    QTest::addColumn<QByteArray>("typed");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("warning");
+
+    QTest::newRow("relative, dots taken out") << QByteArray("./Côté A/../Côté B/") << "%R/Côté B" << "";
+    QTest::newRow("a link, kept as typed") << QByteArray("lien") << "%R/lien" << "";
+    QTest::newRow("missing") << QByteArray("disparu") << "%B"
+                             << "Répertoire B introuvable : %R/disparu\nLe dossier choisi auparavant reste "
+                                "choisi : %B";
+    QTest::newRow("a file") << QByteArray("fichier") << "%B"
+                            << "Répertoire B : %R/fichier n'est pas un répertoire.\nLe dossier choisi auparavant "
+                               "reste choisi : %B";
+}
+
+void WindowsTest::givenFolderIsMadeAbsoluteOrWarnedAbout()
+{
+    QFETCH(QByteArray, typed);
+    QFETCH(QString, chosen);
+    QFETCH(QString, warning);
+    Windows windows;
+    const QString root = windows.folders.root();
+    FolderFixture::makeFiles(root, {"fichier"});
+    QVERIFY(QFile::link(windows.folders.B(), QDir(root).filePath("lien")));
+    // Remembered from an earlier start.
+    windows.form.choose('B', Bytes(windows.folders.B()));
+    const QString before = QDir::currentPath();
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(before); });
+    QDir::setCurrent(root);
+    const ModalBoxAnswerer answerer;
+
+    windows.form.chooseGiven('B', typed);
+
+    const auto expand = [&](QString text) { return text.replace("%R", root).replace("%B", windows.folders.B()); };
+    QCOMPARE(QString::fromUtf8(windows.form.Selection('B')), expand(chosen));
+    QCOMPARE(answerer.answered, !warning.isEmpty());
+    QCOMPARE(answerer.text, expand(warning));
+    QCOMPARE(QSettings().value("dossiers/B").toByteArray(), Bytes(expand(chosen)));
+}
+
+void WindowsTest::pathsUnderTheTreesShowTheChoice()
+{
+    Windows windows;
+    windows.form.show();
+    const auto* pathA = windows.form.findChild<ElidedLabel*>("pathA");
+    const auto* pathB = windows.form.findChild<ElidedLabel*>("pathB");
+    QCOMPARE(pathA->text(), "Aucun dossier choisi");
+    const QString deep = QDir(windows.folders.A()).filePath(QString("dossier profond ").repeated(8).trimmed());
+    QVERIFY(QDir().mkpath(deep));
+
+    windows.form.choose('A', Bytes(deep));
+    windows.form.choose('B', Bytes(windows.folders.B()));
+
+    QCOMPARE(pathA->toolTip(), deep);
+    QVERIFY2(pathA->text().contains(u'…') && pathA->text() != deep, qPrintable(pathA->text()));
+    QVERIFY(pathA->text().startsWith(deep.left(4)) && pathA->text().endsWith(deep.right(4)));
+    QCOMPARE(pathB->text(), windows.folders.B());
+}
+
+// Neither the context menu nor a rename chooses: the highlight stays on the choice.
+void WindowsTest::contextMenuRenameLeavesTheChoiceAndItsHighlight()
+{
+    Windows windows;
+    windows.form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&windows.form));
+    QVERIFY(windows.listed("tvb", windows.folders.root(), 2));
+    windows.clickFolder("tvb", windows.folders.B());
+    FolderTreeView* tree = windows.tree("tvb");
+    const QModelIndex folderA = windows.model("tvb")->index(windows.folders.A());
+    QTimer::singleShot(0, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        const QList<QAction*> actions = menu->actions();
+        const auto rename = std::find_if(actions.begin(), actions.end(),
+                                         [](QAction* action) { return action->text() == "Renommer"; });
+        QVERIFY(rename != actions.end());
+        menu->setActiveAction(*rename);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, tree->visualRect(folderA).center());
+
+    emit tree->customContextMenuRequested(tree->visualRect(folderA).center());
+    QCoreApplication::processEvents();
+    auto* editor = tree->findChild<QLineEdit*>();
+    QVERIFY(editor && editor->isVisible());
+    editor->setText("Côté A renommé");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QVERIFY(windows.listed("tvb", windows.folders.root(), 2));
+    QTRY_VERIFY(QFileInfo(QDir(windows.folders.root()).filePath("Côté A renommé")).isDir());
+    QCoreApplication::processEvents();
+
+    QCOMPARE(windows.form.Selection('B'), Bytes(windows.folders.B()));
+    const QModelIndexList highlighted = tree->selectionModel()->selectedIndexes();
+    QCOMPARE(highlighted.size(), 1);
+    QCOMPARE(windows.model("tvb")->filePath(highlighted.front()), windows.folders.B());
+}
+
+void WindowsTest::sameNameInTwoFoldersGivesLinesToldApart()
+{
+    Windows windows;
+    FolderFixture::makeFiles(windows.folders.A(), {"2001/IMG_0001.JPG", "2002/IMG_0001.JPG"});
+    QVERIFY(QDir(windows.folders.B()).mkpath("2001"));
+    QVERIFY(QDir(windows.folders.B()).mkpath("2002"));
+    windows.chooseBothSides();
+
+    QVERIFY(windows.run("Button3"));
+
+    const JournalModel& lines = windows.form.journal().lines();
+    QCOMPARE(lines.rowCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        const QString folder = QString("200%1/").arg(row + 1);
+        QCOMPARE(lines.index(row, JournalModel::TextColumn).data().toString(),
+                 "Fichier IMG_0001.JPG copié dans B car il n'existait pas.");
+        QCOMPARE(lines.index(row, JournalModel::FolderColumn).data().toString(), "B/" + folder);
+        QVERIFY(lines.index(row, JournalModel::TextColumn)
+                    .data(Qt::ToolTipRole)
+                    .toString()
+                    .contains("Dossier : " + QDir(windows.folders.B()).filePath(folder)));
+    }
+}
+
+// After a run where one copy failed and one file replaced an older version.
+void WindowsTest::journalMarksFailuresAndTellsOfKeptVersions()
+{
+    Windows windows;
+    FolderFixture::makeFiles(windows.folders.A(), {"a.txt", "b.txt"});
+    FolderFixture::makeFiles(windows.folders.B(), {"a.txt"});
+    QVERIFY(QDir(windows.folders.B()).mkdir("b.txt"));
+    QFile old(QDir(windows.folders.B()).filePath("a.txt"));
+    QVERIFY(old.open(QIODevice::ReadWrite));
+    QVERIFY(old.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+    old.close();
+    windows.chooseBothSides();
+    windows.form.show();
+    UrlRecorder opener;
+    QDesktopServices::setUrlHandler("trash", &opener, "open");
+    // A box, should the trash not open, is answered rather than left waiting.
+    const ModalBoxAnswerer answerer;
+    const auto forget = qScopeGuard([] { QDesktopServices::unsetUrlHandler("trash"); });
+
+    QVERIFY(windows.run("Button3"));
+
+    TLogForm& journal = windows.form.journal();
+    const JournalModel& lines = journal.lines();
+    QCOMPARE(lines.rowCount(), 2);
+    QCOMPARE(lines.failureCount(), 1u);
+    const int failure = lines.index(0, 0).data(JournalModel::FailureRole).toBool() ? 0 : 1;
+    QVERIFY(lines.index(failure, 0).data().toString().startsWith("Échec de la copie du fichier b.txt"));
+    QVERIFY(!lines.index(failure, 0).data(Qt::DecorationRole).isNull());
+    QVERIFY(lines.index(1 - failure, 0).data(Qt::DecorationRole).isNull());
+    auto* view = journal.findChild<QTreeView*>("Memo1");
+    journal.findChild<QCheckBox*>("failuresOnly")->click();
+    QCOMPARE(view->model()->rowCount(), 1);
+    QCOMPARE(view->model()->index(0, 0).data().toString(), lines.index(failure, 0).data().toString());
+    QCOMPARE(journal.findChild<QLabel*>("trashNotice")->text(), "1 version remplacée a été mise à la corbeille.");
+    QVERIFY(journal.findChild<QWidget*>("trashBar")->isVisible());
+    journal.findChild<QPushButton*>("openTrash")->click();
+    QCOMPARE(opener.opened, QStringList{"trash:/"});
+    QVERIFY(!answerer.answered);
+    // Beside the main window, never over its status line and buttons.
+    const QRect statusAndButtons(windows.form.findChild<QLabel*>("Label3")->mapToGlobal(QPoint(0, 0)),
+                                 windows.form.frameGeometry().bottomRight());
+    QVERIFY(!journal.frameGeometry().intersects(statusAndButtons));
+    // Escape closes it once the run is over, Ctrl+J brings it back.
+    QTest::keyClick(view, Qt::Key_Escape);
+    QVERIFY(!journal.isVisible());
+    windows.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&windows.form));
+    QTest::keyClick(&windows.form, Qt::Key_J, Qt::ControlModifier);
+    QVERIFY(journal.isVisible());
+}
+
+void WindowsTest::commandsHaveMnemonicsAndTabGoesLeftToRight()
+{
+    Windows windows;
+    windows.form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&windows.form));
+    QCOMPARE(windows.button("Button2")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_A));
+    QCOMPARE(windows.button("Button1")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_S));
+    QCOMPARE(windows.button("Button3")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_B));
+    QCOMPARE(windows.button("Button1")->text().remove('&'), "Synchroniser ( A <-> B )");
+    QVERIFY(windows.button("Button1")->toolTip().contains("Rien n'est jamais supprimé"));
+    windows.tree("tva")->setFocus();
+
+    QStringList order{QApplication::focusWidget()->objectName()};
+    for (int step = 0; step < 4; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << QApplication::focusWidget()->objectName();
+    }
+
+    QCOMPARE(order, QStringList({"tva", "tvb", "Button2", "Button1", "Button3"}));
+}
+
 void WindowsTest::refusedRenameSaysWhy_data()
 {
     QTest::addColumn<QString>("newName");
@@ -771,6 +986,7 @@ int main(int argc, char* argv[])
     const QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
     qputenv("XDG_STATE_HOME", QFile::encodeName(home.filePath("state")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath("data")));
     Application application(argc, argv);
     WindowsTest test;
     return QTest::qExec(&test, argc, argv);
