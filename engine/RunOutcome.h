@@ -11,5 +11,5 @@ struct RunOutcome {
     // Files put in place over an older version; the file services keep each such version (in the trash)
     // when they are set to.
     std::size_t replacements = 0;
-    std::string refusal;      // why the run did not start, for the front to tell the user
+    std::string refusal; // why the run did not start, for the front to tell the user
 };

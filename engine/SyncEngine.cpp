@@ -207,7 +207,8 @@ std::vector<EarlyTargetCheck::Finding> SyncEngine::scanSource(const std::string&
         fileServices, Source, "*.*",
         [this](const std::string& Folder, const TSearchRec& Entry) { return CollectFile(Folder, Entry); }, skip,
         [&](const std::string& Folder, const std::string& reason) {
-            batch.addLine({FolderReadFailedLine(Folder, reason), StrTail(Folder, Source.size() + 1), sourceLetter, true});
+            batch.addLine(
+                {FolderReadFailedLine(Folder, reason), StrTail(Folder, Source.size() + 1), sourceLetter, true});
         },
         [&](const std::string& Path) {
             reportRefusedLink(Path, sourceLetter, std::string(FolderPart(StrTail(Path, Source.size() + 1))));
@@ -353,8 +354,8 @@ bool SyncEngine::makeTargetFolder(Pass& pass)
         return false;
     } catch (const std::system_error& error) {
         holdCreatedTop(pass, topMissing);
-        batch.addLine({FolderFailedLine(pass.road.targetText(), error.code().message()), pass.folder,
-                       pass.targetLetter, true});
+        batch.addLine(
+            {FolderFailedLine(pass.road.targetText(), error.code().message()), pass.folder, pass.targetLetter, true});
         return false;
     }
     holdCreatedTop(pass, topMissing);

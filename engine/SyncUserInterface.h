@@ -6,11 +6,11 @@
 
 // How far the current pass has got, so that a front can show progress.
 struct PassProgress {
-    std::size_t found = 0;   // files listed by the scan so far
-    std::size_t handled = 0; // files compared (and copied when needed) so far
-    std::size_t total = 0;   // files to compare; 0 while the scan runs
-    char sourceLetter = 0;   // the side scanned and read by this pass
-    char targetLetter = 0;   // the side it writes into
+    std::size_t found = 0;          // files listed by the scan so far
+    std::size_t handled = 0;        // files compared (and copied when needed) so far
+    std::size_t total = 0;          // files to compare; 0 while the scan runs
+    char sourceLetter = 0;          // the side scanned and read by this pass
+    char targetLetter = 0;          // the side it writes into
     std::uint64_t bytesFound = 0;   // the size of the files listed so far
     std::uint64_t bytesHandled = 0; // the size of the files compared (and copied when needed) so far
     std::size_t failures = 0;       // of the whole run so far

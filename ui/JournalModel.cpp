@@ -120,7 +120,8 @@ QString JournalModel::toolTip(const Line& line, const QString& lineText) const
     if (line.side != 0 && !chosen.isEmpty()) {
         const std::string& folder = folders[line.folder];
         const QString separator = chosen.endsWith(u'/') ? QString() : QStringLiteral("/");
-        tip += QStringLiteral("<br>Dossier : ") + (chosen + separator + Utf8(folder.data(), folder.size())).toHtmlEscaped();
+        tip += QStringLiteral("<br>Dossier : ") +
+               (chosen + separator + Utf8(folder.data(), folder.size())).toHtmlEscaped();
     }
     return tip + QStringLiteral("</qt>");
 }

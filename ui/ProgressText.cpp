@@ -59,7 +59,8 @@ QString SizeText(std::uint64_t bytes)
         value /= 1024;
     }
     // One decimal below ten, where it still says something.
-    const QString number = value < 10 ? QString::number(value, 'f', 1).replace(u'.', u',') : Grouped(static_cast<std::uint64_t>(value + 0.5));
+    const QString number = value < 10 ? QString::number(value, 'f', 1).replace(u'.', u',')
+                                      : Grouped(static_cast<std::uint64_t>(value + 0.5));
     return number + u' ' + QString::fromUtf16(units[unit]);
 }
 

@@ -87,8 +87,8 @@ void TLogForm::showJournal(const QRect& main, const QRect& keepClear)
     if (!placed || frameGeometry().intersects(keepClear)) {
         // Framed as the main window is, as long as the window manager has not framed this one yet.
         const QSize frame = isVisible() ? frameGeometry().size() - size() : main.size() - parentWidget()->size();
-        const QRect placement =
-            JournalPlacement(screen()->availableGeometry(), main, keepClear, size() + frame, minimumHeight() + frame.height());
+        const QRect placement = JournalPlacement(screen()->availableGeometry(), main, keepClear, size() + frame,
+                                                 minimumHeight() + frame.height());
         resize(placement.size() - frame);
         move(placement.topLeft());
         placed = true;
@@ -109,8 +109,9 @@ void TLogForm::setRunning(bool isRunning)
 void TLogForm::showKeptVersions(std::size_t count)
 {
     ui->trashBar->setVisible(count > 0);
-    ui->trashNotice->setText(count == 1 ? QStringLiteral("1 version remplacée a été mise à la corbeille.")
-                                        : QStringLiteral("%1 versions remplacées ont été mises à la corbeille.").arg(count));
+    ui->trashNotice->setText(count == 1
+                                 ? QStringLiteral("1 version remplacée a été mise à la corbeille.")
+                                 : QStringLiteral("%1 versions remplacées ont été mises à la corbeille.").arg(count));
 }
 
 void TLogForm::Button1Click()

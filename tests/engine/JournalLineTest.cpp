@@ -35,8 +35,8 @@ TEST_F(EngineFixture, EachLineNamesTheFolderAndSideItIsAbout)
 
     const std::string copied = "Fichier IMG_0001.JPG copié dans B car il n'existait pas.";
     EXPECT_EQ(What(ui.lines), (std::vector<Said>{{"Répertoire " + folderB("2001/") + " créé.", "2001/", 'B', false},
-                                                  {copied, "2001/", 'B', false},
-                                                  {copied, "2002/", 'B', false}}));
+                                                 {copied, "2001/", 'B', false},
+                                                 {copied, "2002/", 'B', false}}));
 }
 
 // A replaced version is counted, a refused copy is a failure line, and the progress knows both.
@@ -46,7 +46,9 @@ TEST_F(EngineFixture, FailuresAndReplacementsAreToldAndCounted)
     tree.setLastWrite("A/a.txt", LocalTime(2022, 1, 2));
     tree.setLastWrite("B/a.txt", LocalTime(2022, 1, 1));
     PassProgress last;
-    ui.onProgress = [&](const PassProgress& progress) { last = progress; };
+    ui.onProgress = [&](const PassProgress& progress) {
+        last = progress;
+    };
 
     const RunOutcome outcome = engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
 

@@ -25,8 +25,8 @@ void ProgressTest::progressTexts_data()
 
     QTest::newRow("scan") << PassProgress{12345, 0, 0, 'A', 'B'} << -1
                           << "Recherche des fichiers de A : 12 345 trouvés";
-    QTest::newRow("scan with a folder unread") << PassProgress{7, 0, 0, 'B', 'A', 0, 0, 1} << -1
-                                               << "Recherche des fichiers de B : 7 trouvés, 1 échec";
+    QTest::newRow("scan with a folder unread")
+        << PassProgress{7, 0, 0, 'B', 'A', 0, 0, 1} << -1 << "Recherche des fichiers de B : 7 trouvés, 1 échec";
     QTest::newRow("pass, empty files") << PassProgress{100000, 1234, 100000, 'A', 'B'} << -1
                                        << "Mise à jour de B : 1 234 / 100 000 fichiers";
     QTest::newRow("pass with bytes, failures and time left")
@@ -80,12 +80,13 @@ void ProgressTest::journalPlacement_data()
                                  << QRect(QPoint(808, 100), journal);
     QTest::newRow("left of it") << QRect(0, 0, 1600, 900) << QRect(800, 100, 700, 500)
                                 << QRect(QPoint(392, 100), journal);
-    QTest::newRow("below it") << QRect(0, 0, 1000, 1000) << QRect(250, 50, 700, 500) << QRect(QPoint(250, 558), journal);
+    QTest::newRow("below it") << QRect(0, 0, 1000, 1000) << QRect(250, 50, 700, 500)
+                              << QRect(QPoint(250, 558), journal);
     // The status line and the buttons: the main window's last 120 pixels.
-    QTest::newRow("nowhere whole: above the status line") << QRect(0, 0, 800, 600) << QRect(50, 50, 700, 500)
-                                                          << QRect(400, 0, 400, 300);
-    QTest::newRow("nowhere whole, shortened") << QRect(0, 200, 800, 500) << QRect(50, 210, 700, 330)
-                                              << QRect(400, 200, 400, 211);
+    QTest::newRow("nowhere whole: above the status line")
+        << QRect(0, 0, 800, 600) << QRect(50, 50, 700, 500) << QRect(400, 0, 400, 300);
+    QTest::newRow("nowhere whole, shortened")
+        << QRect(0, 200, 800, 500) << QRect(50, 210, 700, 330) << QRect(400, 200, 400, 211);
 }
 
 void ProgressTest::journalPlacement()

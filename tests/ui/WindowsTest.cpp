@@ -14,7 +14,6 @@
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTreeView>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -25,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -331,7 +331,8 @@ void WindowsTest::progressIsShownThenReplacedByTheCompletion()
 
     QVERIFY(windows.run("Button1"));
 
-    const QRegularExpression passB("^Mise à jour de B : [0-9 ]+ / 20 000 fichiers, [0-9,]+ [KM]o / 92 Mo \\([0-9]+ %\\)");
+    const QRegularExpression passB(
+        "^Mise à jour de B : [0-9 ]+ / 20 000 fichiers, [0-9,]+ [KM]o / 92 Mo \\([0-9]+ %\\)");
     QVERIFY2(!shown.filter(passB).isEmpty(), qPrintable(shown.join('\n')));
     const QRegularExpression anyProgress("^(Recherche des fichiers de [AB] : [0-9 ]+ trouvés|"
                                          "Mise à jour de [AB] : [0-9 ]+ / [0-9 ]+ fichiers(, .*)?)$");
@@ -612,8 +613,10 @@ void WindowsTest::givenFolderIsMadeAbsoluteOrWarnedAbout_data()
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("warning");
 
-    QTest::newRow("relative, dots taken out") << QByteArray("./Côté A/../Côté B/") << "%R/Côté B" << "";
-    QTest::newRow("a link, kept as typed") << QByteArray("lien") << "%R/lien" << "";
+    QTest::newRow("relative, dots taken out") << QByteArray("./Côté A/../Côté B/") << "%R/Côté B"
+                                              << "";
+    QTest::newRow("a link, kept as typed") << QByteArray("lien") << "%R/lien"
+                                           << "";
     QTest::newRow("missing") << QByteArray("disparu") << "%B"
                              << "Répertoire B introuvable : %R/disparu\nLe dossier choisi auparavant reste "
                                 "choisi : %B";
@@ -640,7 +643,9 @@ void WindowsTest::givenFolderIsMadeAbsoluteOrWarnedAbout()
 
     windows.form.chooseGiven('B', typed);
 
-    const auto expand = [&](QString text) { return text.replace("%R", root).replace("%B", windows.folders.B()); };
+    const auto expand = [&](QString text) {
+        return text.replace("%R", root).replace("%B", windows.folders.B());
+    };
     QCOMPARE(QString::fromUtf8(windows.form.Selection('B')), expand(chosen));
     QCOMPARE(answerer.answered, !warning.isEmpty());
     QCOMPARE(answerer.text, expand(warning));
@@ -680,8 +685,8 @@ void WindowsTest::contextMenuRenameLeavesTheChoiceAndItsHighlight()
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         QVERIFY(menu);
         const QList<QAction*> actions = menu->actions();
-        const auto rename = std::find_if(actions.begin(), actions.end(),
-                                         [](QAction* action) { return action->text() == "Renommer"; });
+        const auto rename =
+            std::find_if(actions.begin(), actions.end(), [](QAction* action) { return action->text() == "Renommer"; });
         QVERIFY(rename != actions.end());
         menu->setActiveAction(*rename);
         QTest::keyClick(menu, Qt::Key_Return);
@@ -895,9 +900,13 @@ void WindowsTest::buttonsFitTheirTextsAtAnyFont()
     TForm1 form;
     form.show();
     form.showJournal();
-    const auto widget = [](const QWidget& window, const char* name) { return window.findChild<QWidget*>(name); };
+    const auto widget = [](const QWidget& window, const char* name) {
+        return window.findChild<QWidget*>(name);
+    };
     const QList<QWidget*> buttons{widget(form, "Button2"), widget(form, "Button1"), widget(form, "Button3")};
-    const auto fitsItsText = [](const QWidget* button) { return button->width() >= button->sizeHint().width(); };
+    const auto fitsItsText = [](const QWidget* button) {
+        return button->width() >= button->sizeHint().width();
+    };
 
     for (int index = 0; index < buttons.size(); ++index) {
         QVERIFY2(fitsItsText(buttons[index]), qPrintable(buttons[index]->objectName()));
