@@ -21,10 +21,10 @@ void CliUserInterface::ShowStatus(const std::string& text)
     writeLine(text);
 }
 
-void CliUserInterface::JournalAdd(const std::string& text)
+void CliUserInterface::JournalAdd(const JournalLine& line)
 {
     eraseProgress();
-    writeLine(text);
+    writeLine(line.text);
 }
 
 void CliUserInterface::reportProgress(const PassProgress& progress)

@@ -18,23 +18,23 @@ constexpr std::size_t maximumPending = 128;
 
 } // namespace
 
-CopyBatch::CopyBatch(FileServices& files, SyncUserInterface& ui, std::size_t& failures)
+CopyBatch::CopyBatch(FileServices& files, SyncUserInterface& ui, RunOutcome& outcome)
     : files(files)
     , ui(ui)
-    , failures(failures)
+    , outcome(outcome)
 {
 }
 
-void CopyBatch::addLine(std::string line, bool isFailure)
+void CopyBatch::addLine(JournalLine line)
 {
     if (waiting.empty() && flushing.empty()) {
-        report(line, isFailure);
+        report(line);
         return;
     }
-    waiting.push_back({std::move(line), isFailure, std::nullopt, 0, {}});
+    waiting.push_back({std::move(line), std::nullopt, {}});
 }
 
-void CopyBatch::addCopy(Staging staging, WaitingCopy copy, std::string line, char targetLetter)
+void CopyBatch::addCopy(Staging staging, WaitingCopy copy, JournalLine line)
 {
     if (!staging.staged && !staging.failure) {
         return;
@@ -45,19 +45,21 @@ void CopyBatch::addCopy(Staging staging, WaitingCopy copy, std::string line, cha
         return;
     }
     if (staging.failure) {
-        addLine(CopyFailedLine(copy.name, targetLetter, *staging.failure), true);
+        line.text = CopyFailedLine(copy.name, line.side, *staging.failure);
+        line.isFailure = true;
+        addLine(std::move(line));
         return;
     }
     startWaiting(copy);
-    waiting.push_back({std::move(line), false, std::move(copy), targetLetter, {}});
+    waiting.push_back({std::move(line), std::move(copy), {}});
     settle(waiting.back(), std::move(staging));
 }
 
-void CopyBatch::addCopy(std::future<Staging> staging, WaitingCopy copy, std::string line, char targetLetter)
+void CopyBatch::addCopy(std::future<Staging> staging, WaitingCopy copy, JournalLine line)
 {
     startWaiting(copy);
     ++pending;
-    waiting.push_back({std::move(line), false, std::move(copy), targetLetter, std::move(staging)});
+    waiting.push_back({std::move(line), std::move(copy), std::move(staging)});
 }
 
 void CopyBatch::startWaiting(const WaitingCopy& copy)
@@ -85,8 +87,8 @@ void CopyBatch::settle(Waiting& entry, Staging staging)
         noSpace.bytes += entry.copy->sourceSize;
         staging.failure.reset();
     }
-    entry.line = staging.failure ? CopyFailedLine(entry.copy->name, entry.targetLetter, *staging.failure) : "";
-    entry.isFailure = staging.failure.has_value();
+    entry.line.text = staging.failure ? CopyFailedLine(entry.copy->name, entry.line.side, *staging.failure) : "";
+    entry.line.isFailure = staging.failure.has_value();
     entry.copy.reset();
 }
 
@@ -232,8 +234,8 @@ std::optional<std::string> CopyBatch::publishCopy(const WaitingCopy& copy)
 void CopyBatch::write(const Waiting& entry, const std::optional<std::string>& failureSoFar, bool published)
 {
     if (!entry.copy) {
-        if (!entry.line.empty()) {
-            report(entry.line, entry.isFailure);
+        if (!entry.line.text.empty()) {
+            report(entry.line);
         }
         return;
     }
@@ -241,21 +243,21 @@ void CopyBatch::write(const Waiting& entry, const std::optional<std::string>& fa
     const std::optional<std::string> failure = failureSoFar || published ? failureSoFar : publishCopy(copy);
     if (failure) {
         files.discard(copy.staged);
-        report(CopyFailedLine(copy.name, entry.targetLetter, *failure), true);
+        report({CopyFailedLine(copy.name, entry.line.side, *failure), entry.line.folder, entry.line.side, true});
     } else {
         renamedSinceFlush = true;
         if (passSummary) {
             ++(copy.replaced ? passSummary->newerFiles : passSummary->newFiles);
             passSummary->bytes += copy.staged.size;
         }
-        report(entry.line, false);
+        report(entry.line);
     }
 }
 
-void CopyBatch::report(const std::string& line, bool isFailure)
+void CopyBatch::report(const JournalLine& line)
 {
-    if (isFailure) {
-        ++failures;
+    if (line.isFailure) {
+        ++outcome.failures;
     }
     ui.JournalAdd(line);
 }

@@ -44,15 +44,16 @@ struct WaitingCopy {
 // for each flush, and a batch grows for as long as the one before it takes to reach the disk.
 class CopyBatch {
 public:
-    CopyBatch(FileServices& files, SyncUserInterface& ui, std::size_t& failures);
+    // Counts the failures it reports in `outcome`.
+    CopyBatch(FileServices& files, SyncUserInterface& ui, RunOutcome& outcome);
 
     // A line that needs no copy to be published first.
-    void addLine(std::string line, bool isFailure);
-    // A copy and how its staging went, with the line it earns once published and the letter of its side
-    // for a failure line.
-    void addCopy(Staging staging, WaitingCopy copy, std::string line, char targetLetter);
+    void addLine(JournalLine line);
+    // A copy and how its staging went, with the line it earns once published; a failure line takes its
+    // folder and side.
+    void addCopy(Staging staging, WaitingCopy copy, JournalLine line);
     // The same for a copy still being staged elsewhere; settled, in order, before the batch is published.
-    void addCopy(std::future<Staging> staging, WaitingCopy copy, std::string line, char targetLetter);
+    void addCopy(std::future<Staging> staging, WaitingCopy copy, JournalLine line);
 
     // Whether enough time, data, open folders or copies in the making have gathered to publish now.
     bool isDue() const;
@@ -74,10 +75,8 @@ public:
 
 private:
     struct Waiting {
-        std::string line;
-        bool isFailure = false;
+        JournalLine line;
         std::optional<WaitingCopy> copy;
-        char targetLetter = 0;
         std::future<Staging> pending;
     };
 
@@ -89,11 +88,11 @@ private:
     void flushAll();
     std::optional<std::string> publishCopy(const WaitingCopy& copy);
     void write(const Waiting& waiting, const std::optional<std::string>& failureSoFar, bool published);
-    void report(const std::string& line, bool isFailure);
+    void report(const JournalLine& line);
 
     FileServices& files;
     SyncUserInterface& ui;
-    std::size_t& failures;
+    RunOutcome& outcome;
     std::vector<Waiting> waiting;
     // The batch whose flush is under way, and how that flush ended: the reason when it failed.
     std::vector<Waiting> flushing;

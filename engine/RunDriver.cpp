@@ -76,10 +76,10 @@ RunOutcome RunDriver::SyncFolders(SyncMode Mode, const std::string& folderA, con
         }
     } catch (const StopRequested&) {
         outcome.interrupted = true;
-        ui.JournalAdd(StopRequestedLine());
+        ui.JournalAdd({StopRequestedLine(), "", 0, false});
     } catch (const std::exception& error) {
         outcome.interrupted = true;
-        ui.JournalAdd(RunErrorLine(error.what()));
+        ui.JournalAdd({RunErrorLine(error.what()), "", 0, true});
     }
     lockedFolders.clear();
     stopRequested.store(false, std::memory_order_relaxed);
@@ -148,7 +148,7 @@ void RunDriver::UpdateFolder(const std::string& Source, const std::string& Targe
     // Grows only between passes: the batch counts into its last element.
     outcome.passes.push_back({SourceLetter, TargetLetter});
     batch.startPass(outcome.passes.back());
-    std::vector<EarlyTargetCheck::Finding> early = scanSource(Source, targetTop);
+    std::vector<EarlyTargetCheck::Finding> early = scanSource(Source, SourceLetter, targetTop);
     if (stopWanted()) {
         throw StopRequested();
     }
@@ -175,9 +175,14 @@ void RunDriver::UpdateFolder(const std::string& Source, const std::string& Targe
                 batch.publish(pass.copiers ? &*pass.copiers : nullptr);
             }
             progress.handled = index + 1;
+            progress.bytesHandled += files.size(index);
+            progress.failures = outcome.failures;
             ui.reportProgress(progress);
         }
         batch.finish(pass.copiers ? &*pass.copiers : nullptr);
+        // The failures of the last lines published.
+        progress.failures = outcome.failures;
+        ui.reportProgress(progress);
     } catch (...) {
         batch.abandon();
         endPass(pass);
@@ -202,13 +207,16 @@ bool RunDriver::CollectFile(const std::string& Folder, const TSearchRec& Entry)
         earlyCheck->fileScanned(files);
     }
     progress.found = files.size();
+    progress.bytesFound += Entry.SizeInBytes;
+    progress.failures = outcome.failures;
     ui.reportProgress(progress);
     return !stopWanted();
 }
 
 // A target inside the source is not scanned, or a run would copy the target into itself. With threads
 // to spare, the targets are checked beside the scan.
-std::vector<EarlyTargetCheck::Finding> RunDriver::scanSource(const std::string& Source, const FolderHandle& target)
+std::vector<EarlyTargetCheck::Finding> RunDriver::scanSource(const std::string& Source, char sourceLetter,
+                                                             const FolderHandle& target)
 {
     earlyCheck.reset();
     if (target && workers > 1) {
@@ -218,10 +226,13 @@ std::vector<EarlyTargetCheck::Finding> RunDriver::scanSource(const std::string& 
     ScanFolder(
         fileServices, Source, "*.*",
         [this](const std::string& Folder, const TSearchRec& Entry) { return CollectFile(Folder, Entry); }, skip,
-        [this](const std::string& Folder, const std::string& reason) {
-            batch.addLine(FolderReadFailedLine(Folder, reason), true);
+        [&](const std::string& Folder, const std::string& reason) {
+            batch.addLine(
+                {FolderReadFailedLine(Folder, reason), StrTail(Folder, Source.size() + 1), sourceLetter, true});
         },
-        [this](const std::string& Path) { reportRefusedLink(Path); });
+        [&](const std::string& Path) {
+            reportRefusedLink(Path, sourceLetter, std::string(FolderPart(StrTail(Path, Source.size() + 1))));
+        });
     std::vector<EarlyTargetCheck::Finding> early;
     if (earlyCheck && !stopWanted()) {
         early = earlyCheck->findings(files);
@@ -238,7 +249,8 @@ void RunDriver::setWorkers(std::size_t count, bool fromTheStart)
 
 void RunDriver::enterFolder(Pass& pass, std::size_t index)
 {
-    pass.road.moveTo(StrTail(files.folder(index), pass.sourceLength + 1));
+    pass.folder = StrTail(files.folder(index), pass.sourceLength + 1);
+    pass.road.moveTo(pass.folder);
     std::size_t end = index + 1;
     while (end < files.size() && files.folderNumber(end) == files.folderNumber(index)) {
         ++end;
@@ -263,7 +275,7 @@ void RunDriver::handleEntry(Pass& pass, std::size_t index)
     try {
         target = pass.lookAhead.lookUp(index);
     } catch (const LinkNotFollowed&) {
-        reportRefusedLink(pass.road.targetText() + std::string(files.name(index)));
+        reportRefusedLink(pass.road.targetText() + std::string(files.name(index)), pass.targetLetter, pass.folder);
         return;
     } catch (const std::system_error& error) {
         failCopy(pass, index, error.code().message());
@@ -312,16 +324,20 @@ void RunDriver::copyEntry(Pass& pass, std::size_t index, const std::optional<Fil
         failCopy(pass, index, error.code().message());
         return;
     }
-    const std::string relative = StrTail(files.folder(index), pass.sourceLength + 1) + name;
-    WaitingCopy copy{
-        {}, pass.road.target(), name, replaced, replaced ? pass.absoluteTarget + relative : "", files.size(index)};
-    std::string line = replaced ? FileUpdatedLine(name, pass.targetLetter, pass.sourceLetter)
-                                : FileCopiedLine(name, pass.targetLetter);
+    WaitingCopy copy{{},
+                     pass.road.target(),
+                     name,
+                     replaced,
+                     replaced ? pass.absoluteTarget + pass.folder + name : "",
+                     files.size(index)};
+    JournalLine line{replaced ? FileUpdatedLine(name, pass.targetLetter, pass.sourceLetter)
+                              : FileCopiedLine(name, pass.targetLetter),
+                     pass.folder, pass.targetLetter};
     auto work = [this, source = pass.road.source(), sourceError = pass.road.sourceError(), name, staging, replaced] {
         return stage(source, sourceError, name, staging, replaced);
     };
     if (pass.copiers) {
-        batch.addCopy(pass.copiers->submit(std::move(work)), std::move(copy), std::move(line), pass.targetLetter);
+        batch.addCopy(pass.copiers->submit(std::move(work)), std::move(copy), std::move(line));
         return;
     }
     const auto start = std::chrono::steady_clock::now();
@@ -331,7 +347,7 @@ void RunDriver::copyEntry(Pass& pass, std::size_t index, const std::optional<Fil
         pass.copySlowness.isSlowAfter(std::chrono::steady_clock::now() - start)) {
         pass.copiers.emplace(workers);
     }
-    batch.addCopy(std::move(outcome), std::move(copy), std::move(line), pass.targetLetter);
+    batch.addCopy(std::move(outcome), std::move(copy), std::move(line));
 }
 
 // Safe on several threads at once: it only reads what it is given and asks the file services.
@@ -374,7 +390,7 @@ bool RunDriver::makeTargetFolder(Pass& pass)
         made = pass.road.createTarget();
     } catch (const LinkNotFollowed& refusal) {
         holdCreatedTop(pass, topMissing);
-        reportRefusedLink(refusal.path());
+        reportRefusedLink(refusal.path(), pass.targetLetter, pass.folder);
         pass.unreachable.push_back(refusal.path() + '/');
         return false;
     } catch (const FolderNotMade& failure) {
@@ -384,14 +400,14 @@ bool RunDriver::makeTargetFolder(Pass& pass)
             return false;
         }
         const std::string reason = failure.code().message();
-        batch.addLine(failure.exists() ? FolderOpenFailedLine(failure.folder(), reason)
-                                       : FolderFailedLine(failure.folder(), reason),
-                      true);
+        batch.addLine({failure.exists() ? FolderOpenFailedLine(failure.folder(), reason)
+                                        : FolderFailedLine(failure.folder(), reason),
+                       pass.folder, pass.targetLetter, true});
         pass.unreachable.push_back(failure.folder());
         return false;
     }
     holdCreatedTop(pass, topMissing);
-    batch.addLine(FolderCreatedLine(pass.road.targetText()), false);
+    batch.addLine({FolderCreatedLine(pass.road.targetText()), pass.folder, pass.targetLetter});
     outcome.passes.back().folders += made;
     return true;
 }
@@ -418,7 +434,8 @@ void RunDriver::reportDriveFull(Pass& pass)
 {
     const NotCopied& failed = batch.notCopied();
     batch.addLine(
-        NoSpaceLine(pass.targetLetter, failed.files + pass.notTried.files, failed.bytes + pass.notTried.bytes), true);
+        {NoSpaceLine(pass.targetLetter, failed.files + pass.notTried.files, failed.bytes + pass.notTried.bytes), "",
+         pass.targetLetter, true});
     pass.road.removeEmptyMadeFolders();
     if (const FolderHandle& top = pass.road.targetTop()) {
         fullFileSystems.insert(top->id.fileSystem);
@@ -469,14 +486,14 @@ void RunDriver::endPass(Pass& pass) noexcept
 }
 
 // Once a run for each link: every file below it would otherwise repeat the line.
-void RunDriver::reportRefusedLink(const std::string& path)
+void RunDriver::reportRefusedLink(const std::string& path, char side, std::string folder)
 {
     if (refusedLinks.insert(path).second) {
-        batch.addLine(LinkNotFollowedLine(path), true);
+        batch.addLine({LinkNotFollowedLine(path), std::move(folder), side, true});
     }
 }
 
 void RunDriver::failCopy(const Pass& pass, std::size_t index, const std::string& reason)
 {
-    batch.addLine(CopyFailedLine(files.name(index), pass.targetLetter, reason), true);
+    batch.addLine({CopyFailedLine(files.name(index), pass.targetLetter, reason), pass.folder, pass.targetLetter, true});
 }

@@ -65,10 +65,13 @@ private:
         // Once the target's drive is full, the rest is only counted.
         bool driveFull = false;
         NotCopied notTried = {};
+        // The folder in hand, relative to both tops, as journal lines name it.
+        std::string folder = {};
     };
 
     bool lockChosenFolders(SyncMode mode, const std::string& A, const std::string& B);
-    std::vector<EarlyTargetCheck::Finding> scanSource(const std::string& Source, const FolderHandle& target);
+    std::vector<EarlyTargetCheck::Finding> scanSource(const std::string& Source, char sourceLetter,
+                                                      const FolderHandle& target);
     void enterFolder(Pass& pass, std::size_t index);
     void handleEntry(Pass& pass, std::size_t index);
     void copyEntry(Pass& pass, std::size_t index, const std::optional<FileInfo>& replaced);
@@ -82,7 +85,7 @@ private:
                   const std::optional<FileInfo>& replaced);
     void endPass(Pass& pass) noexcept;
     void failCopy(const Pass& pass, std::size_t index, const std::string& reason);
-    void reportRefusedLink(const std::string& path);
+    void reportRefusedLink(const std::string& path, char side, std::string folder);
     bool stopWanted() const { return stopRequested.load(std::memory_order_relaxed); }
 
     std::atomic<bool> stopRequested{false};
@@ -95,7 +98,7 @@ private:
     RunOutcome outcome;
     // Set while a scan runs with its targets checked beside it.
     std::optional<EarlyTargetCheck> earlyCheck;
-    CopyBatch batch{fileServices, ui, outcome.failures};
+    CopyBatch batch{fileServices, ui, outcome};
     // The chosen folders, held for the length of the run so that no other run writes where this one works.
     std::vector<std::unique_ptr<FolderHold>> lockedFolders;
     // The links of other users met in this run, each reported once.

@@ -25,4 +25,14 @@ struct RunOutcome {
     std::size_t failures = 0;        // folders or files that could not be created or copied
     std::string refusal;             // why the run did not start, for the front to tell the user
     std::vector<PassSummary> passes; // in the order they ran
+    // Files put in place over an older version; the file services keep each such version (in the trash)
+    // when they are set to.
+    std::size_t replacements() const
+    {
+        std::size_t count = 0;
+        for (const PassSummary& pass : passes) {
+            count += pass.newerFiles;
+        }
+        return count;
+    }
 };

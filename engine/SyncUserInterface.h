@@ -1,15 +1,29 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // How far the current pass has got, so that a front can show progress.
 struct PassProgress {
-    std::size_t found = 0;   // files listed by the scan so far
-    std::size_t handled = 0; // files compared (and copied when needed) so far
-    std::size_t total = 0;   // files to compare; 0 while the scan runs
-    char sourceLetter = 0;   // the side scanned and read by this pass
-    char targetLetter = 0;   // the side it writes into
+    std::size_t found = 0;          // files listed by the scan so far
+    std::size_t handled = 0;        // files compared (and copied when needed) so far
+    std::size_t total = 0;          // files to compare; 0 while the scan runs
+    char sourceLetter = 0;          // the side scanned and read by this pass
+    char targetLetter = 0;          // the side it writes into
+    std::uint64_t bytesFound = 0;   // the size of the files listed so far
+    std::uint64_t bytesHandled = 0; // the size of the files compared (and copied when needed) so far
+    std::size_t failures = 0;       // of the whole run so far
+};
+
+// One line of the journal and what it is about, so that a front can tell two lines of the same text apart.
+struct JournalLine {
+    std::string text;
+    // The folder the line is about, relative to the chosen folder of `side`: names each ending in '/',
+    // empty for the chosen folder itself.
+    std::string folder;
+    char side = 0; // 'A' or 'B'; 0 for a line about the whole run
+    bool isFailure = false;
 };
 
 // What a run shows to whoever follows it: the windows, the command-line companion, the tests. Called on
@@ -23,7 +37,7 @@ public:
 
     virtual void clearJournal() = 0;
     virtual void showJournal() = 0;
-    virtual void JournalAdd(const std::string& text) = 0;
+    virtual void JournalAdd(const JournalLine& line) = 0;
 
     // Called after every file found and every file handled.
     virtual void reportProgress(const PassProgress& progress) = 0;

@@ -32,7 +32,7 @@ public:
     void ShowStatus(const std::string& text) override;
     void clearJournal() override;
     void showJournal() override;
-    void JournalAdd(const std::string& text) override;
+    void JournalAdd(const JournalLine& line) override;
     void reportProgress(const PassProgress& progress) override;
 
 private:

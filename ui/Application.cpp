@@ -1,6 +1,9 @@
 #include "ui/Application.h"
 #include "ui/MessageBox.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+
 #include <exception>
 
 Application::Application(int& argc, char** argv)
@@ -11,6 +14,11 @@ Application::Application(int& argc, char** argv)
     // Settings go to $XDG_CONFIG_HOME/dossaro/Dossaro.conf.
     setOrganizationName(QStringLiteral("dossaro"));
     setDesktopFileName(QStringLiteral("dossaro"));
+    // The program speaks French: so do Qt's own menus and boxes, whatever the locale.
+    if (qtTexts.load(QLocale(QLocale::French), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        installTranslator(&qtTexts);
+    }
 }
 
 bool Application::notify(QObject* receiver, QEvent* event)

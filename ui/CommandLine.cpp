@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -16,8 +17,8 @@ constexpr const char* help =
     "DOSSIER_A et DOSSIER_B sont choisis dans les arbres à la place des derniers dossiers choisis.\n"
     "\n"
     "Options :\n"
-    "  --help     affiche cette aide\n"
-    "  --version  affiche la version\n";
+    "  -h, --help  affiche cette aide\n"
+    "  --version   affiche la version\n";
 
 struct Parsed {
     bool valid = false;
@@ -32,7 +33,7 @@ Parsed Parse(int argc, char* argv[])
         arguments << QString::fromLocal8Bit(argv[index]);
     }
     QCommandLineParser parser;
-    const QCommandLineOption helpOption(QStringLiteral("help"));
+    const QCommandLineOption helpOption(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption versionOption(QStringLiteral("version"));
     parser.addOption(helpOption);
     parser.addOption(versionOption);
@@ -73,4 +74,18 @@ std::optional<GivenFolders> FoldersGiven(int argc, char* argv[])
     }
     folders.resize(2);
     return GivenFolders{folders[0], folders[1]};
+}
+
+QByteArray AbsoluteFolder(const QByteArray& typed)
+{
+    std::error_code error;
+    std::filesystem::path path = std::filesystem::absolute(typed.toStdString(), error).lexically_normal();
+    if (error) {
+        return typed;
+    }
+    std::string text = path.native();
+    if (text.size() > 1 && text.back() == '/') {
+        text.pop_back();
+    }
+    return QByteArray::fromStdString(text);
 }

@@ -17,3 +17,7 @@ struct GivenFolders {
     QByteArray B;
 };
 std::optional<GivenFolders> FoldersGiven(int argc, char* argv[]);
+
+// The folder as an absolute path from the current folder, "." and ".." taken out as written: links
+// stay as typed, so that the path names what the user named even once a link changes.
+QByteArray AbsoluteFolder(const QByteArray& typed);

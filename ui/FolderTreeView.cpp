@@ -65,8 +65,10 @@ FolderTreeView::FolderTreeView(QWidget* parent)
             [this](const QModelIndex& index) { setChoice(QFile::encodeName(folders->filePath(index)), true); });
     // Looked at once the model has settled: a rename through the tree removes the old row first.
     connect(folders, &QAbstractItemModel::rowsRemoved, this, &FolderTreeView::dropVanishedChoice, Qt::QueuedConnection);
+    // A folder renamed away and back outside the tree comes back as a new row, not highlighted.
+    connect(folders, &QAbstractItemModel::rowsInserted, this, &FolderTreeView::highlightChoice, Qt::QueuedConnection);
     connect(folders, &QFileSystemModel::directoryLoaded, this, [this] {
-        if (!showingChoice.isEmpty()) {
+        if (showingChoice) {
             showChoice();
         }
     });
@@ -75,23 +77,48 @@ FolderTreeView::FolderTreeView(QWidget* parent)
 
 void FolderTreeView::choose(const QByteArray& path)
 {
-    showingChoice = QFile::decodeName(path);
-    showChoice();
+    showingChoice = true;
     setChoice(path, false);
+    showChoice();
 }
 
 // Folders are listed as they are read: each folder read on the way may push the choice out of sight.
 void FolderTreeView::showChoice()
 {
-    const QModelIndex index = folders->index(showingChoice);
-    if (!index.isValid()) {
-        return;
-    }
+    const QModelIndex index = choiceIndex();
     for (QModelIndex above = index.parent(); above.isValid(); above = above.parent()) {
         expand(above);
     }
-    setCurrentIndex(index);
-    scrollTo(index, PositionAtCenter);
+    highlightChoice();
+    if (index.isValid()) {
+        scrollTo(index, PositionAtCenter);
+    }
+}
+
+// Invalid when there is no choice or the tree cannot show it (gone, or a name its model cannot hold).
+QModelIndex FolderTreeView::choiceIndex() const
+{
+    if (chosen.isEmpty()) {
+        return {};
+    }
+    const QModelIndex index = folders->index(QFile::decodeName(chosen));
+    return index.isValid() && QFile::encodeName(folders->filePath(index)) == chosen ? index : QModelIndex();
+}
+
+// Leaves an editor alone: changing the current row would close it.
+void FolderTreeView::highlightChoice()
+{
+    if (state() == EditingState) {
+        return;
+    }
+    const QModelIndex index = choiceIndex();
+    if (!index.isValid()) {
+        selectionModel()->clear();
+    } else if (currentIndex() != index) {
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    } else if (selectionModel()->selectedIndexes() != QModelIndexList{index}) {
+        selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
+    }
 }
 
 void FolderTreeView::followRename(const QByteArray& from, const QByteArray& to)
@@ -103,7 +130,6 @@ void FolderTreeView::followRename(const QByteArray& from, const QByteArray& to)
 
 void FolderTreeView::dropChoice()
 {
-    clearSelection();
     setChoice({}, false);
 }
 
@@ -113,15 +139,25 @@ bool FolderTreeView::isFolder(const QByteArray& path)
     return std::filesystem::is_directory(path.toStdString(), error);
 }
 
+// Only the left button chooses; the others must not move the highlight either.
 void FolderTreeView::mousePressEvent(QMouseEvent* event)
 {
-    showingChoice.clear();
-    QTreeView::mousePressEvent(event);
+    showingChoice = false;
+    if (event->button() == Qt::LeftButton) {
+        QTreeView::mousePressEvent(event);
+    }
+}
+
+// A press dragged away and released elsewhere chooses nothing: the highlight goes back to the choice.
+void FolderTreeView::mouseReleaseEvent(QMouseEvent* event)
+{
+    QTreeView::mouseReleaseEvent(event);
+    highlightChoice();
 }
 
 void FolderTreeView::wheelEvent(QWheelEvent* event)
 {
-    showingChoice.clear();
+    showingChoice = false;
     QTreeView::wheelEvent(event);
 }
 
@@ -130,19 +166,20 @@ void FolderTreeView::wheelEvent(QWheelEvent* event)
 void FolderTreeView::resizeEvent(QResizeEvent* event)
 {
     QTreeView::resizeEvent(event);
-    if (!showingChoice.isEmpty()) {
+    if (showingChoice) {
         showChoice();
     }
 }
 
 void FolderTreeView::keyPressEvent(QKeyEvent* event)
 {
-    showingChoice.clear();
+    showingChoice = false;
     const QPersistentModelIndex before = currentIndex();
     QTreeView::keyPressEvent(event);
     if (currentIndex().isValid() && currentIndex() != before) {
         setChoice(QFile::encodeName(folders->filePath(currentIndex())), true);
     }
+    highlightChoice();
 }
 
 bool FolderTreeView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
@@ -185,9 +222,8 @@ void FolderTreeView::commitData(QWidget* editor)
     QMetaObject::invokeMethod(
         this,
         [this, to] {
-            const QModelIndex renamed = folders->index(to);
-            setCurrentIndex(renamed);
-            scrollTo(renamed);
+            highlightChoice();
+            scrollTo(folders->index(to));
         },
         Qt::QueuedConnection);
 }
@@ -195,6 +231,7 @@ void FolderTreeView::commitData(QWidget* editor)
 void FolderTreeView::setChoice(const QByteArray& path, bool byUser)
 {
     chosen = path;
+    highlightChoice();
     emit choiceChanged(byUser);
 }
 
@@ -219,7 +256,6 @@ void FolderTreeView::showContextMenu(const QPoint& position)
     if (!index.isValid()) {
         return;
     }
-    setCurrentIndex(index);
     QMenu menu(this);
     const QAction* open = menu.addAction(QStringLiteral("Ouvrir dans le gestionnaire de fichiers"));
     const QAction* rename = menu.addAction(QStringLiteral("Renommer"));
@@ -253,6 +289,5 @@ void FolderTreeView::createFolderIn(const QModelIndex& parent)
         return;
     }
     expand(parent);
-    setCurrentIndex(created);
     edit(created);
 }

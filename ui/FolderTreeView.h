@@ -8,8 +8,9 @@ class QFileSystemModel;
 
 // A tree of every folder from the root down, hidden ones included, read as nodes are expanded and
 // watched for changes. The user chooses a folder with a left click or the keyboard; the choice is a
-// path that stays put when the tree's selection moves. Folders can be renamed in place (F2 or the
-// context menu) and created from the context menu.
+// path, and what the tree highlights is always the choice, or nothing when there is none or the tree
+// cannot show it. Folders can be renamed in place (F2 or the context menu) and created from the context
+// menu; neither moves the highlight.
 class FolderTreeView : public QTreeView {
     Q_OBJECT
 
@@ -31,6 +32,7 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -41,6 +43,8 @@ protected:
 private:
     void setChoice(const QByteArray& path, bool byUser);
     void showChoice();
+    QModelIndex choiceIndex() const;
+    void highlightChoice();
     void dropVanishedChoice();
     void expandTowardsHome();
     void showContextMenu(const QPoint& position);
@@ -52,5 +56,5 @@ private:
     QPersistentModelIndex edited;
     // A choice made by the program, brought into view again as folders are read and push it away,
     // until the user takes the tree in hand.
-    QString showingChoice;
+    bool showingChoice = false;
 };

@@ -4,6 +4,16 @@
 
 #include <QString>
 
+#include <chrono>
+#include <cstdint>
+#include <optional>
+
 // Where a pass is, for the status line: "Recherche des fichiers de A : 12 345 trouvés" while its source
-// is scanned, then "Mise à jour de B : 1 234 / 100 000 fichiers".
-QString ProgressText(const PassProgress& progress);
+// is scanned, then "Mise à jour de B : 1 234 / 100 000 fichiers, 1,2 Go / 9,8 Go (13 %)", with the
+// failures so far and the time left when there are any.
+QString ProgressText(const PassProgress& progress, std::optional<std::chrono::seconds> timeLeft = std::nullopt);
+
+// A size as people read it: "900 octets", "1,5 Ko", "12 Mo", "3,2 Go".
+QString SizeText(std::uint64_t bytes);
+// "moins d'une minute restante", "environ 4 min restantes", "environ 1 h 05 min restantes".
+QString TimeLeftText(std::chrono::seconds left);

@@ -1,17 +1,23 @@
 #include "ui/Unit1.h"
 #include "engine/JournalText.h"
+#include "ui/CommandLine.h"
 #include "ui/FolderTreeView.h"
 #include "ui/MessageBox.h"
 #include "ui/ProgressText.h"
+#include "ui/TrashAndJournals.h"
 #include "ui/slogform.h"
 #include "ui_Unit1.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QFile>
+#include <QMenu>
 #include <QScreen>
 #include <QSettings>
 #include <QStyle>
 #include <QThread>
+
+#include <filesystem>
 
 namespace {
 
@@ -40,6 +46,9 @@ TForm1::TForm1(QWidget* parent)
     , windowUi(*this, *LogForm)
 {
     ui->setupUi(this);
+    // However large the desktop's font, the buttons are as wide as their texts.
+    setMinimumSize(minimumSize().expandedTo(layout()->totalMinimumSize()));
+    addJournalCommands();
     connect(ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(ui->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(ui->Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
@@ -76,6 +85,33 @@ void TForm1::choose(char folderLetter, const QByteArray& path)
     tree(folderLetter)->choose(path);
 }
 
+void TForm1::chooseGiven(char folderLetter, const QByteArray& typed)
+{
+    const QByteArray path = AbsoluteFolder(typed);
+    if (FolderTreeView::isFolder(path)) {
+        choose(folderLetter, path);
+        return;
+    }
+    std::error_code error;
+    const QString problem = std::filesystem::exists(path.toStdString(), error)
+                                ? QStringLiteral("Répertoire %1 : %2 n'est pas un répertoire.")
+                                : QStringLiteral("Répertoire %1 introuvable : %2");
+    QString text = problem.arg(QChar::fromLatin1(folderLetter), Shown(path));
+    if (!Selection(folderLetter).isEmpty()) {
+        text += QStringLiteral("\nLe dossier choisi auparavant reste choisi : %1").arg(Shown(Selection(folderLetter)));
+    }
+    ShowWarningBox(text, this);
+}
+
+void TForm1::showJournal()
+{
+    // Laid out even before it shows, to know where its status line is.
+    layout()->activate();
+    const QRect frame = frameGeometry();
+    const QRect keepClear(QPoint(frame.left(), ui->Label3->mapToGlobal(QPoint(0, 0)).y()), frame.bottomRight());
+    LogForm->showJournal(frame, keepClear);
+}
+
 void TForm1::ShowStatus(const QString& text)
 {
     ui->Label3->setText(text);
@@ -98,6 +134,9 @@ void TForm1::FormCreate()
     setWindowTitle(QCoreApplication::applicationName());
     setGeometry(QStyle::alignedRect(layoutDirection(), Qt::AlignCenter, size(), screen()->availableGeometry()));
     ShowStatus(QString());
+    for (const char letter : {'A', 'B'}) {
+        choiceChanged(letter, false);
+    }
     const QSettings settings;
     for (const char letter : {'A', 'B'}) {
         const QByteArray remembered = settings.value(SettingKey(letter)).toByteArray();
@@ -128,6 +167,8 @@ void TForm1::choiceChanged(char folderLetter, bool byUser)
     if (!path.isEmpty()) {
         QSettings().setValue(SettingKey(folderLetter), path);
     }
+    (folderLetter == 'A' ? ui->pathA : ui->pathB)
+        ->setFullText(path.isEmpty() ? QStringLiteral("Aucun dossier choisi") : Shown(path));
     if (byUser) {
         statusSide = folderLetter;
     }
@@ -141,7 +182,8 @@ void TForm1::SyncFolders(SyncMode mode)
     if (worker != nullptr || !chosenFoldersExist()) {
         return;
     }
-    windowUi.prepareRun();
+    windowUi.prepareRun(Shown(Selection('A')), Shown(Selection('B')));
+    remaining = {};
     setCommandsEnabled(false);
     LogForm->setRunning(true);
     sinceProgress.invalidate();
@@ -191,7 +233,7 @@ void TForm1::deliverRun()
     if (!sinceProgress.isValid() || sinceProgress.hasExpired(progressIntervalMs)) {
         const PassProgress progress = windowUi.progress();
         if (progress.sourceLetter != 0) {
-            ShowStatus(ProgressText(progress));
+            ShowStatus(ProgressText(progress, remaining.estimate(progress, RemainingTime::Clock::now())));
             statusSide = 0;
             sinceProgress.start();
         }
@@ -211,6 +253,8 @@ void TForm1::endRun()
     if (!outcome.refusal.empty()) {
         ShowWarningBox(QString::fromStdString(outcome.refusal), this);
     }
+    // Every version this window's runs replace is kept.
+    LogForm->showKeptVersions(outcome.replacements());
     LogForm->setRunning(false);
     setCommandsEnabled(true);
     emit runFinished();
@@ -224,6 +268,23 @@ void TForm1::setCommandsEnabled(bool enabled)
     for (QPushButton* button : {ui->Button1, ui->Button2, ui->Button3}) {
         button->setEnabled(enabled);
     }
+}
+
+// Reached from the button beside the status line, its menu, the status line's own menu and Ctrl+J.
+void TForm1::addJournalCommands()
+{
+    auto* journal = new QAction(QStringLiteral("&Journal"), this);
+    journal->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
+    connect(journal, &QAction::triggered, this, &TForm1::showJournal);
+    auto* previous = new QAction(QStringLiteral("Journaux &précédents…"), this);
+    connect(previous, &QAction::triggered, this, [this] { OpenKeptJournals(this); });
+    addActions({journal, previous});
+    auto* menu = new QMenu(this);
+    menu->addActions({journal, previous});
+    ui->journalButton->setMenu(menu);
+    connect(ui->journalButton, &QToolButton::clicked, this, &TForm1::showJournal);
+    ui->Label3->addActions({journal, previous});
+    ui->Label3->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
 FolderTreeView* TForm1::tree(char folderLetter) const

@@ -5,6 +5,7 @@
 #include "engine/SyncMode.h"
 #include "platform/JournalArchive.h"
 #include "platform/NativeFileServices.h"
+#include "ui/RemainingTime.h"
 #include "ui/WindowUserInterface.h"
 
 #include <QElapsedTimer>
@@ -33,6 +34,11 @@ public:
     QByteArray Selection(char folderLetter) const;
     // Chooses a folder on side 'A' or 'B' as the user would, without showing it in the status line.
     void choose(char folderLetter, const QByteArray& path);
+    // Chooses a folder given on the command line, made absolute; one that is not there, or not a folder,
+    // is named in a warning and leaves the choice as it was.
+    void chooseGiven(char folderLetter, const QByteArray& typed);
+    // Shows the journal beside this window, where it covers neither the status line nor the buttons.
+    void showJournal();
     void ShowStatus(const QString& text);
     TLogForm& journal() const { return *LogForm; }
 
@@ -48,6 +54,7 @@ private:
     void Button2Click();
     void Button3Click();
     void choiceChanged(char folderLetter, bool byUser);
+    void addJournalCommands();
     void SyncFolders(SyncMode mode);
     bool chosenFoldersExist();
     void requestStop();
@@ -69,6 +76,7 @@ private:
     RunOutcome outcome;
     QTimer deliveryTimer;
     QElapsedTimer sinceProgress;
+    RemainingTime remaining;
     // The side whose choice the status line shows, 0 once a run has written over it.
     char statusSide = 0;
     bool closeRequested = false;

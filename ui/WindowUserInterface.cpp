@@ -10,10 +10,12 @@ WindowUserInterface::WindowUserInterface(TForm1& form, TLogForm& journal)
 {
 }
 
-void WindowUserInterface::prepareRun()
+void WindowUserInterface::prepareRun(const QString& folderA, const QString& folderB)
 {
     const std::lock_guard lock(mutex);
     lastProgress = {};
+    runFolderA = folderA;
+    runFolderB = folderB;
 }
 
 void WindowUserInterface::deliver()
@@ -24,7 +26,7 @@ void WindowUserInterface::deliver()
         delivered.swap(pending);
     }
     for (const Delivery& delivery : delivered) {
-        if (const auto* lines = std::get_if<std::vector<std::string>>(&delivery)) {
+        if (const auto* lines = std::get_if<std::vector<JournalLine>>(&delivery)) {
             journal.JournalAdd(*lines);
         } else {
             std::get<std::function<void()>>(delivery)();
@@ -60,21 +62,21 @@ void WindowUserInterface::ShowStatus(const std::string& text)
 
 void WindowUserInterface::clearJournal()
 {
-    post([this] { journal.clearJournal(); });
+    post([this, folderA = runFolderA, folderB = runFolderB] { journal.clearJournal(folderA, folderB); });
 }
 
 void WindowUserInterface::showJournal()
 {
-    post([this] { journal.showJournal(); });
+    post([this] { form.showJournal(); });
 }
 
-void WindowUserInterface::JournalAdd(const std::string& text)
+void WindowUserInterface::JournalAdd(const JournalLine& line)
 {
     const std::lock_guard lock(mutex);
-    if (pending.empty() || !std::holds_alternative<std::vector<std::string>>(pending.back())) {
-        pending.emplace_back(std::vector<std::string>());
+    if (pending.empty() || !std::holds_alternative<std::vector<JournalLine>>(pending.back())) {
+        pending.emplace_back(std::vector<JournalLine>());
     }
-    std::get<std::vector<std::string>>(pending.back()).push_back(text);
+    std::get<std::vector<JournalLine>>(pending.back()).push_back(line);
 }
 
 void WindowUserInterface::reportProgress(const PassProgress& progress)

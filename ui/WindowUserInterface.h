@@ -2,6 +2,8 @@
 
 #include "engine/SyncUserInterface.h"
 
+#include <QString>
+
 #include <functional>
 #include <mutex>
 #include <string>
@@ -17,8 +19,8 @@ class WindowUserInterface : public SyncUserInterface {
 public:
     WindowUserInterface(TForm1& form, TLogForm& journal);
 
-    // Before a run starts: forgets the last run's progress.
-    void prepareRun();
+    // Before a run starts: forgets the last run's progress; the run's journal will be about these folders.
+    void prepareRun(const QString& folderA, const QString& folderB);
     // On the window's thread: applies what the run has shown since the last call.
     void deliver();
     // On the window's thread: how far the run had got when it last reported it.
@@ -28,11 +30,11 @@ public:
     void ShowStatus(const std::string& text) override;
     void clearJournal() override;
     void showJournal() override;
-    void JournalAdd(const std::string& text) override;
+    void JournalAdd(const JournalLine& line) override;
     void reportProgress(const PassProgress& progress) override;
 
 private:
-    using Delivery = std::variant<std::vector<std::string>, std::function<void()>>;
+    using Delivery = std::variant<std::vector<JournalLine>, std::function<void()>>;
 
     void post(std::function<void()> action);
 
@@ -41,4 +43,6 @@ private:
     mutable std::mutex mutex;
     std::vector<Delivery> pending;
     PassProgress lastProgress;
+    QString runFolderA;
+    QString runFolderB;
 };

@@ -20,11 +20,12 @@ int main(int argc, char* argv[])
     }
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/dossaro.png")));
     TForm1 Form1;
+    Form1.show();
+    // Once the window shows, so that a warning about a folder is seen above it.
     for (const auto& [letter, folder] : {std::pair{'A', given->A}, std::pair{'B', given->B}}) {
         if (!folder.isEmpty()) {
-            Form1.choose(letter, folder);
+            Form1.chooseGiven(letter, folder);
         }
     }
-    Form1.show();
     return QApplication::exec();
 }

@@ -1,18 +1,20 @@
 #pragma once
 
+#include "engine/SyncUserInterface.h"
+
 #include <QWidget>
 
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace Ui {
 class TLogForm;
 }
 class JournalModel;
+class QSortFilterProxyModel;
 
-// The journal: one line per action of a run. A tool window of its owner, so it stays above it and is
-// minimised with it; closing it only hides it.
+// The journal: one line per action of a run, with the folder it is about. A tool window of its owner,
+// so it stays above it and is minimised with it; closing it only hides it.
 class TLogForm : public QWidget {
     Q_OBJECT
 
@@ -21,12 +23,16 @@ public:
     ~TLogForm() override;
 
     // Adds the lines at the end; the view follows them only while the user has it at the end.
-    void JournalAdd(const std::vector<std::string>& lines);
-    void clearJournal();
-    // Shows the window, in the middle of the screen the first time and where the user left it later.
-    void showJournal();
-    // During a run "Arrêter" stands in the place of "OK".
+    void JournalAdd(const std::vector<JournalLine>& lines);
+    // Forgets the lines; those added next are about a run between these folders, as the user reads them.
+    void clearJournal(const QString& folderA = {}, const QString& folderB = {});
+    // Shows the window beside the main window's frame `main`, never over `keepClear`, the first time and
+    // whenever it would cover it; where the user left it otherwise.
+    void showJournal(const QRect& main, const QRect& keepClear);
+    // During a run "Arrêter" stands in the place of "OK", and Escape does not close the window.
     void setRunning(bool running);
+    // Says how many replaced versions the last run put in the trash, with a way to see them; nothing for 0.
+    void showKeptVersions(std::size_t count);
     const JournalModel& lines() const { return *journal; }
 
 signals:
@@ -35,9 +41,13 @@ signals:
 private:
     void Button1Click();
     void StopButtonClick();
+    void showFailuresOnly(bool failuresOnly);
+    void fitTextColumn();
     void copySelectedLines() const;
 
     std::unique_ptr<Ui::TLogForm> ui;
     JournalModel* journal;
+    QSortFilterProxyModel* failures;
     bool placed = false;
+    bool running = false;
 };

@@ -12,12 +12,12 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
-#include <QListView>
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 
 #include <algorithm>
 #include <chrono>
@@ -112,7 +112,7 @@ WindowsRun TimeWindows(TForm1& form, std::size_t expectedLines)
     loop.exec();
     const double seconds = timer.nsecsElapsed() / 1e9;
     const qint64 worstGap = gaps.stop();
-    const int lines = form.journal().findChild<QListView*>("Memo1")->model()->rowCount();
+    const int lines = form.journal().findChild<QTreeView*>("Memo1")->model()->rowCount();
     if (form.findChild<QLabel*>("Label3")->text() != "Mise à jour de B terminée." ||
         std::size_t(lines) < expectedLines) {
         qFatal("the windows' run did not go as expected: %d journal lines", lines);
@@ -180,20 +180,21 @@ void FillJournal(int lines)
 {
     TForm1 form;
     TLogForm& journal = form.journal();
-    journal.showJournal();
+    form.showJournal();
     constexpr int batch = 5000;
     QElapsedTimer timer;
     timer.start();
     for (int first = 0; first < lines; first += batch) {
-        std::vector<std::string> text;
+        std::vector<JournalLine> text;
         for (int line = first; line < std::min(lines, first + batch); ++line) {
-            text.push_back("Fichier f" + std::to_string(line) + ".jpg copié dans B car il n'existait pas.");
+            text.push_back({"Fichier f" + std::to_string(line) + ".jpg copié dans B car il n'existait pas.",
+                            "dossier " + std::to_string(line / 100) + "/", 'B'});
         }
         journal.JournalAdd(text);
         QCoreApplication::processEvents();
     }
     std::printf("journal: %d lines added in %.2f s\n", lines, timer.nsecsElapsed() / 1e9);
-    QScrollBar* bar = journal.findChild<QListView*>("Memo1")->verticalScrollBar();
+    QScrollBar* bar = journal.findChild<QTreeView*>("Memo1")->verticalScrollBar();
     constexpr int steps = 200;
     timer.start();
     qint64 slowest = 0;

@@ -80,10 +80,10 @@ void JournalArchive::showJournal()
     front.showJournal();
 }
 
-void JournalArchive::JournalAdd(const std::string& text)
+void JournalArchive::JournalAdd(const JournalLine& line)
 {
-    front.JournalAdd(text);
-    writeLine(text);
+    front.JournalAdd(line);
+    writeLine(line.text);
 }
 
 void JournalArchive::reportProgress(const PassProgress& progress)

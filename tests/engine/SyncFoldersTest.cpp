@@ -118,7 +118,8 @@ TEST_F(MemoryEngineFixture, SynchronisationClearsTheJournalOnceAndShowsItForEach
     engine.SyncFolders(SynchroniseBoth, chosenA, chosenB);
 
     EXPECT_EQ(ui.calls, (Lines{"clearJournal", "busy on", "showJournal", "showJournal", "busy off"}));
-    // One per file found and one per file handled: A holds one file, then B holds two.
-    EXPECT_EQ(reports, 2u + 4u);
+    // One per file found, one per file handled and one once the last lines are out: A holds one file,
+    // then B holds two.
+    EXPECT_EQ(reports, 3u + 5u);
     EXPECT_EQ(reportsWhileIdle, 0u);
 }

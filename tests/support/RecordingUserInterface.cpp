@@ -14,6 +14,7 @@ void RecordingUserInterface::ShowStatus(const std::string& text)
 void RecordingUserInterface::clearJournal()
 {
     journal.clear();
+    lines.clear();
     calls.push_back("clearJournal");
 }
 
@@ -22,9 +23,10 @@ void RecordingUserInterface::showJournal()
     calls.push_back("showJournal");
 }
 
-void RecordingUserInterface::JournalAdd(const std::string& text)
+void RecordingUserInterface::JournalAdd(const JournalLine& line)
 {
-    journal.push_back(text);
+    journal.push_back(line.text);
+    lines.push_back(line);
 }
 
 void RecordingUserInterface::reportProgress(const PassProgress& progress)

@@ -10,6 +10,8 @@
 class RecordingUserInterface : public SyncUserInterface {
 public:
     std::vector<std::string> journal;
+    // The same lines with what they are about.
+    std::vector<JournalLine> lines;
     std::vector<std::string> statuses;
     // Every call but the journal lines and the progress, by name: "showJournal", "busy on", …
     std::vector<std::string> calls;
@@ -21,6 +23,6 @@ public:
     void ShowStatus(const std::string& text) override;
     void clearJournal() override;
     void showJournal() override;
-    void JournalAdd(const std::string& text) override;
+    void JournalAdd(const JournalLine& line) override;
     void reportProgress(const PassProgress& progress) override;
 };

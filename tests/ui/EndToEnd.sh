@@ -84,8 +84,8 @@ xdotool mousemove --window "$main" 50 72 click 1
 chooseFolder alpha
 xdotool key Tab Home
 chooseFolder beta
-# Button3 sits at 464,416 and is 185 x 25.
-xdotool mousemove --window "$main" 556 428 click 1
+# "Mettre à jour B ( A -> B )" by its mnemonic: where the button stands depends on the font.
+xdotool key alt+b
 
 waitForJournal
 title=$(xdotool getwindowname "$journal")
@@ -102,13 +102,13 @@ done
 sleep 1
 screenshot
 
-# The journal's OK sits at 200,328 and is 75 x 25.
-xdotool mousemove --window "$journal" 237 340 click 1
+# Escape closes the journal once the run is over.
+xdotool windowfocus --sync "$journal" key Escape
 for _ in $(seq 50); do
     xdotool search --onlyvisible --pid "$pid" | grep -qx "$journal" || break
     sleep 0.2
 done
-xdotool search --onlyvisible --pid "$pid" | grep -qx "$journal" && fail "OK did not close the journal"
+xdotool search --onlyvisible --pid "$pid" | grep -qx "$journal" && fail "Escape did not close the journal"
 sleep 1
 screenshot end-to-end-main
 
@@ -131,15 +131,14 @@ pid=$!
 main=$(timeout 30 xdotool search --sync --onlyvisible --name '^Dossaro$' | head -n 1) ||
     fail "the main window did not appear again"
 sleep 2
-xdotool mousemove --window "$main" 556 428 click 1
+xdotool windowfocus --sync "$main" key alt+b
 waitForJournal "for the long run"
 for _ in $(seq 100); do
     [ "$(find "$work/long/B" -type f 2>/dev/null | wc -l)" -gt 0 ] && break
     sleep 0.1
 done
 screenshot end-to-end-running
-# "Arrêter" stands where "OK" stands after a run.
-xdotool mousemove --window "$journal" 237 340 click 1
+xdotool windowfocus --sync "$journal" key alt+a
 
 # The journal, copied to the clipboard (a click in it, Ctrl+A, Ctrl+C), until it ends with the stop.
 last=

@@ -1,17 +1,19 @@
 #include "tests/ui/FolderFixture.h"
 #include "tests/ui/ModalBoxAnswerer.h"
 #include "ui/Application.h"
+#include "ui/ElidedLabel.h"
 #include "ui/FolderTreeView.h"
 #include "ui/JournalModel.h"
 #include "ui/ProgressText.h"
 #include "ui/Unit1.h"
 #include "ui/slogform.h"
 
+#include <QCheckBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -22,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -64,7 +67,7 @@ struct Windows {
         QStringList lines;
         const JournalModel& model = form.journal().lines();
         for (int row = 0; row < model.rowCount(); ++row) {
-            lines << model.index(row).data().toString();
+            lines << model.index(row, JournalModel::TextColumn).data().toString();
         }
         return lines;
     }
@@ -117,6 +120,17 @@ bool CopiesAreComplete(const Windows& windows, const QStringList& files)
     return true;
 }
 
+// Stands for the desktop: keeps the addresses it is asked to open.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+
+public:
+    QStringList opened;
+
+public slots:
+    void open(const QUrl& url) { opened << url.toString(); }
+};
+
 } // namespace
 
 class WindowsTest : public QObject {
@@ -131,8 +145,6 @@ private slots:
     void aRunLocksTheCommandsAndOffersAStop();
     void progressIsShownThenReplacedByTheCompletion();
     void stopEndsTheRunAfterTheFileInHand();
-    void progressTexts_data();
-    void progressTexts();
     void okHidesTheJournalAndTheNextRunShowsItClearedWhereItWas();
     void journalFollowsTheEndOnlyWhileTheUserIsAtTheEnd();
     void leftClickShowsThePath_data();
@@ -145,10 +157,18 @@ private slots:
     void vanishedChoiceIsRefused();
     void settingsAndArgumentsChooseTheFolders_data();
     void settingsAndArgumentsChooseTheFolders();
+    void givenFolderIsMadeAbsoluteOrWarnedAbout_data();
+    void givenFolderIsMadeAbsoluteOrWarnedAbout();
+    void pathsUnderTheTreesShowTheChoice();
+    void contextMenuRenameLeavesTheChoiceAndItsHighlight();
+    void sameNameInTwoFoldersGivesLinesToldApart();
+    void journalMarksFailuresAndTellsOfKeptVersions();
+    void commandsHaveMnemonicsAndTabGoesLeftToRight();
     void refusedRenameSaysWhy_data();
     void refusedRenameSaysWhy();
     void newFolderIsCreatedAndRenamedInPlace();
-    void windowsGrowAroundFixedButtons();
+    void buttonsFitTheirTextsAtAnyFont_data();
+    void buttonsFitTheirTextsAtAnyFont();
     void labelsAreTallEnoughForTheirFont_data();
     void labelsAreTallEnoughForTheirFont();
     // Last: it ends the application's event loop.
@@ -241,7 +261,7 @@ void WindowsTest::refusedRunWarnsAndChangesNothing()
     if (chooseB) {
         windows.form.choose('B', Bytes(windows.folders.B()));
     }
-    windows.form.journal().JournalAdd({"ligne d'avant"});
+    windows.form.journal().JournalAdd({JournalLine{"ligne d'avant", "", 0, false}});
     windows.form.ShowStatus("état d'avant");
     const ModalBoxAnswerer answerer;
 
@@ -311,10 +331,11 @@ void WindowsTest::progressIsShownThenReplacedByTheCompletion()
 
     QVERIFY(windows.run("Button1"));
 
-    const QRegularExpression passB("^Mise à jour de B : [0-9 ]+ / 20 000 fichiers$");
+    const QRegularExpression passB(
+        "^Mise à jour de B : [0-9 ]+ / 20 000 fichiers, [0-9,]+ [KM]o / 92 Mo \\([0-9]+ %\\)");
     QVERIFY2(!shown.filter(passB).isEmpty(), qPrintable(shown.join('\n')));
     const QRegularExpression anyProgress("^(Recherche des fichiers de [AB] : [0-9 ]+ trouvés|"
-                                         "Mise à jour de [AB] : [0-9 ]+ / [0-9 ]+ fichiers)$");
+                                         "Mise à jour de [AB] : [0-9 ]+ / [0-9 ]+ fichiers(, .*)?)$");
     // The empty status of a new window, then nothing but progress up to the completion.
     QCOMPARE(shown.takeFirst(), "");
     shown.removeAll("Synchronisation terminée.");
@@ -343,35 +364,6 @@ void WindowsTest::stopEndsTheRunAfterTheFileInHand()
     QVERIFY(windows.journalButton("Button1")->isVisible());
 }
 
-void WindowsTest::progressTexts_data()
-{
-    QTest::addColumn<int>("found");
-    QTest::addColumn<int>("handled");
-    QTest::addColumn<int>("total");
-    QTest::addColumn<char>("source");
-    QTest::addColumn<char>("target");
-    QTest::addColumn<QString>("text");
-
-    QTest::newRow("scan") << 12345 << 0 << 0 << 'A' << 'B' << "Recherche des fichiers de A : 12 345 trouvés";
-    QTest::newRow("scan, few") << 7 << 0 << 0 << 'B' << 'A' << "Recherche des fichiers de B : 7 trouvés";
-    QTest::newRow("pass") << 100000 << 1234 << 100000 << 'A' << 'B' << "Mise à jour de B : 1 234 / 100 000 fichiers";
-    QTest::newRow("second pass of a synchronisation")
-        << 1000000 << 999 << 1000000 << 'B' << 'A' << "Mise à jour de A : 999 / 1 000 000 fichiers";
-}
-
-void WindowsTest::progressTexts()
-{
-    QFETCH(int, found);
-    QFETCH(int, handled);
-    QFETCH(int, total);
-    QFETCH(char, source);
-    QFETCH(char, target);
-    QFETCH(QString, text);
-    const PassProgress progress{std::size_t(found), std::size_t(handled), std::size_t(total), source, target};
-
-    QCOMPARE(ProgressText(progress), text);
-}
-
 void WindowsTest::okHidesTheJournalAndTheNextRunShowsItClearedWhereItWas()
 {
     Windows windows;
@@ -379,7 +371,8 @@ void WindowsTest::okHidesTheJournalAndTheNextRunShowsItClearedWhereItWas()
     windows.chooseBothSides();
     TLogForm& journal = windows.form.journal();
     QVERIFY(windows.run("Button3"));
-    const QRect movedTo = journal.geometry().adjusted(40, 30, 140, 90);
+    // Away from the main window's status line and buttons, which it must not cover.
+    const QRect movedTo(10, 10, 420, 200);
     journal.setGeometry(movedTo);
 
     QTest::mouseClick(windows.journalButton("Button1"), Qt::LeftButton);
@@ -394,21 +387,22 @@ void WindowsTest::okHidesTheJournalAndTheNextRunShowsItClearedWhereItWas()
 
 void WindowsTest::journalFollowsTheEndOnlyWhileTheUserIsAtTheEnd()
 {
-    TLogForm journal(nullptr);
-    journal.showJournal();
-    const auto* view = journal.findChild<QListView*>("Memo1");
+    TForm1 form;
+    TLogForm& journal = form.journal();
+    form.showJournal();
+    const auto* view = journal.findChild<QTreeView*>("Memo1");
     QScrollBar* bar = view->verticalScrollBar();
     const auto batch = [](int first) {
-        std::vector<std::string> lines;
+        std::vector<JournalLine> lines;
         for (int line = first; line < first + 500; ++line) {
-            lines.push_back("ligne " + std::to_string(line));
+            lines.push_back({"ligne " + std::to_string(line), "", 0, false});
         }
         return lines;
     };
     // What the user sees once the view has laid the new lines out.
     const auto lastLineShown = [&] {
         QCoreApplication::processEvents();
-        const QModelIndex last = journal.lines().index(journal.lines().rowCount() - 1);
+        const QModelIndex last = journal.lines().index(journal.lines().rowCount() - 1, JournalModel::TextColumn);
         return view->viewport()->rect().contains(view->visualRect(last));
     };
     journal.JournalAdd(batch(0));
@@ -423,7 +417,7 @@ void WindowsTest::journalFollowsTheEndOnlyWhileTheUserIsAtTheEnd()
     journal.JournalAdd(batch(1000));
     QVERIFY(lastLineShown());
     QCOMPARE(journal.lines().rowCount(), 1500);
-    QCOMPARE(journal.lines().index(1499).data().toString(), "ligne 1499");
+    QCOMPARE(journal.lines().index(1499, JournalModel::TextColumn).data().toString(), "ligne 1499");
 }
 
 void WindowsTest::leftClickShowsThePath_data()
@@ -613,6 +607,204 @@ void WindowsTest::settingsAndArgumentsChooseTheFolders()
     QCOMPARE(QSettings().value("dossiers/B").toByteArray(), root + copiedInto);
 }
 
+void WindowsTest::givenFolderIsMadeAbsoluteOrWarnedAbout_data()
+{
+    QTest::addColumn<QByteArray>("typed");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("warning");
+
+    QTest::newRow("relative, dots taken out") << QByteArray("./Côté A/../Côté B/") << "%R/Côté B"
+                                              << "";
+    QTest::newRow("a link, kept as typed") << QByteArray("lien") << "%R/lien"
+                                           << "";
+    QTest::newRow("missing") << QByteArray("disparu") << "%B"
+                             << "Répertoire B introuvable : %R/disparu\nLe dossier choisi auparavant reste "
+                                "choisi : %B";
+    QTest::newRow("a file") << QByteArray("fichier") << "%B"
+                            << "Répertoire B : %R/fichier n'est pas un répertoire.\nLe dossier choisi auparavant "
+                               "reste choisi : %B";
+}
+
+void WindowsTest::givenFolderIsMadeAbsoluteOrWarnedAbout()
+{
+    QFETCH(QByteArray, typed);
+    QFETCH(QString, chosen);
+    QFETCH(QString, warning);
+    Windows windows;
+    const QString root = windows.folders.root();
+    FolderFixture::makeFiles(root, {"fichier"});
+    QVERIFY(QFile::link(windows.folders.B(), QDir(root).filePath("lien")));
+    // Remembered from an earlier start.
+    windows.form.choose('B', Bytes(windows.folders.B()));
+    const QString before = QDir::currentPath();
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(before); });
+    QDir::setCurrent(root);
+    const ModalBoxAnswerer answerer;
+
+    windows.form.chooseGiven('B', typed);
+
+    const auto expand = [&](QString text) {
+        return text.replace("%R", root).replace("%B", windows.folders.B());
+    };
+    QCOMPARE(QString::fromUtf8(windows.form.Selection('B')), expand(chosen));
+    QCOMPARE(answerer.answered, !warning.isEmpty());
+    QCOMPARE(answerer.text, expand(warning));
+    QCOMPARE(QSettings().value("dossiers/B").toByteArray(), Bytes(expand(chosen)));
+}
+
+void WindowsTest::pathsUnderTheTreesShowTheChoice()
+{
+    Windows windows;
+    windows.form.show();
+    const auto* pathA = windows.form.findChild<ElidedLabel*>("pathA");
+    const auto* pathB = windows.form.findChild<ElidedLabel*>("pathB");
+    QCOMPARE(pathA->text(), "Aucun dossier choisi");
+    const QString deep = QDir(windows.folders.A()).filePath(QString("dossier profond ").repeated(8).trimmed());
+    QVERIFY(QDir().mkpath(deep));
+
+    windows.form.choose('A', Bytes(deep));
+    windows.form.choose('B', Bytes(windows.folders.B()));
+
+    QCOMPARE(pathA->toolTip(), deep);
+    QVERIFY2(pathA->text().contains(u'…') && pathA->text() != deep, qPrintable(pathA->text()));
+    QVERIFY(pathA->text().startsWith(deep.left(4)) && pathA->text().endsWith(deep.right(4)));
+    QCOMPARE(pathB->text(), windows.folders.B());
+}
+
+// Neither the context menu nor a rename chooses: the highlight stays on the choice.
+void WindowsTest::contextMenuRenameLeavesTheChoiceAndItsHighlight()
+{
+    Windows windows;
+    windows.form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&windows.form));
+    QVERIFY(windows.listed("tvb", windows.folders.root(), 2));
+    windows.clickFolder("tvb", windows.folders.B());
+    FolderTreeView* tree = windows.tree("tvb");
+    const QModelIndex folderA = windows.model("tvb")->index(windows.folders.A());
+    QTimer::singleShot(0, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        const QList<QAction*> actions = menu->actions();
+        const auto rename =
+            std::find_if(actions.begin(), actions.end(), [](QAction* action) { return action->text() == "Renommer"; });
+        QVERIFY(rename != actions.end());
+        menu->setActiveAction(*rename);
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, tree->visualRect(folderA).center());
+
+    emit tree->customContextMenuRequested(tree->visualRect(folderA).center());
+    QCoreApplication::processEvents();
+    auto* editor = tree->findChild<QLineEdit*>();
+    QVERIFY(editor && editor->isVisible());
+    editor->setText("Côté A renommé");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QVERIFY(windows.listed("tvb", windows.folders.root(), 2));
+    QTRY_VERIFY(QFileInfo(QDir(windows.folders.root()).filePath("Côté A renommé")).isDir());
+    QCoreApplication::processEvents();
+
+    QCOMPARE(windows.form.Selection('B'), Bytes(windows.folders.B()));
+    const QModelIndexList highlighted = tree->selectionModel()->selectedIndexes();
+    QCOMPARE(highlighted.size(), 1);
+    QCOMPARE(windows.model("tvb")->filePath(highlighted.front()), windows.folders.B());
+}
+
+void WindowsTest::sameNameInTwoFoldersGivesLinesToldApart()
+{
+    Windows windows;
+    FolderFixture::makeFiles(windows.folders.A(), {"2001/IMG_0001.JPG", "2002/IMG_0001.JPG"});
+    QVERIFY(QDir(windows.folders.B()).mkpath("2001"));
+    QVERIFY(QDir(windows.folders.B()).mkpath("2002"));
+    windows.chooseBothSides();
+
+    QVERIFY(windows.run("Button3"));
+
+    const JournalModel& lines = windows.form.journal().lines();
+    QCOMPARE(lines.rowCount(), 2);
+    for (int row = 0; row < 2; ++row) {
+        const QString folder = QString("200%1/").arg(row + 1);
+        QCOMPARE(lines.index(row, JournalModel::TextColumn).data().toString(),
+                 "Fichier IMG_0001.JPG copié dans B car il n'existait pas.");
+        QCOMPARE(lines.index(row, JournalModel::FolderColumn).data().toString(), "B/" + folder);
+        QVERIFY(lines.index(row, JournalModel::TextColumn)
+                    .data(Qt::ToolTipRole)
+                    .toString()
+                    .contains("Dossier : " + QDir(windows.folders.B()).filePath(folder)));
+    }
+}
+
+// After a run where one copy failed and one file replaced an older version.
+void WindowsTest::journalMarksFailuresAndTellsOfKeptVersions()
+{
+    Windows windows;
+    FolderFixture::makeFiles(windows.folders.A(), {"a.txt", "b.txt"});
+    FolderFixture::makeFiles(windows.folders.B(), {"a.txt"});
+    QVERIFY(QDir(windows.folders.B()).mkdir("b.txt"));
+    QFile old(QDir(windows.folders.B()).filePath("a.txt"));
+    QVERIFY(old.open(QIODevice::ReadWrite));
+    QVERIFY(old.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+    old.close();
+    windows.chooseBothSides();
+    windows.form.show();
+    UrlRecorder opener;
+    QDesktopServices::setUrlHandler("trash", &opener, "open");
+    // A box, should the trash not open, is answered rather than left waiting.
+    const ModalBoxAnswerer answerer;
+    const auto forget = qScopeGuard([] { QDesktopServices::unsetUrlHandler("trash"); });
+
+    QVERIFY(windows.run("Button3"));
+
+    TLogForm& journal = windows.form.journal();
+    const JournalModel& lines = journal.lines();
+    QCOMPARE(lines.rowCount(), 2);
+    QCOMPARE(lines.failureCount(), 1u);
+    const int failure = lines.index(0, 0).data(JournalModel::FailureRole).toBool() ? 0 : 1;
+    QVERIFY(lines.index(failure, 0).data().toString().startsWith("Échec de la copie du fichier b.txt"));
+    QVERIFY(!lines.index(failure, 0).data(Qt::DecorationRole).isNull());
+    QVERIFY(lines.index(1 - failure, 0).data(Qt::DecorationRole).isNull());
+    auto* view = journal.findChild<QTreeView*>("Memo1");
+    journal.findChild<QCheckBox*>("failuresOnly")->click();
+    QCOMPARE(view->model()->rowCount(), 1);
+    QCOMPARE(view->model()->index(0, 0).data().toString(), lines.index(failure, 0).data().toString());
+    QCOMPARE(journal.findChild<QLabel*>("trashNotice")->text(), "1 version remplacée a été mise à la corbeille.");
+    QVERIFY(journal.findChild<QWidget*>("trashBar")->isVisible());
+    journal.findChild<QPushButton*>("openTrash")->click();
+    QCOMPARE(opener.opened, QStringList{"trash:/"});
+    QVERIFY(!answerer.answered);
+    // Beside the main window, never over its status line and buttons.
+    const QRect statusAndButtons(windows.form.findChild<QLabel*>("Label3")->mapToGlobal(QPoint(0, 0)),
+                                 windows.form.frameGeometry().bottomRight());
+    QVERIFY(!journal.frameGeometry().intersects(statusAndButtons));
+    // Escape closes it once the run is over, Ctrl+J brings it back.
+    QTest::keyClick(view, Qt::Key_Escape);
+    QVERIFY(!journal.isVisible());
+    windows.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&windows.form));
+    QTest::keyClick(&windows.form, Qt::Key_J, Qt::ControlModifier);
+    QVERIFY(journal.isVisible());
+}
+
+void WindowsTest::commandsHaveMnemonicsAndTabGoesLeftToRight()
+{
+    Windows windows;
+    windows.form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&windows.form));
+    QCOMPARE(windows.button("Button2")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_A));
+    QCOMPARE(windows.button("Button1")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_S));
+    QCOMPARE(windows.button("Button3")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_B));
+    QCOMPARE(windows.button("Button1")->text().remove('&'), "Synchroniser ( A <-> B )");
+    QVERIFY(windows.button("Button1")->toolTip().contains("Rien n'est jamais supprimé"));
+    windows.tree("tva")->setFocus();
+
+    QStringList order{QApplication::focusWidget()->objectName()};
+    for (int step = 0; step < 4; ++step) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << QApplication::focusWidget()->objectName();
+    }
+
+    QCOMPARE(order, QStringList({"tva", "tvb", "Button2", "Button1", "Button3"}));
+}
+
 void WindowsTest::refusedRenameSaysWhy_data()
 {
     QTest::addColumn<QString>("newName");
@@ -676,46 +868,57 @@ void WindowsTest::newFolderIsCreatedAndRenamedInPlace()
     QCOMPARE(editor->selectedText(), "Nouveau dossier");
     QTest::keyClicks(editor, "Photos 2001");
     QTest::keyClick(editor, Qt::Key_Return);
-    QTRY_COMPARE(windows.model("tva")->filePath(tree->currentIndex()),
-                 QDir(windows.folders.A()).filePath("Photos 2001"));
-    QVERIFY(QFileInfo(QDir(windows.folders.A()).filePath("Photos 2001")).isDir());
+    QTRY_VERIFY(QFileInfo(QDir(windows.folders.A()).filePath("Photos 2001")).isDir());
+    // Nothing was chosen, so nothing is highlighted.
+    QCoreApplication::processEvents();
+    QVERIFY(tree->selectionModel()->selectedIndexes().isEmpty());
+    QVERIFY(windows.form.Selection('A').isEmpty());
     QVERIFY(!QFileInfo::exists(QDir(windows.folders.A()).filePath("Nouveau dossier")));
 }
 
-// At their default size the windows are laid out as they were drawn; larger, the trees and the journal
-// take the room and the buttons keep their size, order and spacing.
-void WindowsTest::windowsGrowAroundFixedButtons()
+void WindowsTest::buttonsFitTheirTextsAtAnyFont_data()
 {
+    QTest::addColumn<int>("desktopPointSize");
+
+    QTest::newRow("default font") << 0;
+    QTest::newRow("12 pt") << 12;
+    QTest::newRow("20 pt") << 20;
+}
+
+// Left to right, in the order Tab takes them, each as wide as its text, and the trees take the room a
+// larger window gives.
+void WindowsTest::buttonsFitTheirTextsAtAnyFont()
+{
+    QFETCH(int, desktopPointSize);
+    const QFont desktopFont = QApplication::font();
+    const auto restoreFont = qScopeGuard([&] { QApplication::setFont(desktopFont); });
+    if (desktopPointSize > 0) {
+        QFont larger = desktopFont;
+        larger.setPointSize(desktopPointSize);
+        QApplication::setFont(larger);
+    }
     TForm1 form;
     form.show();
-    TLogForm& journal = form.journal();
-    journal.showJournal();
-    const auto geometryOf = [](const QWidget& window, const char* name) {
-        return window.findChild<QWidget*>(name)->geometry();
+    form.showJournal();
+    const auto widget = [](const QWidget& window, const char* name) {
+        return window.findChild<QWidget*>(name);
     };
-    QCOMPARE(geometryOf(form, "tva"), QRect(32, 64, 297, 297));
-    QCOMPARE(geometryOf(form, "tvb"), QRect(352, 64, 297, 297));
-    QCOMPARE(geometryOf(form, "Button2"), QRect(32, 416, 185, 25));
-    QCOMPARE(geometryOf(form, "Button1"), QRect(232, 416, 217, 25));
-    QCOMPARE(geometryOf(form, "Button3"), QRect(464, 416, 185, 25));
-    QCOMPARE(geometryOf(journal, "Memo1"), QRect(8, 8, 457, 305));
-    QCOMPARE(geometryOf(journal, "Button1"), QRect(200, 328, 75, 25));
+    const QList<QWidget*> buttons{widget(form, "Button2"), widget(form, "Button1"), widget(form, "Button3")};
+    const auto fitsItsText = [](const QWidget* button) {
+        return button->width() >= button->sizeHint().width();
+    };
 
-    form.resize(1088, 753);
-    journal.resize(775, 660);
-    QTRY_COMPARE(geometryOf(form, "tva").size(), QSize(497, 597));
-
-    QCOMPARE(geometryOf(form, "tvb"), QRect(552, 64, 497, 597));
-    const QRect left = geometryOf(form, "Button2");
-    const QRect middle = geometryOf(form, "Button1");
-    const QRect right = geometryOf(form, "Button3");
-    QCOMPARE(QList<QSize>({left.size(), middle.size(), right.size()}),
-             QList<QSize>({QSize(185, 25), QSize(217, 25), QSize(185, 25)}));
-    QCOMPARE(middle.left() - left.right() - 1, 15);
-    QCOMPARE(right.left() - middle.right() - 1, 15);
-    QCOMPARE(left.bottom(), 753 - 13);
-    QTRY_COMPARE(geometryOf(journal, "Memo1"), QRect(8, 8, 757, 605));
-    QCOMPARE(geometryOf(journal, "Button1").size(), QSize(75, 25));
+    for (int index = 0; index < buttons.size(); ++index) {
+        QVERIFY2(fitsItsText(buttons[index]), qPrintable(buttons[index]->objectName()));
+        QVERIFY(index == 0 || buttons[index]->x() > buttons[index - 1]->geometry().right());
+    }
+    for (const char* name : {"Button1", "previousJournals"}) {
+        QVERIFY2(fitsItsText(widget(form.journal(), name)), name);
+    }
+    const QSize treeBefore = widget(form, "tva")->size();
+    form.resize(form.size() + QSize(400, 300));
+    QTRY_COMPARE(widget(form, "tva")->size(), treeBefore + QSize(200, 300));
+    QVERIFY(qAbs(widget(form, "tvb")->width() - widget(form, "tva")->width()) <= 1);
 }
 
 void WindowsTest::labelsAreTallEnoughForTheirFont_data()
@@ -792,6 +995,7 @@ int main(int argc, char* argv[])
     const QTemporaryDir home;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")));
     qputenv("XDG_STATE_HOME", QFile::encodeName(home.filePath("state")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.filePath("data")));
     Application application(argc, argv);
     WindowsTest test;
     return QTest::qExec(&test, argc, argv);

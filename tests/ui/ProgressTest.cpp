@@ -1,0 +1,108 @@
+#include "ui/JournalPlacement.h"
+#include "ui/ProgressText.h"
+#include "ui/RemainingTime.h"
+
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+class ProgressTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void progressTexts_data();
+    void progressTexts();
+    void timeLeftComesOnceThePassHasRunFiveSeconds();
+    void journalPlacement_data();
+    void journalPlacement();
+};
+
+void ProgressTest::progressTexts_data()
+{
+    QTest::addColumn<PassProgress>("progress");
+    QTest::addColumn<int>("secondsLeft");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("scan") << PassProgress{12345, 0, 0, 'A', 'B'} << -1
+                          << "Recherche des fichiers de A : 12 345 trouvés";
+    QTest::newRow("scan with a folder unread")
+        << PassProgress{7, 0, 0, 'B', 'A', 0, 0, 1} << -1 << "Recherche des fichiers de B : 7 trouvés, 1 échec";
+    QTest::newRow("pass, empty files") << PassProgress{100000, 1234, 100000, 'A', 'B'} << -1
+                                       << "Mise à jour de B : 1 234 / 100 000 fichiers";
+    QTest::newRow("pass with bytes, failures and time left")
+        << PassProgress{1000000, 999, 1000000, 'B', 'A', std::uint64_t(10) << 30, std::uint64_t(1) << 30, 3} << 250
+        << "Mise à jour de A : 999 / 1 000 000 fichiers, 1,0 Go / 10 Go (10 %), 3 échecs, environ 5 min restantes";
+    QTest::newRow("small sizes, under a minute") << PassProgress{3, 1, 3, 'A', 'B', 3000, 900} << 59
+                                                 << "Mise à jour de B : 1 / 3 fichiers, 900 octets / 2,9 Ko (30 %), "
+                                                    "moins d'une minute restante";
+    QTest::newRow("hours") << PassProgress{3, 1, 3, 'A', 'B', 5u << 20, 1u << 20} << 3900
+                           << "Mise à jour de B : 1 / 3 fichiers, 1,0 Mo / 5,0 Mo (20 %), environ 1 h 05 min restantes";
+}
+
+void ProgressTest::progressTexts()
+{
+    QFETCH(PassProgress, progress);
+    QFETCH(int, secondsLeft);
+    QFETCH(QString, text);
+
+    QCOMPARE(ProgressText(progress, secondsLeft < 0 ? std::nullopt : std::optional(std::chrono::seconds(secondsLeft))),
+             text);
+}
+
+// Timed from the start of each pass's comparing, by its share of bytes done.
+void ProgressTest::timeLeftComesOnceThePassHasRunFiveSeconds()
+{
+    RemainingTime remaining;
+    const RemainingTime::Clock::time_point start{};
+    PassProgress progress{100, 0, 0, 'A', 'B', 1000};
+
+    QCOMPARE(remaining.estimate(progress, start), std::nullopt);
+    progress.total = 100;
+    QCOMPARE(remaining.estimate(progress, start + 10s), std::nullopt);
+    progress.bytesHandled = 100;
+    QCOMPARE(remaining.estimate(progress, start + 14s), std::nullopt);
+    progress.bytesHandled = 250;
+    QCOMPARE(remaining.estimate(progress, start + 15s), std::optional(15s));
+    // The second pass of a synchronisation is timed afresh.
+    progress = {100, 10, 100, 'B', 'A', 0, 0};
+    QCOMPARE(remaining.estimate(progress, start + 16s), std::nullopt);
+    QCOMPARE(remaining.estimate(progress, start + 26s), std::optional(90s));
+}
+
+void ProgressTest::journalPlacement_data()
+{
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QRect>("main");
+    QTest::addColumn<QRect>("placed");
+
+    const QSize journal(400, 300);
+    QTest::newRow("right of it") << QRect(0, 0, 1600, 900) << QRect(100, 100, 700, 500)
+                                 << QRect(QPoint(808, 100), journal);
+    QTest::newRow("left of it") << QRect(0, 0, 1600, 900) << QRect(800, 100, 700, 500)
+                                << QRect(QPoint(392, 100), journal);
+    QTest::newRow("below it") << QRect(0, 0, 1000, 1000) << QRect(250, 50, 700, 500)
+                              << QRect(QPoint(250, 558), journal);
+    // The status line and the buttons: the main window's last 120 pixels.
+    QTest::newRow("nowhere whole: above the status line")
+        << QRect(0, 0, 800, 600) << QRect(50, 50, 700, 500) << QRect(400, 0, 400, 300);
+    QTest::newRow("nowhere whole, shortened")
+        << QRect(0, 200, 800, 500) << QRect(50, 210, 700, 330) << QRect(400, 200, 400, 211);
+}
+
+void ProgressTest::journalPlacement()
+{
+    QFETCH(QRect, screen);
+    QFETCH(QRect, main);
+    QFETCH(QRect, placed);
+    const QRect keepClear(main.left(), main.bottom() - 120, main.width(), 120);
+
+    const QRect placement = JournalPlacement(screen, main, keepClear, QSize(400, 300), 100);
+
+    QCOMPARE(placement, placed);
+    QVERIFY(screen.contains(placement));
+    QVERIFY(!placement.intersects(keepClear));
+}
+
+QTEST_APPLESS_MAIN(ProgressTest)
+
+#include "ProgressTest.moc"

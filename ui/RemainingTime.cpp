@@ -1,0 +1,21 @@
+#include "ui/RemainingTime.h"
+
+std::optional<std::chrono::seconds> RemainingTime::estimate(const PassProgress& progress, Clock::time_point now)
+{
+    if (progress.total == 0) {
+        timedPass = 0;
+        return std::nullopt;
+    }
+    if (progress.targetLetter != timedPass) {
+        timedPass = progress.targetLetter;
+        passStart = now;
+    }
+    const auto elapsed = std::chrono::duration<double>(now - passStart);
+    const double done = progress.bytesFound > 0 ? double(progress.bytesHandled) / double(progress.bytesFound)
+                                                : double(progress.handled) / double(progress.total);
+    if (elapsed < settling || done <= 0) {
+        return std::nullopt;
+    }
+    const double left = done >= 1 ? 0 : elapsed.count() * (1 - done) / done;
+    return std::chrono::seconds(static_cast<std::chrono::seconds::rep>(left + 0.5));
+}
