@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Drives the real program as a person would, on the X display it is given: chooses folder A with the
-# mouse and the keyboard in the left tree and folder B with the keyboard in the right one, presses
+# keyboard in the left tree and folder B with the keyboard in the right one, presses
 # "Mettre à jour B ( A -> B )", then checks the copied files and the journal window, and keeps a
 # screenshot; then closes the journal with "OK" and keeps one of the main window alone, which the
 # centred journal otherwise covers in part. Then starts the program again on two folders given on its
@@ -79,8 +79,8 @@ main=$(timeout 30 xdotool search --sync --onlyvisible --name '^Dossaro$' | head 
 sleep 2
 xdotool windowfocus --sync "$main"
 
-# A click on the root of the left tree gives it the focus.
-xdotool mousemove --window "$main" 50 72 click 1
+# The left tree comes first in the Tab order and has the focus: Home goes to its root.
+xdotool key Home
 chooseFolder alpha
 xdotool key Tab Home
 chooseFolder beta
