@@ -3,7 +3,6 @@
 #include "engine/NameMask.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <system_error>
 #include <vector>
 
@@ -137,8 +136,7 @@ void ScanFolder(FileServices& Services, const std::string& StartFolder, const st
                 const TFileFoundEvent& OnFile, std::optional<FileId> skip, const TFolderFailedEvent& OnFolderFailed,
                 const TLinkRefusedEvent& OnLinkRefused)
 {
-    std::error_code ignored;
-    std::string folder = StartFolder.empty() ? std::filesystem::current_path(ignored).string() : StartFolder;
+    std::string folder = StartFolder.empty() ? Services.absolutePath("") : StartFolder;
     if (folder.empty() || folder.back() != '/') {
         folder.push_back('/');
     }

@@ -38,6 +38,11 @@ DryRunFileServices::DryRunFileServices(std::unique_ptr<FileServices> real)
 {
 }
 
+std::string DryRunFileServices::absolutePath(const std::string& path)
+{
+    return real->absolutePath(path);
+}
+
 FolderHandle DryRunFileServices::openFolder(const std::string& path)
 {
     return real->openFolder(path);

@@ -11,6 +11,7 @@ class DryRunFileServices : public FileServices {
 public:
     explicit DryRunFileServices(std::unique_ptr<FileServices> real);
 
+    std::string absolutePath(const std::string& path) override;
     FolderHandle openFolder(const std::string& path) override;
     FolderHandle createFolderPath(const std::string& path, const FolderHandle& like) override;
     FolderHandle openSubfolder(const FolderHandle& parent, const std::string& name) override;

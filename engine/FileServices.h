@@ -84,6 +84,8 @@ class FileServices {
 public:
     virtual ~FileServices() = default;
 
+    // `path` made absolute against the current folder, links kept as they are ("" is the current folder).
+    virtual std::string absolutePath(const std::string& path) = 0;
     // A chosen folder, by its path; nullptr when nothing stands there.
     virtual FolderHandle openFolder(const std::string& path) = 0;
     // A folder by its path, creating it and the missing folders above it; the folder itself gets the

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <filesystem>
 #include <system_error>
 
 namespace {
@@ -155,7 +154,7 @@ void RunDriver::UpdateFolder(const std::string& Source, const std::string& Targe
     progress.total = files.size();
     Pass pass{Source.size(),
               Target,
-              std::filesystem::absolute(Target).string(),
+              fileServices.absolutePath(Target),
               SourceLetter,
               TargetLetter,
               FolderRoad(fileServices, sourceTop, targetTop, Target),

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 #include <vector>
 
@@ -198,6 +199,12 @@ PosixFileServices::PosixFileServices(bool keepReplacedVersions)
     : keepReplacedVersions(keepReplacedVersions)
     , runPart(randomNumber())
 {
+}
+
+std::string PosixFileServices::absolutePath(const std::string& path)
+{
+    std::error_code ignored;
+    return (path.empty() ? std::filesystem::current_path(ignored) : std::filesystem::absolute(path, ignored)).string();
 }
 
 FolderHandle PosixFileServices::openFolder(const std::string& path)

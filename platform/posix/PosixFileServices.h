@@ -15,6 +15,7 @@ class PosixFileServices : public FileServices {
 public:
     explicit PosixFileServices(bool keepReplacedVersions = true);
 
+    std::string absolutePath(const std::string& path) override;
     FolderHandle openFolder(const std::string& path) override;
     FolderHandle createFolderPath(const std::string& path, const FolderHandle& like) override;
     FolderHandle openSubfolder(const FolderHandle& parent, const std::string& name) override;

@@ -119,6 +119,12 @@ MemoryFileServices::~MemoryFileServices()
     tree.liveRuns.erase(run);
 }
 
+// The tree has no current folder: its root stands in for it.
+std::string MemoryFileServices::absolutePath(const std::string& path)
+{
+    return path.starts_with('/') ? path : "/" + path;
+}
+
 FolderHandle MemoryFileServices::openFolder(const std::string& path)
 {
     const std::lock_guard lock(tree.mutex);
