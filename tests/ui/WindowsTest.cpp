@@ -1,3 +1,4 @@
+#include "tests/ui/ConfirmationAnswerer.h"
 #include "tests/ui/FolderFixture.h"
 #include "tests/ui/ModalBoxAnswerer.h"
 #include "ui/Application.h"
@@ -50,6 +51,8 @@ struct Windows {
     FolderFixture folders;
     TForm1 form;
     QSignalSpy finished{&form, &TForm1::runFinished};
+    // Answers the box that shows what the last command pressed would do.
+    std::unique_ptr<ConfirmationAnswerer> confirmation;
 
     FolderTreeView* tree(const char* name) const
     {
@@ -76,10 +79,18 @@ struct Windows {
         form.choose('A', Bytes(folders.A()));
         form.choose('B', Bytes(folders.B()));
     }
-    // Presses a command and waits for the run it starts to end.
-    bool run(const QString& name)
+    // Presses a command; the box it shows before its run is answered so.
+    void press(const QString& name, ConfirmationAnswerer::Answer answer = ConfirmationAnswerer::Start,
+               bool dontAskAgain = false)
     {
+        confirmation = std::make_unique<ConfirmationAnswerer>(answer, dontAskAgain);
         QTest::mouseClick(button(name), Qt::LeftButton);
+    }
+    // Presses a command and waits for it to end, with its run when the box is answered "Lancer".
+    bool run(const QString& name, ConfirmationAnswerer::Answer answer = ConfirmationAnswerer::Start,
+             bool dontAskAgain = false)
+    {
+        press(name, answer, dontAskAgain);
         return finished.wait(runTimeoutMs);
     }
     // A left click at the centre of the folder's row, as a person would make it.
@@ -300,7 +311,7 @@ void WindowsTest::aRunLocksTheCommandsAndOffersAStop()
                            windows.button("Button3")->isEnabled()};
     };
 
-    QTest::mouseClick(windows.button("Button1"), Qt::LeftButton);
+    windows.press("Button1");
 
     QCOMPARE(commandsEnabled(), QList<bool>({false, false, false}));
     QTRY_VERIFY(windows.form.journal().isVisible());
@@ -335,8 +346,10 @@ void WindowsTest::progressIsShownThenReplacedByTheCompletion()
         "^Mise à jour de B : [0-9 ]+ / 20 000 fichiers, [0-9,]+ [KM]o / 92 Mo \\([0-9]+ %\\)");
     QVERIFY2(!shown.filter(passB).isEmpty(), qPrintable(shown.join('\n')));
     const QRegularExpression anyProgress("^(Recherche des fichiers de [AB] : [0-9 ]+ trouvés|"
+                                         "Comparaison avec [AB] : [0-9 ]+ / [0-9 ]+ fichiers|"
                                          "Mise à jour de [AB] : [0-9 ]+ / [0-9 ]+ fichiers(, .*)?)$");
-    // The empty status of a new window, then nothing but progress up to the completion.
+    // The empty status of a new window, then nothing but progress, of the look ahead and of the run, up to
+    // the completion.
     QCOMPARE(shown.takeFirst(), "");
     shown.removeAll("Synchronisation terminée.");
     QCOMPARE(shown.filter(anyProgress), shown);
@@ -348,7 +361,7 @@ void WindowsTest::stopEndsTheRunAfterTheFileInHand()
     Windows windows;
     const QStringList files = FolderFixture::makeManyFiles(windows.folders.A(), manyFiles);
     windows.chooseBothSides();
-    QTest::mouseClick(windows.button("Button3"), Qt::LeftButton);
+    windows.press("Button3");
     QTRY_VERIFY_WITH_TIMEOUT(windows.status().startsWith("Mise à jour de B : "), runTimeoutMs);
 
     QTest::mouseClick(windows.journalButton("StopButton"), Qt::LeftButton);
@@ -592,6 +605,7 @@ void WindowsTest::settingsAndArgumentsChooseTheFolders()
         form.choose('B', root + givenB);
     }
     const ModalBoxAnswerer answerer;
+    const ConfirmationAnswerer confirmation;
 
     form.findChild<QPushButton*>("Button3")->click();
 
@@ -967,7 +981,7 @@ void WindowsTest::closingDuringARunStopsItThenCloses()
     windows.chooseBothSides();
     windows.form.show();
     bool visibleAfterClose = false;
-    QTimer::singleShot(0, [&] { QTest::mouseClick(windows.button("Button3"), Qt::LeftButton); });
+    QTimer::singleShot(0, [&] { windows.press("Button3"); });
     QTimer poll;
     connect(&poll, &QTimer::timeout, [&] {
         if (windows.status().startsWith("Mise à jour de B : ")) {
