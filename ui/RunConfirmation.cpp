@@ -4,6 +4,7 @@
 #include "ui_RunConfirmation.h"
 
 #include <QPushButton>
+#include <QScreen>
 #include <QStringList>
 
 #include <algorithm>
@@ -70,8 +71,13 @@ RunConfirmation::RunConfirmation(const QString& title, SyncMode mode, const QStr
     ui->noRoom->setVisible(!noRoom.isEmpty());
     connect(ui->buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(ui->buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    // Wide enough for a usual path on one line, in any font; longer ones wrap.
-    setMinimumWidth(fontMetrics().averageCharWidth() * 70);
+    // Each line of the summary whole, and a usual path on one line, in any font, as long as the screen
+    // allows; longer paths wrap.
+    int widest = fontMetrics().averageCharWidth() * 60;
+    for (const QString& line : summary + noRoom) {
+        widest = std::max(widest, ui->summary->fontMetrics().horizontalAdvance(line));
+    }
+    ui->summary->setMinimumWidth(std::min(widest, screen()->availableGeometry().width() * 3 / 4));
     adjustSize();
 }
 
