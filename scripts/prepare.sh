@@ -9,7 +9,7 @@ packages=(
     rsync time fuse3 libfuse3-dev
     dosfstools fusefat btrfs-progs exfat-fuse exfatprogs trash-cli
     locales libc-l10n
-    qt6-base-dev qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core xvfb xauth xdotool xclip imagemagick
+    qt6-base-dev qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core xvfb xauth xdotool xclip imagemagick openbox x11-utils
 )
 
 missing=()

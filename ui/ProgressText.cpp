@@ -6,16 +6,6 @@
 
 namespace {
 
-// Digits in groups of three, separated by a space.
-QString Grouped(std::uint64_t number)
-{
-    QString digits = QString::number(number);
-    for (qsizetype at = digits.size() - 3; at > 0; at -= 3) {
-        digits.insert(at, u' ');
-    }
-    return digits;
-}
-
 QString FailuresText(std::size_t failures)
 {
     return failures == 1 ? QStringLiteral("1 échec") : QStringLiteral("%1 échecs").arg(Grouped(failures));
@@ -45,6 +35,15 @@ QString ProgressText(const PassProgress& progress, std::optional<std::chrono::se
         parts << TimeLeftText(*timeLeft);
     }
     return parts.join(QStringLiteral(", "));
+}
+
+QString Grouped(std::uint64_t number)
+{
+    QString digits = QString::number(number);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3) {
+        digits.insert(at, u' ');
+    }
+    return digits;
 }
 
 QString SizeText(std::uint64_t bytes)

@@ -1,9 +1,13 @@
 #include "ui/Unit1.h"
+#include "engine/DryRunFileServices.h"
 #include "engine/JournalText.h"
 #include "ui/CommandLine.h"
+#include "ui/ConfirmationChoice.h"
 #include "ui/FolderTreeView.h"
 #include "ui/MessageBox.h"
+#include "ui/PreviewText.h"
 #include "ui/ProgressText.h"
+#include "ui/RunConfirmation.h"
 #include "ui/TrashAndJournals.h"
 #include "ui/slogform.h"
 #include "ui_Unit1.h"
@@ -52,6 +56,9 @@ TForm1::TForm1(QWidget* parent)
     connect(ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(ui->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(ui->Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    ui->cancelPreview->hide();
+    ui->cancelPreview->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(ui->cancelPreview, &QPushButton::clicked, this, &TForm1::requestStop);
     for (const char letter : {'A', 'B'}) {
         connect(tree(letter), &FolderTreeView::choiceChanged, this,
                 [this, letter](bool byUser) { choiceChanged(letter, byUser); });
@@ -175,6 +182,7 @@ void TForm1::choiceChanged(char folderLetter, bool byUser)
     if (statusSide == folderLetter) {
         ShowStatus(Shown(path));
     }
+    updateAskAgain();
 }
 
 void TForm1::SyncFolders(SyncMode mode)
@@ -182,23 +190,15 @@ void TForm1::SyncFolders(SyncMode mode)
     if (worker != nullptr || !chosenFoldersExist()) {
         return;
     }
-    windowUi.prepareRun(Shown(Selection('A')), Shown(Selection('B')));
-    remaining = {};
+    runMode = mode;
+    runFolderA = Selection('A');
+    runFolderB = Selection('B');
     setCommandsEnabled(false);
-    LogForm->setRunning(true);
-    sinceProgress.invalidate();
-    archive = std::make_unique<JournalArchive>(windowUi);
-    files = NativeFileServices();
-    engine = std::make_unique<SyncEngine>(*archive, *files);
-    // The run is given its folders as they are now and never waits for the window: a refusal comes back
-    // in its outcome and is shown once the run has ended.
-    worker =
-        QThread::create([this, mode, folderA = Selection('A').toStdString(), folderB = Selection('B').toStdString()] {
-            outcome = engine->SyncFolders(mode, folderA, folderB);
-        });
-    connect(worker, &QThread::finished, this, &TForm1::endRun);
-    worker->start();
-    deliveryTimer.start();
+    if (ConfirmationWanted(runFolderA, runFolderB)) {
+        startPreview();
+    } else {
+        startRun();
+    }
 }
 
 // A folder that vanished since it was chosen, before the tree could notice, is reported rather than
@@ -220,28 +220,45 @@ bool TForm1::chosenFoldersExist()
     return true;
 }
 
-void TForm1::requestStop()
+// The run itself over file services that write nothing, with a front that keeps no journal: its lines
+// tell of copies that were not made, and belong neither in the journal window nor in the kept journals.
+void TForm1::startPreview()
 {
-    if (engine) {
-        engine->requestStop();
-    }
+    previewing = true;
+    previewUi.prepareRun();
+    ui->cancelPreview->setEnabled(true);
+    ui->cancelPreview->show();
+    files = std::make_unique<DryRunFileServices>(NativeFileServices());
+    engine = std::make_unique<SyncEngine>(previewUi, *files);
+    startWorker(&TForm1::endPreview);
 }
 
-// Progress first: a completion text delivered after it replaces it.
-void TForm1::deliverRun()
+void TForm1::startRun()
 {
-    if (!sinceProgress.isValid() || sinceProgress.hasExpired(progressIntervalMs)) {
-        const PassProgress progress = windowUi.progress();
-        if (progress.sourceLetter != 0) {
-            ShowStatus(ProgressText(progress, remaining.estimate(progress, RemainingTime::Clock::now())));
-            statusSide = 0;
-            sinceProgress.start();
-        }
-    }
-    windowUi.deliver();
+    windowUi.prepareRun(Shown(runFolderA), Shown(runFolderB));
+    remaining = {};
+    LogForm->setRunning(true);
+    archive = std::make_unique<JournalArchive>(windowUi);
+    files = NativeFileServices();
+    engine = std::make_unique<SyncEngine>(*archive, *files);
+    startWorker(&TForm1::endRun);
 }
 
-void TForm1::endRun()
+// The run is given its folders as they were when the command was pressed and never waits for the window:
+// a refusal comes back in its outcome and is shown once the run has ended.
+void TForm1::startWorker(void (TForm1::*ended)())
+{
+    sinceProgress.invalidate();
+    worker =
+        QThread::create([this, mode = runMode, folderA = runFolderA.toStdString(), folderB = runFolderB.toStdString()] {
+            outcome = engine->SyncFolders(mode, folderA, folderB);
+        });
+    connect(worker, &QThread::finished, this, ended);
+    worker->start();
+    deliveryTimer.start();
+}
+
+void TForm1::stopWorker()
 {
     deliveryTimer.stop();
     worker->deleteLater();
@@ -249,6 +266,78 @@ void TForm1::endRun()
     engine.reset();
     archive.reset();
     files.reset();
+}
+
+void TForm1::requestStop()
+{
+    if (engine) {
+        engine->requestStop();
+    }
+    ui->cancelPreview->setEnabled(false);
+}
+
+// Progress first: a completion text delivered after it replaces it.
+void TForm1::deliverRun()
+{
+    if (!sinceProgress.isValid() || sinceProgress.hasExpired(progressIntervalMs)) {
+        const PassProgress progress = previewing ? previewUi.progress() : windowUi.progress();
+        if (progress.sourceLetter != 0) {
+            ShowStatus(previewing ? PreviewProgressText(progress)
+                                  : ProgressText(progress, remaining.estimate(progress, RemainingTime::Clock::now())));
+            statusSide = 0;
+            sinceProgress.start();
+        }
+    }
+    if (!previewing) {
+        windowUi.deliver();
+    }
+}
+
+void TForm1::endPreview()
+{
+    stopWorker();
+    previewing = false;
+    ui->cancelPreview->hide();
+    if (!outcome.refusal.empty()) {
+        ShowWarningBox(QString::fromStdString(outcome.refusal), this);
+    } else if (outcome.interrupted || closeRequested) {
+        if (const QString error = previewUi.runError(); !error.isEmpty()) {
+            ShowWarningBox(error, this);
+        }
+        showFinalStatus(QStringLiteral("Rien n'a été copié."));
+    } else {
+        confirm();
+        return;
+    }
+    endCommand();
+}
+
+// Asked without waiting for the answer: the window goes on drawing itself and its trees meanwhile.
+void TForm1::confirm()
+{
+    auto* box = new RunConfirmation(commandButton(runMode)->text().remove(u'&'), runMode, Shown(runFolderA),
+                                    Shown(runFolderB), outcome, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QDialog::finished, this,
+            [this, box, hasWork = RunConfirmation::hasWork(outcome), status = previewUi.status()](int answer) {
+                if (answer == QDialog::Accepted && !box->askAgain()) {
+                    SetConfirmationWanted(runFolderA, runFolderB, false);
+                    updateAskAgain();
+                }
+                if (answer == QDialog::Accepted && hasWork) {
+                    startRun();
+                    return;
+                }
+                // With nothing to copy, the run would have ended with the same words.
+                showFinalStatus(hasWork ? QStringLiteral("Rien n'a été copié.") : status);
+                endCommand();
+            });
+    box->open();
+}
+
+void TForm1::endRun()
+{
+    stopWorker();
     windowUi.deliver();
     if (!outcome.refusal.empty()) {
         ShowWarningBox(QString::fromStdString(outcome.refusal), this);
@@ -256,11 +345,22 @@ void TForm1::endRun()
     // Every version this window's runs replace is kept.
     LogForm->showKeptVersions(outcome.replacements());
     LogForm->setRunning(false);
+    endCommand();
+}
+
+void TForm1::endCommand()
+{
     setCommandsEnabled(true);
     emit runFinished();
     if (closeRequested) {
         close();
     }
+}
+
+void TForm1::showFinalStatus(const QString& text)
+{
+    ShowStatus(text);
+    statusSide = 0;
 }
 
 void TForm1::setCommandsEnabled(bool enabled)
@@ -279,12 +379,38 @@ void TForm1::addJournalCommands()
     auto* previous = new QAction(QStringLiteral("Journaux &précédents…"), this);
     connect(previous, &QAction::triggered, this, [this] { OpenKeptJournals(this); });
     addActions({journal, previous});
+    askAgain = new QAction(QStringLiteral("Demander à &nouveau avant de copier entre ces deux dossiers"), this);
+    connect(askAgain, &QAction::triggered, this, [this] {
+        SetConfirmationWanted(Selection('A'), Selection('B'), true);
+        updateAskAgain();
+    });
     auto* menu = new QMenu(this);
-    menu->addActions({journal, previous});
+    menu->addActions({journal, previous, askAgain});
     ui->journalButton->setMenu(menu);
     connect(ui->journalButton, &QToolButton::clicked, this, &TForm1::showJournal);
-    ui->Label3->addActions({journal, previous});
+    ui->Label3->addActions({journal, previous, askAgain});
     ui->Label3->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+// Offered only where the user said not to ask.
+void TForm1::updateAskAgain()
+{
+    if (askAgain != nullptr) {
+        askAgain->setEnabled(!ConfirmationWanted(Selection('A'), Selection('B')));
+    }
+}
+
+QPushButton* TForm1::commandButton(SyncMode mode) const
+{
+    switch (mode) {
+    case UpdateBFromA:
+        return ui->Button3;
+    case UpdateAFromB:
+        return ui->Button2;
+    case SynchroniseBoth:
+        break;
+    }
+    return ui->Button1;
 }
 
 FolderTreeView* TForm1::tree(char folderLetter) const

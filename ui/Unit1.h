@@ -5,6 +5,7 @@
 #include "engine/SyncMode.h"
 #include "platform/JournalArchive.h"
 #include "platform/NativeFileServices.h"
+#include "ui/PreviewUserInterface.h"
 #include "ui/RemainingTime.h"
 #include "ui/WindowUserInterface.h"
 
@@ -18,11 +19,14 @@ namespace Ui {
 class TForm1;
 }
 class FolderTreeView;
+class QAction;
+class QPushButton;
 class QThread;
 class TLogForm;
 
-// The main window: the folder trees of A and B, the status line and the three commands. A run goes on
-// a thread of its own; what it shows reaches the windows a few times a second.
+// The main window: the folder trees of A and B, the status line and the three commands. A command first
+// works out what its run would do, writing nothing, and shows it for the user to start the run; either
+// goes on a thread of its own, and what it shows reaches the windows a few times a second.
 class TForm1 : public QWidget {
     Q_OBJECT
 
@@ -57,21 +61,38 @@ private:
     void addJournalCommands();
     void SyncFolders(SyncMode mode);
     bool chosenFoldersExist();
+    void startPreview();
+    void startRun();
+    void startWorker(void (TForm1::*ended)());
+    void stopWorker();
     void requestStop();
     void deliverRun();
+    void endPreview();
+    void confirm();
     void endRun();
+    void endCommand();
+    void showFinalStatus(const QString& text);
+    void updateAskAgain();
+    QPushButton* commandButton(SyncMode mode) const;
     void setCommandsEnabled(bool enabled);
     FolderTreeView* tree(char folderLetter) const;
 
     std::unique_ptr<Ui::TForm1> ui;
     TLogForm* LogForm;
     WindowUserInterface windowUi;
+    PreviewUserInterface previewUi;
+    QAction* askAgain = nullptr;
     // One of each per run: a stop asked for as a run ends cannot stop the next one, the run's journal
     // file is closed when it ends, and a trash emptied or removed meanwhile is found afresh.
     std::unique_ptr<FileServices> files;
     std::unique_ptr<JournalArchive> archive;
     std::unique_ptr<SyncEngine> engine;
     QThread* worker = nullptr;
+    bool previewing = false;
+    // What the command under way runs, fixed when it is pressed: the run is the one that was shown.
+    SyncMode runMode = UpdateBFromA;
+    QByteArray runFolderA;
+    QByteArray runFolderB;
     // Written by the run's thread as it ends, read here once its end has arrived.
     RunOutcome outcome;
     QTimer deliveryTimer;

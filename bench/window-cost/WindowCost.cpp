@@ -1,13 +1,16 @@
 // Prints what a run of the windows costs next to the same run of dossaro-cli: on a tree of unchanged
 // files (a no-op) and on a first copy into an empty folder, with the window's longest unresponsive
-// gap during the windows' runs. With --journal LINES, fills the journal with that many lines instead
-// and prints how long a scroll step takes; run it under /usr/bin/time -v for the peak memory.
-// Usage: dossaro-window-cost DOSSARO_CLI [FILES] | dossaro-window-cost --journal LINES
+// gap during the windows' runs. The windows' time includes the look ahead before each run and its box,
+// answered at once; a no-op is that look ahead alone. With --journal LINES, fills the journal with that many lines
+// instead and prints how long a scroll step takes; run it under /usr/bin/time -v for the peak memory. Usage:
+// dossaro-window-cost DOSSARO_CLI [FILES] | dossaro-window-cost --journal LINES
 
 #include "ui/Application.h"
 #include "ui/Unit1.h"
 #include "ui/slogform.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -106,6 +109,15 @@ WindowsRun TimeWindows(TForm1& form, std::size_t expectedLines)
     QObject::connect(&form, &TForm1::runFinished, &loop, &QEventLoop::quit);
     GapWatch gaps;
     gaps.start();
+    // The box that shows what the run would do is answered as soon as it shows, "Lancer" or "OK".
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&answer] {
+        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            answer.stop();
+            box->accept();
+        }
+    });
+    answer.start(1);
     QElapsedTimer timer;
     timer.start();
     form.findChild<QPushButton*>("Button3", Qt::FindDirectChildrenOnly)->click();

@@ -1,4 +1,5 @@
 #include "ui/Application.h"
+#include "tests/ui/ConfirmationAnswerer.h"
 #include "tests/ui/FolderFixture.h"
 #include "tests/ui/ModalBoxAnswerer.h"
 #include "ui/Unit1.h"
@@ -38,6 +39,7 @@ void ApplicationTest::failingHandlerShowsErrorBoxAndGoesOn()
     form.choose('A', QFile::encodeName(folders.A()));
     form.choose('B', QFile::encodeName(folders.B()));
     const ModalBoxAnswerer answerer;
+    const ConfirmationAnswerer confirmation;
     bool laterEventHandled = false;
     QTimer::singleShot(0, [] { throw std::runtime_error("panne d'un gestionnaire é"); });
     QTimer::singleShot(0, [&] { laterEventHandled = true; });

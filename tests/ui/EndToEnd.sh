@@ -1,21 +1,26 @@
 #!/usr/bin/env bash
 # Drives the real program as a person would, on the X display it is given: chooses folder A with the
 # keyboard in the left tree and folder B with the keyboard in the right one, presses
-# "Mettre à jour B ( A -> B )", then checks the copied files and the journal window, and keeps a
-# screenshot; then closes the journal with "OK" and keeps one of the main window alone, which the
+# "Mettre à jour B ( A -> B )", keeps a screenshot of the box that shows what the run would do, checks
+# that nothing was written yet and answers it with Return ("Lancer"), then checks the copied files and
+# the journal window, and keeps a screenshot; then closes the journal with "OK" and keeps one of the main window alone, which the
 # centred journal otherwise covers in part. Then starts the program again on two folders given on its
 # command line, a long run's worth, stops the run from the journal with "Arrêter", and checks that
 # every file copied is whole and that the journal, copied to the clipboard, ends with "Arrêt demandé.".
-# Usage: EndToEnd.sh PROGRAM SCREENSHOT_FOLDER
+# Under a window manager (openbox) when there is one. The screenshots' names end with SUFFIX, if given.
+# Usage: EndToEnd.sh PROGRAM SCREENSHOT_FOLDER [SUFFIX]
 set -euo pipefail
 program=$1
 screenshots=$2
+suffix=${3:-}
 
 # Under /tmp, so the folders are two levels below the tree's root, which opens expanded.
 work=$(mktemp -d /tmp/dossaroe2e.XXXXXX)
 pid=
+wm=
 cleanup() {
     [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
+    [ -z "$wm" ] || kill "$wm" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -25,17 +30,40 @@ mkdir -p "$work/alpha/photos 2001" "$work/beta"
 echo un >"$work/alpha/photos 2001/été.jpg"
 echo deux >"$work/alpha/b.txt"
 
-# Keeps the whole screen as NAME.png, end-to-end.png by default.
+# Keeps the whole screen as NAME$suffix.png, end-to-end$suffix.png by default.
 screenshot() {
+    local file=$screenshots/${1:-end-to-end}$suffix.png
     mkdir -p "$screenshots"
-    import -window root "$screenshots/${1:-end-to-end}.png"
-    echo "screenshot: $screenshots/${1:-end-to-end}.png"
+    import -window root "$file"
+    echo "screenshot: $file"
 }
 
 fail() {
     echo "FAIL: $*" >&2
     screenshot
     exit 1
+}
+
+# Sets box to the box that shows what the run of the command would do, once it shows.
+waitForBox() {
+    box=
+    for _ in $(seq 150); do
+        for window in $(xdotool search --onlyvisible --pid "$pid" | grep -vx "$main" || true); do
+            [ "$(xdotool getwindowname "$window")" = "$1" ] && box=$window && return 0
+        done
+        sleep 0.2
+    done
+    fail "no box titled '$1' appeared"
+}
+
+# Answers the box with Return, "Lancer", and waits for it to go.
+startFromBox() {
+    xdotool windowfocus --sync "$box" key Return
+    for _ in $(seq 50); do
+        xdotool search --onlyvisible --pid "$pid" | grep -qx "$box" || return 0
+        sleep 0.2
+    done
+    fail "Return did not close the box"
 }
 
 # Sets journal to the program's window that is not the main one, once it shows.
@@ -72,6 +100,16 @@ chooseFolder() {
     into "$1"
 }
 
+if command -v openbox >/dev/null; then
+    openbox &
+    wm=$!
+    # Windows mapped before it manages the screen would be left unframed.
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.1
+    done
+fi
+
 QT_QPA_PLATFORM=xcb "$program" &
 pid=$!
 main=$(timeout 30 xdotool search --sync --onlyvisible --name '^Dossaro$' | head -n 1) ||
@@ -86,6 +124,12 @@ xdotool key Tab Home
 chooseFolder beta
 # "Mettre à jour B ( A -> B )" by its mnemonic: where the button stands depends on the font.
 xdotool key alt+b
+
+waitForBox "Mettre à jour B ( A -> B )"
+[ -z "$(find "$work/beta" -mindepth 1)" ] || fail "something was written into B before Lancer"
+sleep 1
+screenshot end-to-end-confirmation
+startFromBox
 
 waitForJournal
 title=$(xdotool getwindowname "$journal")
@@ -132,6 +176,8 @@ main=$(timeout 30 xdotool search --sync --onlyvisible --name '^Dossaro$' | head 
     fail "the main window did not appear again"
 sleep 2
 xdotool windowfocus --sync "$main" key alt+b
+waitForBox "Mettre à jour B ( A -> B )"
+startFromBox
 waitForJournal "for the long run"
 for _ in $(seq 100); do
     [ "$(find "$work/long/B" -type f 2>/dev/null | wc -l)" -gt 0 ] && break

@@ -1,4 +1,5 @@
 #include "ui/JournalPlacement.h"
+#include "ui/PreviewText.h"
 #include "ui/ProgressText.h"
 #include "ui/RemainingTime.h"
 
@@ -13,6 +14,9 @@ private slots:
     void progressTexts_data();
     void progressTexts();
     void timeLeftComesOnceThePassHasRunFiveSeconds();
+    void previewTexts_data();
+    void previewTexts();
+    void previewProgressTellsTheComparisonFromTheRun();
     void journalPlacement_data();
     void journalPlacement();
 };
@@ -67,6 +71,49 @@ void ProgressTest::timeLeftComesOnceThePassHasRunFiveSeconds()
     progress = {100, 10, 100, 'B', 'A', 0, 0};
     QCOMPARE(remaining.estimate(progress, start + 16s), std::nullopt);
     QCOMPARE(remaining.estimate(progress, start + 26s), std::optional(90s));
+}
+
+void ProgressTest::previewTexts_data()
+{
+    QTest::addColumn<PassSummary>("pass");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("noRoom");
+
+    constexpr std::uint64_t MiB = 1 << 20;
+    QTest::newRow("new and newer, a folder, too large for the free space")
+        << PassSummary{'A', 'B', 2, 1, 1, 1434 * MiB, 350 * MiB}
+        << "A -> B : 3 fichiers à copier (2 nouveaux, 1 plus récent), 1 dossier à créer, 1,4 Go à écrire."
+        << "Place libre sur B : 350 Mo seulement.";
+    QTest::newRow("one new file, no folder, free space unknown")
+        << PassSummary{'B', 'A', 1, 0, 0, 5} << "B -> A : 1 fichier à copier (1 nouveau), 5 octets à écrire."
+        << "";
+    QTest::newRow("newer only, thousands, room enough")
+        << PassSummary{'A', 'B', 0, 12345, 300, 350 * MiB, 2048 * MiB}
+        << "A -> B : 12 345 fichiers à copier (12 345 plus récents), 300 dossiers à créer, 350 Mo à écrire."
+        << "";
+    QTest::newRow("exactly the free space")
+        << PassSummary{'A', 'B', 1, 0, 0, MiB, MiB} << "A -> B : 1 fichier à copier (1 nouveau), 1,0 Mo à écrire."
+        << "";
+    QTest::newRow("nothing") << PassSummary{'B', 'A', 0, 0, 0, 0, 0} << "B -> A : aucun fichier à copier."
+                             << "";
+}
+
+void ProgressTest::previewTexts()
+{
+    QFETCH(PassSummary, pass);
+    QFETCH(QString, text);
+    QFETCH(QString, noRoom);
+
+    QCOMPARE(PassPreviewText(pass), text);
+    QCOMPARE(NoRoomText(pass), noRoom);
+}
+
+// Nothing is updated while the look ahead compares: its progress must not say so.
+void ProgressTest::previewProgressTellsTheComparisonFromTheRun()
+{
+    QCOMPARE(PreviewProgressText(PassProgress{12345, 0, 0, 'A', 'B'}), "Recherche des fichiers de A : 12 345 trouvés");
+    QCOMPARE(PreviewProgressText(PassProgress{100000, 1234, 100000, 'B', 'A', 5u << 20, 1u << 20}),
+             "Comparaison avec A : 1 234 / 100 000 fichiers");
 }
 
 void ProgressTest::journalPlacement_data()

@@ -1,3 +1,4 @@
+#include "tests/ui/ConfirmationAnswerer.h"
 #include "tests/ui/FolderFixture.h"
 #include "tests/ui/ModalBoxAnswerer.h"
 #include "ui/Application.h"
@@ -24,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <fcntl.h>
@@ -50,6 +52,8 @@ struct Windows {
     FolderFixture folders;
     TForm1 form;
     QSignalSpy finished{&form, &TForm1::runFinished};
+    // Answers the box that shows what the last command pressed would do.
+    std::unique_ptr<ConfirmationAnswerer> confirmation;
 
     FolderTreeView* tree(const char* name) const
     {
@@ -76,10 +80,18 @@ struct Windows {
         form.choose('A', Bytes(folders.A()));
         form.choose('B', Bytes(folders.B()));
     }
-    // Presses a command and waits for the run it starts to end.
-    bool run(const QString& name)
+    // Presses a command; the box it shows before its run is answered so.
+    void press(const QString& name, ConfirmationAnswerer::Answer answer = ConfirmationAnswerer::Start,
+               bool dontAskAgain = false)
     {
+        confirmation = std::make_unique<ConfirmationAnswerer>(answer, dontAskAgain);
         QTest::mouseClick(button(name), Qt::LeftButton);
+    }
+    // Presses a command and waits for it to end, with its run when the box is answered "Lancer".
+    bool run(const QString& name, ConfirmationAnswerer::Answer answer = ConfirmationAnswerer::Start,
+             bool dontAskAgain = false)
+    {
+        press(name, answer, dontAskAgain);
         return finished.wait(runTimeoutMs);
     }
     // A left click at the centre of the folder's row, as a person would make it.
@@ -99,6 +111,12 @@ struct Windows {
         return QTest::qWaitFor([&] { return folders->rowCount(index) == count; }, 5000);
     }
 };
+
+// The journals kept of the runs so far.
+QStringList KeptJournals()
+{
+    return QDir(qEnvironmentVariable("XDG_STATE_HOME") + "/dossaro/journal").entryList(QDir::Files);
+}
 
 QStringList Expanded(QStringList lines, const Windows& windows)
 {
@@ -142,6 +160,12 @@ private slots:
     void refusedRunWarnsAndChangesNothing_data();
     void refusedRunWarnsAndChangesNothing();
     void windowEndedAsItsRunIsRefusedEndsAtOnce();
+    void confirmationShowsTheRunAndAnnulerWritesNothing_data();
+    void confirmationShowsTheRunAndAnnulerWritesNothing();
+    void lookAheadCanBeCancelledBeforeItsBox();
+    void nothingToCopyIsSaidAndNothingRuns();
+    void dontAskAgainHoldsForThatPairOnlyUntilAskedAgain();
+    void strayClickIsShownInTheBoxBeforeAnythingIsWritten();
     void aRunLocksTheCommandsAndOffersAStop();
     void progressIsShownThenReplacedByTheCompletion();
     void stopEndsTheRunAfterTheFileInHand();
@@ -290,6 +314,181 @@ void WindowsTest::windowEndedAsItsRunIsRefusedEndsAtOnce()
     windows.reset();
 }
 
+void WindowsTest::confirmationShowsTheRunAndAnnulerWritesNothing_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QString>("summary");
+
+    // "Été/café.txt" is new to B (15 bytes), "a.txt" newer in A (5 bytes), "b.txt" new to A (5 bytes).
+    const QString toB =
+        "A -> B : 2 fichiers à copier (1 nouveau, 1 plus récent), 1 dossier à créer, 20 octets à écrire.";
+    const QString toA = "B -> A : 1 fichier à copier (1 nouveau), 5 octets à écrire.";
+    QTest::newRow("update B") << "Button3"
+                              << "Mettre à jour B ( A -> B )" << QStringList{"Source (A) :", "%A", "Cible (B) :", "%B"}
+                              << toB;
+    QTest::newRow("update A") << "Button2"
+                              << "Mettre à jour A ( B -> A )" << QStringList{"Source (B) :", "%B", "Cible (A) :", "%A"}
+                              << toA;
+    QTest::newRow("synchronise") << "Button1"
+                                 << "Synchroniser ( A <-> B )" << QStringList{"Dossier A :", "%A", "Dossier B :", "%B"}
+                                 << toB + '\n' + toA;
+}
+
+void WindowsTest::confirmationShowsTheRunAndAnnulerWritesNothing()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, title);
+    QFETCH(QStringList, folders);
+    QFETCH(QString, summary);
+    Windows windows;
+    FolderFixture::makeFiles(windows.folders.A(), {"Été/café.txt", "a.txt"});
+    FolderFixture::makeFiles(windows.folders.B(), {"a.txt", "b.txt"});
+    QFile old(QDir(windows.folders.B()).filePath("a.txt"));
+    QVERIFY(old.open(QIODevice::ReadWrite));
+    const QDateTime oldTime = QDateTime::currentDateTime().addDays(-1);
+    QVERIFY(old.setFileTime(oldTime, QFileDevice::FileModificationTime));
+    old.close();
+    windows.chooseBothSides();
+    const QStringList keptBefore = KeptJournals();
+
+    QVERIFY(windows.run(button, ConfirmationAnswerer::Cancel));
+
+    const ConfirmationAnswerer& box = *windows.confirmation;
+    QVERIFY(box.answered);
+    QCOMPARE(box.title, title);
+    QCOMPARE(box.heading, title);
+    QCOMPARE(box.folders, Expanded(folders, windows));
+    QCOMPARE(box.summary, summary);
+    QCOMPARE(box.noRoom, "");
+    QCOMPARE(box.buttons, QStringList({"Lancer", "Annuler"}));
+    QCOMPARE(FolderFixture::filesUnder(windows.folders.A()), QStringList({"a.txt", "Été/café.txt"}));
+    QCOMPARE(FolderFixture::filesUnder(windows.folders.B()), QStringList({"a.txt", "b.txt"}));
+    QCOMPARE(QFileInfo(old).lastModified().toSecsSinceEpoch(), oldTime.toSecsSinceEpoch());
+    // The look ahead's lines are neither shown nor kept.
+    QCOMPARE(windows.journalLines(), QStringList{});
+    QVERIFY(!windows.form.journal().isVisible());
+    QCOMPARE(KeptJournals(), keptBefore);
+    QCOMPARE(windows.status(), "Rien n'a été copié.");
+    QVERIFY(windows.button(button)->isEnabled());
+}
+
+// Stopped before it has looked at anything: however fast it is, no box and no run follow.
+void WindowsTest::lookAheadCanBeCancelledBeforeItsBox()
+{
+    Windows windows;
+    FolderFixture::makeManyFiles(windows.folders.A(), 1000);
+    windows.chooseBothSides();
+    windows.form.show();
+
+    windows.press("Button3");
+    auto* cancel = windows.form.findChild<QPushButton*>("cancelPreview");
+    QVERIFY(cancel->isVisible());
+    QTest::mouseClick(cancel, Qt::LeftButton);
+
+    QVERIFY(windows.finished.wait(runTimeoutMs));
+    QVERIFY(!windows.confirmation->answered);
+    QVERIFY(!cancel->isVisible());
+    QCOMPARE(FolderFixture::filesUnder(windows.folders.B()), QStringList{});
+    QCOMPARE(windows.status(), "Rien n'a été copié.");
+    QCOMPARE(windows.journalLines(), QStringList{});
+    QVERIFY(windows.button("Button3")->isEnabled());
+}
+
+void WindowsTest::nothingToCopyIsSaidAndNothingRuns()
+{
+    Windows windows;
+    FolderFixture::makeFiles(windows.folders.A(), {"a.txt"});
+    windows.chooseBothSides();
+    QVERIFY(windows.run("Button3"));
+    const QStringList journal = windows.journalLines();
+    const QStringList kept = KeptJournals();
+    windows.form.ShowStatus("état d'avant");
+
+    QVERIFY(windows.run("Button3"));
+
+    QCOMPARE(windows.confirmation->summary, "Aucun fichier à copier.");
+    QCOMPARE(windows.confirmation->buttons, QStringList{"OK"});
+    QCOMPARE(windows.status(), "Mise à jour de B terminée.");
+    QCOMPARE(windows.journalLines(), journal);
+    QCOMPARE(KeptJournals(), kept);
+}
+
+void WindowsTest::dontAskAgainHoldsForThatPairOnlyUntilAskedAgain()
+{
+    Windows windows;
+    FolderFixture::makeFiles(windows.folders.A(), {"a.txt"});
+    const QString otherB = QDir(windows.folders.root()).filePath("Autre B");
+    QVERIFY(QDir().mkpath(otherB));
+    windows.chooseBothSides();
+    const auto askAgain = [&] {
+        const QList<QAction*> actions = windows.form.findChild<QLabel*>("Label3")->actions();
+        const auto found = std::find_if(actions.begin(), actions.end(), [](const QAction* action) {
+            return action->text().remove('&').startsWith("Demander à nouveau avant de copier");
+        });
+        return found == actions.end() ? nullptr : *found;
+    };
+    QVERIFY(askAgain() && !askAgain()->isEnabled());
+    QVERIFY(windows.form.findChild<QToolButton*>("journalButton")->menu()->actions().contains(askAgain()));
+    QVERIFY(windows.run("Button3", ConfirmationAnswerer::Start, true));
+    QVERIFY(windows.confirmation->answered);
+    QVERIFY(askAgain()->isEnabled());
+
+    // Remembered: another window runs this pair at once.
+    FolderFixture::makeFiles(windows.folders.A(), {"b.txt"});
+    {
+        TForm1 later;
+        QSignalSpy finished(&later, &TForm1::runFinished);
+        later.choose('A', Bytes(windows.folders.A()));
+        later.choose('B', Bytes(windows.folders.B()));
+        const ConfirmationAnswerer confirmation;
+        later.findChild<QPushButton*>("Button3")->click();
+        QVERIFY(finished.wait(runTimeoutMs));
+        QVERIFY(!confirmation.answered);
+        QCOMPARE(FolderFixture::filesUnder(windows.folders.B()), QStringList({"a.txt", "b.txt"}));
+    }
+    // Another pair asks.
+    windows.form.choose('B', Bytes(otherB));
+    QVERIFY(!askAgain()->isEnabled());
+    QVERIFY(windows.run("Button3", ConfirmationAnswerer::Cancel));
+    QVERIFY(windows.confirmation->answered);
+    // Asked for again, the first pair asks again.
+    windows.form.choose('B', Bytes(windows.folders.B()));
+    askAgain()->trigger();
+    QVERIFY(!askAgain()->isEnabled());
+    FolderFixture::makeFiles(windows.folders.A(), {"c.txt"});
+    QVERIFY(windows.run("Button3", ConfirmationAnswerer::Cancel));
+    QVERIFY(windows.confirmation->answered);
+    QCOMPARE(FolderFixture::filesUnder(windows.folders.B()), QStringList({"a.txt", "b.txt"}));
+}
+
+// A folder clicked in tree B only to rename it is chosen: the box says so before anything is written.
+void WindowsTest::strayClickIsShownInTheBoxBeforeAnythingIsWritten()
+{
+    Windows windows;
+    FolderFixture::makeFiles(windows.folders.A(), {"a.txt"});
+    const QString desktop = QDir(windows.folders.root()).filePath("Bureau");
+    QVERIFY(QDir().mkpath(desktop));
+    windows.chooseBothSides();
+    windows.form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&windows.form));
+    QVERIFY(windows.listed("tvb", windows.folders.root(), 3));
+    windows.clickFolder("tvb", desktop);
+    QStringList inDesktopWhenShown{"not shown"};
+
+    windows.press("Button3");
+    windows.confirmation->whenShown = [&] {
+        inDesktopWhenShown = FolderFixture::filesUnder(desktop);
+    };
+
+    QVERIFY(windows.finished.wait(runTimeoutMs));
+    QCOMPARE(windows.confirmation->folders.at(3), desktop);
+    QCOMPARE(inDesktopWhenShown, QStringList{});
+    QCOMPARE(FolderFixture::filesUnder(desktop), QStringList{"a.txt"});
+    QCOMPARE(FolderFixture::filesUnder(windows.folders.B()), QStringList{});
+}
+
 void WindowsTest::aRunLocksTheCommandsAndOffersAStop()
 {
     Windows windows;
@@ -300,7 +499,7 @@ void WindowsTest::aRunLocksTheCommandsAndOffersAStop()
                            windows.button("Button3")->isEnabled()};
     };
 
-    QTest::mouseClick(windows.button("Button1"), Qt::LeftButton);
+    windows.press("Button1");
 
     QCOMPARE(commandsEnabled(), QList<bool>({false, false, false}));
     QTRY_VERIFY(windows.form.journal().isVisible());
@@ -335,8 +534,10 @@ void WindowsTest::progressIsShownThenReplacedByTheCompletion()
         "^Mise à jour de B : [0-9 ]+ / 20 000 fichiers, [0-9,]+ [KM]o / 92 Mo \\([0-9]+ %\\)");
     QVERIFY2(!shown.filter(passB).isEmpty(), qPrintable(shown.join('\n')));
     const QRegularExpression anyProgress("^(Recherche des fichiers de [AB] : [0-9 ]+ trouvés|"
+                                         "Comparaison avec [AB] : [0-9 ]+ / [0-9 ]+ fichiers|"
                                          "Mise à jour de [AB] : [0-9 ]+ / [0-9 ]+ fichiers(, .*)?)$");
-    // The empty status of a new window, then nothing but progress up to the completion.
+    // The empty status of a new window, then nothing but progress, of the look ahead and of the run, up to
+    // the completion.
     QCOMPARE(shown.takeFirst(), "");
     shown.removeAll("Synchronisation terminée.");
     QCOMPARE(shown.filter(anyProgress), shown);
@@ -348,7 +549,7 @@ void WindowsTest::stopEndsTheRunAfterTheFileInHand()
     Windows windows;
     const QStringList files = FolderFixture::makeManyFiles(windows.folders.A(), manyFiles);
     windows.chooseBothSides();
-    QTest::mouseClick(windows.button("Button3"), Qt::LeftButton);
+    windows.press("Button3");
     QTRY_VERIFY_WITH_TIMEOUT(windows.status().startsWith("Mise à jour de B : "), runTimeoutMs);
 
     QTest::mouseClick(windows.journalButton("StopButton"), Qt::LeftButton);
@@ -592,6 +793,7 @@ void WindowsTest::settingsAndArgumentsChooseTheFolders()
         form.choose('B', root + givenB);
     }
     const ModalBoxAnswerer answerer;
+    const ConfirmationAnswerer confirmation;
 
     form.findChild<QPushButton*>("Button3")->click();
 
@@ -967,7 +1169,7 @@ void WindowsTest::closingDuringARunStopsItThenCloses()
     windows.chooseBothSides();
     windows.form.show();
     bool visibleAfterClose = false;
-    QTimer::singleShot(0, [&] { QTest::mouseClick(windows.button("Button3"), Qt::LeftButton); });
+    QTimer::singleShot(0, [&] { windows.press("Button3"); });
     QTimer poll;
     connect(&poll, &QTimer::timeout, [&] {
         if (windows.status().startsWith("Mise à jour de B : ")) {

@@ -1,0 +1,43 @@
+#include "tests/ui/ConfirmationAnswerer.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QTest>
+
+ConfirmationAnswerer::ConfirmationAnswerer(Answer answer, bool dontAskAgain)
+    : given(answer)
+    , tick(dontAskAgain)
+{
+    connect(&poll, &QTimer::timeout, this, &ConfirmationAnswerer::answer);
+    poll.start(10);
+}
+
+void ConfirmationAnswerer::answer()
+{
+    auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (box == nullptr || box->objectName() != "RunConfirmation") {
+        return;
+    }
+    poll.stop();
+    answered = true;
+    const auto text = [box](const char* name) {
+        return box->findChild<QLabel*>(name)->text().remove(QChar(0x200B));
+    };
+    title = box->windowTitle();
+    heading = text("heading");
+    folders = QStringList{text("sourceCaption"), text("sourcePath"), text("targetCaption"), text("targetPath")};
+    summary = text("summary");
+    noRoom = box->findChild<QLabel*>("noRoom")->isVisible() ? text("noRoom") : QString();
+    for (const QAbstractButton* button : box->findChild<QDialogButtonBox*>("buttons")->buttons()) {
+        buttons << button->text();
+    }
+    if (whenShown) {
+        whenShown();
+    }
+    box->findChild<QCheckBox*>("dontAskAgain")->setChecked(tick);
+    QTest::keyClick(box, given == Start ? Qt::Key_Return : Qt::Key_Escape);
+}

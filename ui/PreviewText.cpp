@@ -1,0 +1,56 @@
+#include "ui/PreviewText.h"
+#include "ui/ProgressText.h"
+
+#include <QStringList>
+
+namespace {
+
+// "1 dossier", "2 dossiers": the noun and its plural.
+QString Counted(std::uint64_t count, const QString& one, const QString& many)
+{
+    return Grouped(count) + u' ' + (count > 1 ? many : one);
+}
+
+} // namespace
+
+QString PreviewProgressText(const PassProgress& progress)
+{
+    if (progress.total == 0) {
+        return ProgressText(progress);
+    }
+    return QStringLiteral("Comparaison avec %1 : %2 / %3 fichiers")
+        .arg(QChar::fromLatin1(progress.targetLetter), Grouped(progress.handled), Grouped(progress.total));
+}
+
+QString PassPreviewText(const PassSummary& pass)
+{
+    const QString direction =
+        QStringLiteral("%1 -> %2 : ").arg(QChar::fromLatin1(pass.sourceLetter), QChar::fromLatin1(pass.targetLetter));
+    const std::size_t files = pass.newFiles + pass.newerFiles;
+    if (files == 0) {
+        return direction + QStringLiteral("aucun fichier à copier.");
+    }
+    QStringList kinds;
+    if (pass.newFiles > 0) {
+        kinds << Counted(pass.newFiles, QStringLiteral("nouveau"), QStringLiteral("nouveaux"));
+    }
+    if (pass.newerFiles > 0) {
+        kinds << Counted(pass.newerFiles, QStringLiteral("plus récent"), QStringLiteral("plus récents"));
+    }
+    QStringList parts{Counted(files, QStringLiteral("fichier à copier"), QStringLiteral("fichiers à copier")) +
+                      QStringLiteral(" (%1)").arg(kinds.join(QStringLiteral(", ")))};
+    if (pass.folders > 0) {
+        parts << Counted(pass.folders, QStringLiteral("dossier à créer"), QStringLiteral("dossiers à créer"));
+    }
+    parts << SizeText(pass.bytes) + QStringLiteral(" à écrire");
+    return direction + parts.join(QStringLiteral(", ")) + u'.';
+}
+
+QString NoRoomText(const PassSummary& pass)
+{
+    if (!pass.freeSpace || *pass.freeSpace >= pass.bytes) {
+        return {};
+    }
+    return QStringLiteral("Place libre sur %1 : %2 seulement.")
+        .arg(QChar::fromLatin1(pass.targetLetter), SizeText(*pass.freeSpace));
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "engine/RunOutcome.h"
+#include "engine/SyncUserInterface.h"
+
+#include <QString>
+
+// The texts of the look ahead that comes before a run and of the box that asks for it.
+
+// Where the look ahead is, for the status line: "Recherche des fichiers de A : 12 345 trouvés", then
+// "Comparaison avec B : 1 234 / 100 000 fichiers".
+QString PreviewProgressText(const PassProgress& progress);
+// What a pass would do: "A -> B : 3 fichiers à copier (2 nouveaux, 1 plus récent), 1 dossier à créer,
+// 1,4 Go à écrire.", or "A -> B : aucun fichier à copier."
+QString PassPreviewText(const PassSummary& pass);
+// "Place libre sur B : 350 Mo seulement." when the pass's bytes would not fit on its target; else empty.
+QString NoRoomText(const PassSummary& pass);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "engine/SyncUserInterface.h"
+
+#include <QString>
+
+#include <mutex>
+
+// The front of the look ahead before a run: it keeps the progress for the status line and the run's
+// last word, and nothing of its journal, which tells of copies that have not been made.
+class PreviewUserInterface : public SyncUserInterface {
+public:
+    // Before a look ahead starts: forgets the last one.
+    void prepareRun();
+    // On the window's thread: how far it had got when it last reported it.
+    PassProgress progress() const;
+    // The status a run would end with; its line about a run-wide error, when it had one.
+    QString status() const;
+    QString runError() const;
+
+    void setBusyCursor(bool) override {}
+    void ShowStatus(const std::string& text) override;
+    void clearJournal() override {}
+    void showJournal() override {}
+    void JournalAdd(const JournalLine& line) override;
+    void reportProgress(const PassProgress& progress) override;
+
+private:
+    mutable std::mutex mutex;
+    PassProgress lastProgress;
+    QString lastStatus;
+    QString lastRunError;
+};

@@ -1,0 +1,96 @@
+#include "ui/RunConfirmation.h"
+#include "ui/PreviewText.h"
+#include "ui/ProgressText.h"
+#include "ui_RunConfirmation.h"
+
+#include <QPushButton>
+#include <QScreen>
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+// Long paths have few spaces: a break is allowed after each separator, so that they wrap whole.
+QString Wrappable(const QString& path)
+{
+    return QString(path).replace(u'/', QStringLiteral("/\u200B"));
+}
+
+QString FailuresText(std::size_t failures)
+{
+    return failures == 1 ? QStringLiteral("1 fichier ou dossier ne pourra pas être copié : le journal dira lequel.")
+                         : QStringLiteral("%1 fichiers ou dossiers ne pourront pas être copiés : le journal "
+                                          "dira lesquels.")
+                               .arg(Grouped(failures));
+}
+
+} // namespace
+
+RunConfirmation::RunConfirmation(const QString& title, SyncMode mode, const QString& folderA, const QString& folderB,
+                                 const RunOutcome& preview, QWidget* parent)
+    : QDialog(parent)
+    , ui(std::make_unique<Ui::RunConfirmation>())
+{
+    ui->setupUi(this);
+    setWindowTitle(title);
+    ui->heading->setText(title);
+    const bool fromB = mode == UpdateAFromB;
+    if (mode == SynchroniseBoth) {
+        ui->sourceCaption->setText(QStringLiteral("Dossier A :"));
+        ui->targetCaption->setText(QStringLiteral("Dossier B :"));
+    } else {
+        ui->sourceCaption->setText(fromB ? QStringLiteral("Source (B) :") : QStringLiteral("Source (A) :"));
+        ui->targetCaption->setText(fromB ? QStringLiteral("Cible (A) :") : QStringLiteral("Cible (B) :"));
+    }
+    ui->sourcePath->setText(Wrappable(fromB ? folderB : folderA));
+    ui->targetPath->setText(Wrappable(fromB ? folderA : folderB));
+
+    QStringList summary;
+    QStringList noRoom;
+    if (hasWork(preview)) {
+        for (const PassSummary& pass : preview.passes) {
+            summary << PassPreviewText(pass);
+            if (const QString text = NoRoomText(pass); !text.isEmpty()) {
+                noRoom << text;
+            }
+        }
+        if (preview.failures > 0) {
+            summary << FailuresText(preview.failures);
+        }
+        QPushButton* start = ui->buttons->addButton(QStringLiteral("Lancer"), QDialogButtonBox::AcceptRole);
+        ui->buttons->addButton(QStringLiteral("Annuler"), QDialogButtonBox::RejectRole);
+        start->setDefault(true);
+        start->setFocus();
+    } else {
+        summary << QStringLiteral("Aucun fichier à copier.");
+        ui->buttons->addButton(QDialogButtonBox::Ok)->setDefault(true);
+    }
+    ui->summary->setText(summary.join(u'\n'));
+    ui->noRoom->setText(noRoom.join(u'\n'));
+    ui->noRoom->setVisible(!noRoom.isEmpty());
+    connect(ui->buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(ui->buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // Each line of the summary whole, and a usual path on one line, in any font, as long as the screen
+    // allows; longer paths wrap.
+    int widest = fontMetrics().averageCharWidth() * 60;
+    for (const QString& line : summary + noRoom) {
+        widest = std::max(widest, ui->summary->fontMetrics().horizontalAdvance(line));
+    }
+    ui->summary->setMinimumWidth(std::min(widest, screen()->availableGeometry().width() * 3 / 4));
+    adjustSize();
+}
+
+RunConfirmation::~RunConfirmation() = default;
+
+bool RunConfirmation::hasWork(const RunOutcome& preview)
+{
+    return preview.failures > 0 ||
+           std::any_of(preview.passes.begin(), preview.passes.end(),
+                       [](const PassSummary& pass) { return pass.newFiles + pass.newerFiles > 0; });
+}
+
+bool RunConfirmation::askAgain() const
+{
+    return !ui->dontAskAgain->isChecked();
+}
