@@ -3,7 +3,8 @@
 # keyboard in the left tree and folder B with the keyboard in the right one, presses
 # "Mettre à jour B ( A -> B )", keeps a screenshot of the box that shows what the run would do, checks
 # that nothing was written yet and answers it with Return ("Lancer"), then checks the copied files and
-# the journal window, and keeps a screenshot; then closes the journal with "OK" and keeps one of the main window alone, which the
+# the journal window (with a failure and a replaced version kept in the trash), and keeps a screenshot;
+# then closes the journal with Escape and keeps one of the main window alone, which the
 # centred journal otherwise covers in part. Then starts the program again on two folders given on its
 # command line, a long run's worth, stops the run from the journal with "Arrêter", and checks that
 # every file copied is whole and that the journal, copied to the clipboard, ends with "Arrêt demandé.".
@@ -24,11 +25,17 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-# The folders chosen here are not remembered for the user.
-export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state
-mkdir -p "$work/alpha/photos 2001" "$work/beta"
+# The folders chosen here are not remembered for the user, and the versions replaced go to a trash of
+# the test's own, on the same file system.
+export XDG_CONFIG_HOME=$work/config XDG_STATE_HOME=$work/state XDG_DATA_HOME=$work/data
+mkdir -p "$work/alpha/photos 2001" "$work/alpha/bloqué" "$work/beta"
 echo un >"$work/alpha/photos 2001/été.jpg"
 echo deux >"$work/alpha/b.txt"
+echo trois >"$work/alpha/bloqué/c.txt"
+# An older b.txt to replace (its version goes to the trash) and a file where a folder must go (a failure).
+echo vieux >"$work/beta/b.txt"
+touch -d 2000-01-01 "$work/beta/b.txt"
+echo "un fichier" >"$work/beta/bloqué"
 
 # Keeps the whole screen as NAME$suffix.png, end-to-end$suffix.png by default.
 screenshot() {
@@ -126,7 +133,8 @@ chooseFolder beta
 xdotool key alt+b
 
 waitForBox "Mettre à jour B ( A -> B )"
-[ -z "$(find "$work/beta" -mindepth 1)" ] || fail "something was written into B before Lancer"
+[ "$(cat "$work/beta/b.txt")" = vieux ] && [ "$(find "$work/beta" -mindepth 1 | wc -l)" -eq 2 ] ||
+    fail "something was written into B before Lancer"
 sleep 1
 screenshot end-to-end-confirmation
 startFromBox
@@ -141,7 +149,9 @@ for file in "photos 2001/été.jpg" b.txt; do
     done
     cmp "$work/alpha/$file" "$work/beta/$file" || fail "$file was not copied into B"
 done
-[ "$(find "$work/alpha" -type f | wc -l)" -eq 2 ] || fail "something was written into A"
+[ "$(find "$work/alpha" -type f | wc -l)" -eq 3 ] || fail "something was written into A"
+[ "$(cat "$work/beta/bloqué")" = "un fichier" ] || fail "the file where a folder should go was touched"
+[ "$(cat "$work/data/Trash/files/b.txt")" = vieux ] || fail "the replaced b.txt is not in the trash"
 
 sleep 1
 screenshot
