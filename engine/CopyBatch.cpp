@@ -40,8 +40,7 @@ void CopyBatch::addCopy(Staging staging, WaitingCopy copy, JournalLine line)
         return;
     }
     if (staging.noSpace) {
-        ++noSpace.files;
-        noSpace.bytes += copy.sourceSize;
+        noSpace.add(copy.sourceSize);
         return;
     }
     if (staging.failure) {
@@ -83,8 +82,7 @@ void CopyBatch::settle(Waiting& entry, Staging staging)
         return;
     }
     if (staging.noSpace) {
-        ++noSpace.files;
-        noSpace.bytes += entry.copy->sourceSize;
+        noSpace.add(entry.copy->sourceSize);
         staging.failure.reset();
     }
     entry.line.text = staging.failure ? CopyFailedLine(entry.copy->name, entry.line.side, *staging.failure) : "";

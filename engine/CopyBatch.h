@@ -25,6 +25,12 @@ struct Staging {
 struct NotCopied {
     std::size_t files = 0;
     std::uint64_t bytes = 0;
+
+    void add(std::uint64_t size)
+    {
+        ++files;
+        bytes += size;
+    }
 };
 
 // A copy waiting for its batch to be published.

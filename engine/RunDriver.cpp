@@ -301,12 +301,12 @@ void RunDriver::copyEntry(Pass& pass, std::size_t index, const std::optional<Fil
 {
     // Copies staged on other threads tell of a full drive only once they are settled.
     if (pass.driveFull || batch.notCopied().files > 0) {
-        countNotTried(pass, index);
+        pass.notTried.add(files.size(index));
         return;
     }
     if (!pass.road.target() && (isUnreachable(pass) || !makeTargetFolder(pass))) {
         if (pass.driveFull) {
-            countNotTried(pass, index);
+            pass.notTried.add(files.size(index));
         }
         return;
     }
@@ -317,7 +317,7 @@ void RunDriver::copyEntry(Pass& pass, std::size_t index, const std::optional<Fil
     } catch (const std::system_error& error) {
         if (isNoSpace(error.code())) {
             pass.driveFull = true;
-            countNotTried(pass, index);
+            pass.notTried.add(files.size(index));
             return;
         }
         failCopy(pass, index, error.code().message());
@@ -419,12 +419,6 @@ bool RunDriver::isUnreachable(const Pass& pass) const
     const std::string folder = pass.road.targetText();
     return std::any_of(pass.unreachable.begin(), pass.unreachable.end(),
                        [&folder](const std::string& above) { return folder.starts_with(above); });
-}
-
-void RunDriver::countNotTried(Pass& pass, std::size_t index)
-{
-    ++pass.notTried.files;
-    pass.notTried.bytes += files.size(index);
 }
 
 // One line for the whole pass; the folders it made for files that did not fit go again, and a later pass

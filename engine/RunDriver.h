@@ -77,7 +77,6 @@ private:
     void copyEntry(Pass& pass, std::size_t index, const std::optional<FileInfo>& replaced);
     bool makeTargetFolder(Pass& pass);
     bool isUnreachable(const Pass& pass) const;
-    void countNotTried(Pass& pass, std::size_t index);
     void reportDriveFull(Pass& pass);
     void holdCreatedTop(const Pass& pass, bool topWasMissing);
     FolderHandle stagingFor(Pass& pass);
