@@ -149,3 +149,24 @@ void DryRunFileServices::publish(const StagedCopy&, const FolderHandle&, const s
 void DryRunFileServices::discard(const StagedCopy&) noexcept
 {
 }
+
+FileSystemTraits DryRunFileServices::traitsOf(const FolderHandle& folder)
+{
+    return isImagined(folder) ? FileSystemTraits{} : real->traitsOf(folder);
+}
+
+bool DryRunFileServices::ignoresCase(const FolderHandle& folder)
+{
+    return !isImagined(folder) && real->ignoresCase(folder);
+}
+
+bool DryRunFileServices::sameContents(const FolderHandle& folderA, const std::string& nameA,
+                                      const FolderHandle& folderB, const std::string& nameB)
+{
+    return !isImagined(folderA) && !isImagined(folderB) && real->sameContents(folderA, nameA, folderB, nameB);
+}
+
+std::optional<VolumePlace> DryRunFileServices::volumePlaceOf(const FolderHandle& folder)
+{
+    return isImagined(folder) ? std::nullopt : real->volumePlaceOf(folder);
+}

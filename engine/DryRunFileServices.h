@@ -21,6 +21,11 @@ public:
     FileInfo lookUp(const FolderHandle& folder, const std::string& name) override;
     std::vector<FolderEntry> listFolder(const FolderHandle& folder, ListingProblems& problems) override;
     std::optional<std::uint64_t> freeSpace(const FolderHandle& folder) override;
+    FileSystemTraits traitsOf(const FolderHandle& folder) override;
+    bool ignoresCase(const FolderHandle& folder) override;
+    bool sameContents(const FolderHandle& folderA, const std::string& nameA, const FolderHandle& folderB,
+                      const std::string& nameB) override;
+    std::optional<VolumePlace> volumePlaceOf(const FolderHandle& folder) override;
     std::unique_ptr<FolderHold> holdFolder(const FolderHandle& folder, bool exclusive) override;
     void clearStaging(const FolderHandle& top) override;
     FolderHandle openStaging(const FolderHandle& top) override;

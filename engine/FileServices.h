@@ -36,6 +36,24 @@ struct FolderEntry {
     std::uint32_t dosTime = 0;
 };
 
+// How a file system keeps names and times, as far as a run must know.
+struct FileSystemTraits {
+    // FAT and exFAT keep local time: read in another time zone, or once the clocks have changed, every
+    // time on the drive shows shifted by the same amount.
+    bool keepsLocalTime = false;
+    // Which names it cannot hold: FAT and exFAT refuse "*/:<>?\| and control characters; FAT also drops
+    // a trailing dot or space, so that two names would meet.
+    enum class NameRule : std::uint8_t { Any, ExFat, Fat };
+    NameRule names = NameRule::Any;
+};
+
+// Where a folder stands on its volume, to find a pair of folders again once a drive is mounted elsewhere.
+struct VolumePlace {
+    std::string volume;     // the file system's UUID or serial number
+    std::string pathWithin; // from the volume's top down to the folder; empty for the top itself
+    bool operator==(const VolumePlace&) const = default;
+};
+
 // What kept a listing from being complete; what could be read is listed all the same.
 struct ListingProblems {
     std::error_code firstError;
@@ -109,6 +127,16 @@ public:
 
     // What the drive of `folder` has free for this run's user; none where it cannot tell.
     virtual std::optional<std::uint64_t> freeSpace(const FolderHandle& folder) = 0;
+
+    // What the file system of `folder` can hold and how it keeps time.
+    virtual FileSystemTraits traitsOf(const FolderHandle& folder) = 0;
+    // Whether the file system of `folder` finds a name whatever its case: learnt by trying, not by its type.
+    virtual bool ignoresCase(const FolderHandle& folder) = 0;
+    // Whether two regular files hold the same bytes; throws as lookUp does.
+    virtual bool sameContents(const FolderHandle& folderA, const std::string& nameA, const FolderHandle& folderB,
+                              const std::string& nameB) = 0;
+    // Where `folder` stands on its volume; none where the volume has no identity to read.
+    virtual std::optional<VolumePlace> volumePlaceOf(const FolderHandle& folder) = 0;
 
     // Holds `folder` for a run until the hold is dropped: exclusive for a folder written into, shared for
     // one only read. nullptr when another run writes into it, a folder inside it or one above it, or reads

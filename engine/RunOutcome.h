@@ -25,6 +25,13 @@ struct RunOutcome {
     std::size_t failures = 0;        // folders or files that could not be created or copied
     std::string refusal;             // why the run did not start, for the front to tell the user
     std::vector<PassSummary> passes; // in the order they ran
+    // Files changed on both sides since the last run, with different contents: each said in the journal.
+    std::size_t conflicts = 0;
+    // The folder ('A' or 'B') the run was refused for: one it would write into, which held files at the last
+    // run and is missing or empty now (a drive not plugged in). Forgetting the pair lets the run go on.
+    char emptiedFolder = 0;
+    // Stopped before copying: every file of one side looked moved in time by the same amount.
+    bool clockShifted = false;
     // Files put in place over an older version; the file services keep each such version (in the trash)
     // when they are set to.
     std::size_t replacements() const

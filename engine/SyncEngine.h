@@ -9,6 +9,7 @@
 
 class FileList;
 class FileServices;
+class PairStore;
 class RunDriver;
 class SyncUserInterface;
 
@@ -30,6 +31,12 @@ public:
     // whether they start at once rather than once the file system has shown itself slow. The journal and
     // the trees come out the same either way.
     void setWorkers(std::size_t count, bool fromTheStart);
+
+    // Keeps a memory of each pair of folders in `store` (nullptr: none, the rules alone decide). Without
+    // `recordRuns` the memory is read and never written, as a dry run must.
+    void setPairStore(PairStore* store, bool recordRuns);
+    // Forgets the pair of these two folders, so that its next run is a first run.
+    void forgetPair(const std::string& folderA, const std::string& folderB);
 
     // The files of the last pass, kept until the next pass starts.
     const FileList& fileList() const;

@@ -24,6 +24,7 @@ struct JournalLine {
     std::string folder;
     char side = 0; // 'A' or 'B'; 0 for a line about the whole run
     bool isFailure = false;
+    bool isConflict = false; // a file changed on both sides since the last run
 };
 
 // What a run shows to whoever follows it: the windows, the command-line companion, the tests. Called on

@@ -566,3 +566,24 @@ void PosixFileServices::discard(const StagedCopy& copy) noexcept
         unlinkat(DescriptorOf(copy.staging), copy.temporaryName.c_str(), 0);
     }
 }
+
+FileSystemTraits PosixFileServices::traitsOf(const FolderHandle&)
+{
+    return {};
+}
+
+bool PosixFileServices::ignoresCase(const FolderHandle&)
+{
+    return false;
+}
+
+bool PosixFileServices::sameContents(const FolderHandle&, const std::string&, const FolderHandle&,
+                                     const std::string&)
+{
+    return false;
+}
+
+std::optional<VolumePlace> PosixFileServices::volumePlaceOf(const FolderHandle&)
+{
+    return std::nullopt;
+}

@@ -365,3 +365,30 @@ void MemoryFileServices::discard(const StagedCopy& copy) noexcept
         detach(*stagingNode, copy.temporaryName);
     }
 }
+
+FileSystemTraits MemoryFileServices::traitsOf(const FolderHandle&)
+{
+    return {};
+}
+
+bool MemoryFileServices::ignoresCase(const FolderHandle&)
+{
+    return false;
+}
+
+bool MemoryFileServices::sameContents(const FolderHandle& folderA, const std::string& nameA,
+                                      const FolderHandle& folderB, const std::string& nameB)
+{
+    const std::lock_guard lock(tree.mutex);
+    const std::shared_ptr<Node> a = childOf(*nodeOf(folderA), nameA);
+    const std::shared_ptr<Node> b = childOf(*nodeOf(folderB), nameB);
+    if (!a || !b) {
+        throwError(ENOENT, a ? nameB : nameA);
+    }
+    return a->content == b->content;
+}
+
+std::optional<VolumePlace> MemoryFileServices::volumePlaceOf(const FolderHandle&)
+{
+    return std::nullopt;
+}
