@@ -87,6 +87,29 @@ RunOutcome RunDriver::SyncFolders(SyncMode Mode, const std::string& folderA, con
     return outcome;
 }
 
+void RunDriver::forgetPair(const std::string& folderA, const std::string& folderB)
+{
+    if (pairStore) {
+        pairStore->forget(pairPlaces(folderA, folderB));
+    }
+}
+
+// Where the pair's memory is found: by the folders' paths, or by where they stand on their volumes.
+PairPlaces RunDriver::pairPlaces(const std::string& A, const std::string& B)
+{
+    PairPlaces places{fileServices.absolutePath(A), fileServices.absolutePath(B)};
+    for (const char letter : {'A', 'B'}) {
+        try {
+            if (const FolderHandle folder = fileServices.openFolder(letter == 'A' ? A : B)) {
+                (letter == 'A' ? places.volumeA : places.volumeB) = fileServices.volumePlaceOf(folder);
+            }
+        } catch (const std::system_error&) {
+            // Found by its path alone.
+        }
+    }
+    return places;
+}
+
 // Exclusive on a folder the run writes into, shared on one it only reads: two backups of one folder, or of
 // nested folders, can run side by side, but no run reads or writes what another is writing, nor writes
 // into or around a folder another run uses.

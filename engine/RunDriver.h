@@ -6,6 +6,7 @@
 #include "engine/FileList.h"
 #include "engine/FileServices.h"
 #include "engine/FolderRoad.h"
+#include "engine/PairStore.h"
 #include "engine/RunOutcome.h"
 #include "engine/SlownessGauge.h"
 #include "engine/SyncMode.h"
@@ -40,6 +41,13 @@ public:
 
     const FileList& fileList() const { return files; }
 
+    void setPairStore(PairStore* store, bool recordRuns)
+    {
+        pairStore = store;
+        recordsRuns = recordRuns;
+    }
+    void forgetPair(const std::string& folderA, const std::string& folderB);
+
 private:
     // What a pass needs besides the file list.
     struct Pass {
@@ -69,6 +77,7 @@ private:
         std::string folder = {};
     };
 
+    PairPlaces pairPlaces(const std::string& A, const std::string& B);
     bool lockChosenFolders(SyncMode mode, const std::string& A, const std::string& B);
     std::vector<EarlyTargetCheck::Finding> scanSource(const std::string& Source, char sourceLetter,
                                                       const FolderHandle& target);
@@ -104,6 +113,8 @@ private:
     std::set<std::string> refusedLinks;
     // The file systems this run found full: a later pass does not write there.
     std::set<FileSystemId> fullFileSystems;
+    PairStore* pairStore = nullptr;
+    bool recordsRuns = false;
     std::size_t workers = 16;
     bool workersFromTheStart = false;
 };

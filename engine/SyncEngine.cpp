@@ -27,3 +27,13 @@ const FileList& SyncEngine::fileList() const
 {
     return driver->fileList();
 }
+
+void SyncEngine::setPairStore(PairStore* store, bool recordRuns)
+{
+    driver->setPairStore(store, recordRuns);
+}
+
+void SyncEngine::forgetPair(const std::string& folderA, const std::string& folderB)
+{
+    driver->forgetPair(folderA, folderB);
+}
