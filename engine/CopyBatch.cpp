@@ -249,6 +249,13 @@ void CopyBatch::write(const Waiting& entry, const std::optional<std::string>& fa
             passSummary->bytes += copy.staged.size;
         }
         report(entry.line);
+        if (copy.conflict) {
+            ++outcome.conflicts;
+            report({ConflictLine(copy.name, entry.line.side), entry.line.folder, entry.line.side, false, true});
+        }
+        if (whenPublished) {
+            whenPublished(copy, entry.line);
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <map>
 #include <optional>
@@ -41,6 +42,7 @@ struct WaitingCopy {
     std::optional<FileInfo> replaced; // the version compared, when there was one
     std::string absolutePath;         // the target's, when it replaces one
     std::uint64_t sourceSize = 0;     // as the scan saw it
+    bool conflict = false;            // both sides changed since the last run: said once it is replaced
 };
 
 // The copies of a pass are staged in a hidden folder, made durable together, and only then renamed over
@@ -72,6 +74,11 @@ public:
     void abandon() noexcept;
     // The copies that failed for want of space, which get no line of their own: the pass says it once.
     const NotCopied& notCopied() const { return noSpace; }
+    // Told of each copy once it is in place, with its line.
+    void onPublished(std::function<void(const WaitingCopy&, const JournalLine&)> told)
+    {
+        whenPublished = std::move(told);
+    }
     // Starts a new pass's counts: copies published are counted into `summary` from now on.
     void startPass(PassSummary& summary)
     {
@@ -111,5 +118,6 @@ private:
     bool renamedSinceFlush = false;
     NotCopied noSpace;
     PassSummary* passSummary = nullptr;
+    std::function<void(const WaitingCopy&, const JournalLine&)> whenPublished;
     std::chrono::steady_clock::time_point firstStaged;
 };

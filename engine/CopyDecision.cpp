@@ -3,14 +3,19 @@
 
 #include <cerrno>
 
-CopyDecision DecideCopy(const FileTime& sourceLastWrite, const FileInfo& target)
+CopyDecision DecideCopy(const FileTime& sourceLastWrite, std::uint64_t sourceSize, const FileInfo& target,
+                        bool aSideKeepsLocalTime)
 {
     switch (target.kind) {
     case FileInfo::Kind::Absent:
         return {CopyDecision::Action::Copy};
     case FileInfo::Kind::RegularFile:
-        return {IsStrictlyEarlier(target.lastWrite, sourceLastWrite) ? CopyDecision::Action::Replace
-                                                                     : CopyDecision::Action::Leave};
+        if (!IsStrictlyEarlier(target.lastWrite, sourceLastWrite)) {
+            return {CopyDecision::Action::Leave};
+        }
+        return {aSideKeepsLocalTime && target.size == sourceSize && IsOneHourApart(target.lastWrite, sourceLastWrite)
+                    ? CopyDecision::Action::CompareContents
+                    : CopyDecision::Action::Replace};
     case FileInfo::Kind::Folder:
         return {CopyDecision::Action::Refuse, EISDIR};
     case FileInfo::Kind::Other:

@@ -86,7 +86,7 @@ void EarlyTargetCheck::check(const Folder& folder, std::vector<Finding>& folderF
         try {
             const FileInfo target = files.lookUp(road.target(), folder.names[index]);
             // A target to replace or refuse is left to the pass, which needs what stands there.
-            const CopyDecision::Action action = DecideCopy(folder.lastWrites[index], target).action;
+            const CopyDecision::Action action = DecideCopy(folder.lastWrites[index], 0, target, false).action;
             if (action == CopyDecision::Action::Copy) {
                 finding = Finding::Absent;
             } else if (action == CopyDecision::Action::Leave) {

@@ -157,6 +157,9 @@ std::string StatusText(SyncMode mode, const RunOutcome& outcome)
     if (outcome.failures > 0) {
         text.append(" ").append(std::to_string(outcome.failures)).append(" échec(s), voir le journal.");
     }
+    if (outcome.conflicts > 0) {
+        text.append(" ").append(std::to_string(outcome.conflicts)).append(" conflit(s).");
+    }
     return text;
 }
 
@@ -168,4 +171,63 @@ std::string LinkNotFollowedLine(std::string_view path)
 std::string LinkNotFollowedReason()
 {
     return "le lien appartient à un autre utilisateur";
+}
+
+std::string ConflictLine(std::string_view name, char replacedLetter)
+{
+    return joined({"Conflit : le fichier ",
+                   VisibleText(name),
+                   " a été modifié dans A et dans B depuis la dernière synchronisation ; la version de ",
+                   {&replacedLetter, 1},
+                   " est dans la corbeille."});
+}
+
+std::string EmptiedFolderText(char folderLetter, std::size_t filesAtLastRun, std::string_view path)
+{
+    return joined({"Répertoire ",
+                   {&folderLetter, 1},
+                   " vide alors qu'il contenait ",
+                   std::to_string(filesAtLastRun),
+                   " fichiers à la dernière synchronisation : ",
+                   VisibleText(path)});
+}
+
+std::string ClockShiftLine(char folderLetter, std::size_t files, std::int64_t seconds)
+{
+    const std::int64_t minutes = (seconds < 0 ? -seconds : seconds) / 60;
+    const std::int64_t rest = (seconds < 0 ? -seconds : seconds) % 60;
+    std::string amount = std::to_string(minutes / 60) + " h " + std::to_string(minutes % 60) + " min";
+    if (rest != 0) {
+        amount += " " + std::to_string(rest) + " s";
+    }
+    return joined({"Synchronisation arrêtée avant toute copie : les ",
+                   std::to_string(files),
+                   " fichiers de ",
+                   {&folderLetter, 1},
+                   " semblent tous ",
+                   seconds > 0 ? "plus récents" : "plus anciens",
+                   " de ",
+                   amount,
+                   " qu'à la dernière synchronisation (changement d'heure ou de fuseau)."});
+}
+
+std::string MemorySetAsideLine(std::string_view problem, std::string_view setAsideAt)
+{
+    return joined({"Mémoire de la paire illisible, mise de côté (", VisibleText(problem),
+                   ") : ", VisibleText(setAsideAt), " ; cette synchronisation se fait sans elle."});
+}
+
+std::string MemoryNotSavedLine(std::string_view reason)
+{
+    return joined({"Mémoire de la paire non enregistrée : ", VisibleText(reason), "."});
+}
+
+std::string CaseTwinReason()
+{
+    return "un autre fichier porte déjà ce nom à la casse près";
+}
+
+std::string ImpossibleNameReason(char targetLetter, std::string_view detail)
+{
+    return joined({"nom impossible sur ", {&targetLetter, 1}, " (", detail, ")"});
 }

@@ -30,6 +30,18 @@ std::string RefusalReason(const CopyRefused& refusal);
 std::string FolderReadFailedLine(std::string_view folder, std::string_view reason);
 std::string FolderInUseText(char folderLetter, std::string_view path);
 std::string StatusText(SyncMode mode, const RunOutcome& outcome);
+// A file changed on both sides since the last run: the version of `replacedLetter` went to the trash.
+std::string ConflictLine(std::string_view name, char replacedLetter);
+// A folder the run would write into held files at the last run and is missing or empty now.
+std::string EmptiedFolderText(char folderLetter, std::size_t filesAtLastRun, std::string_view path);
+// Every file of one side looks moved in time by `seconds` since the last run: a clock or a zone changed.
+std::string ClockShiftLine(char folderLetter, std::size_t files, std::int64_t seconds);
+// The pair's memory could not be read and was put aside; the run goes by the rules alone.
+std::string MemorySetAsideLine(std::string_view problem, std::string_view setAsideAt);
+std::string MemoryNotSavedLine(std::string_view reason);
+// Why a name is not copied, for CopyFailedLine.
+std::string CaseTwinReason();
+std::string ImpossibleNameReason(char targetLetter, std::string_view detail);
 // A symbolic link of another user, not followed: nothing is read or written through it.
 std::string LinkNotFollowedLine(std::string_view path);
 std::string LinkNotFollowedReason();

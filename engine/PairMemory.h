@@ -26,7 +26,9 @@ struct RememberedFile {
 };
 
 // A stable key of a path below both chosen folders ("photos/2024/a.jpg"): the same on every run and build.
-std::uint64_t PathKey(std::string_view relativePath);
+// The key of a folder's path can be carried on with a name: PathKey(name, PathKey(folder)).
+constexpr std::uint64_t emptyPathKey = 14695981039346656037ULL;
+std::uint64_t PathKey(std::string_view relativePath, std::uint64_t keySoFar = emptyPathKey);
 
 // What the last run of a pair saw, by path. Only keys are held, not paths: a million files cost about
 // 40 MB. Filled once, then only read.
@@ -39,6 +41,10 @@ public:
 
     std::optional<RememberedFile> recall(std::string_view relativePath) const { return recall(PathKey(relativePath)); }
     std::optional<RememberedFile> recall(std::uint64_t key) const;
+    // Where the file of `key` is held, to recall it again without a search; `none` when it is not.
+    static constexpr std::uint32_t none = 0xFFFFFFFF;
+    std::uint32_t placeOf(std::uint64_t key) const;
+    RememberedFile at(std::uint32_t place) const;
     std::size_t size() const { return entries.size(); }
     bool empty() const { return entries.empty(); }
 

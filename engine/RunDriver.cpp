@@ -2,6 +2,7 @@
 #include "engine/CopyDecision.h"
 #include "engine/JournalText.h"
 #include "engine/PathText.h"
+#include "engine/TargetNames.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,6 +17,8 @@ constexpr auto slowCopy = std::chrono::milliseconds(2);
 
 // Unwinds a pass whose run was asked to stop, once what it staged is published.
 struct StopRequested {};
+// Unwinds a run that found a whole side moved in time, before its pass copies anything.
+struct ClockShifted {};
 
 std::string systemMessage(int error)
 {
@@ -44,6 +47,7 @@ RunDriver::RunDriver(SyncUserInterface& ui, FileServices& files)
     : ui(ui)
     , fileServices(files)
 {
+    batch.onPublished([this](const WaitingCopy& copy, const JournalLine& line) { recordPublished(copy, line); });
 }
 
 RunOutcome RunDriver::SyncFolders(SyncMode Mode, const std::string& folderA, const std::string& folderB)
@@ -61,11 +65,22 @@ RunOutcome RunDriver::SyncFolders(SyncMode Mode, const std::string& folderA, con
     if (!lockChosenFolders(Mode, folderA, folderB)) {
         return outcome;
     }
+    memory.begin(pairStore, recordsRuns);
+    const LastRun lastRun = pairStore ? memory.open(pairPlaces(folderA, folderB)) : LastRun{};
+    if (std::optional<std::string> refusal = emptiedFolder(Mode, folderA, folderB, lastRun)) {
+        memory.end(false, false);
+        lockedFolders.clear();
+        outcome.refusal = std::move(*refusal);
+        return outcome;
+    }
     const std::string A = WithTrailingSeparator(folderA);
     const std::string B = WithTrailingSeparator(folderB);
     outcome.started = true;
     ui.clearJournal();
     ui.setBusyCursor(true);
+    if (!lastRun.problem.empty()) {
+        ui.JournalAdd({MemorySetAsideLine(lastRun.problem, lastRun.setAsideAt), "", 0, false});
+    }
     try {
         if (Mode == UpdateBFromA || Mode == SynchroniseBoth) {
             UpdateFolder(A, B, 'A', 'B');
@@ -76,9 +91,17 @@ RunOutcome RunDriver::SyncFolders(SyncMode Mode, const std::string& folderA, con
     } catch (const StopRequested&) {
         outcome.interrupted = true;
         ui.JournalAdd({StopRequestedLine(), "", 0, false});
+    } catch (const ClockShifted&) {
+        outcome.interrupted = true;
     } catch (const std::exception& error) {
         outcome.interrupted = true;
         ui.JournalAdd({RunErrorLine(error.what()), "", 0, true});
+    }
+    try {
+        // A run stopped for safety leaves the memory as it was: what it saw is what must not be learnt.
+        memory.end(!outcome.clockShifted, outcome.interrupted);
+    } catch (const std::exception& error) {
+        ui.JournalAdd({MemoryNotSavedLine(error.what()), "", 0, false});
     }
     lockedFolders.clear();
     stopRequested.store(false, std::memory_order_relaxed);
@@ -94,10 +117,47 @@ void RunDriver::forgetPair(const std::string& folderA, const std::string& folder
     }
 }
 
+// A folder the run would write into that held files at the last run and now holds nothing, or is gone, is
+// most likely a drive not plugged in: its empty mount point must not be filled with a full copy.
+std::optional<std::string> RunDriver::emptiedFolder(SyncMode mode, const std::string& A, const std::string& B,
+                                                    const LastRun& lastRun)
+{
+    for (const char letter : {'A', 'B'}) {
+        if (!writesInto(mode, letter) || lastRun.files(letter) == 0) {
+            continue;
+        }
+        const std::string& path = letter == 'A' ? A : B;
+        bool empty = true;
+        try {
+            if (const FolderHandle folder = fileServices.openFolder(path)) {
+                ListingProblems problems;
+                const std::vector<FolderEntry> entries = fileServices.listFolder(folder, problems);
+                empty = !problems.firstError && std::all_of(entries.begin(), entries.end(),
+                                                            [](const FolderEntry& entry) { return entry.hidden; });
+            }
+        } catch (const std::system_error&) {
+            // Not readable: the pass says so.
+            empty = false;
+        }
+        if (empty) {
+            outcome.emptiedFolder = letter;
+            return EmptiedFolderText(letter, lastRun.files(letter), path);
+        }
+    }
+    return std::nullopt;
+}
+
 // Where the pair's memory is found: by the folders' paths, or by where they stand on their volumes.
 PairPlaces RunDriver::pairPlaces(const std::string& A, const std::string& B)
 {
-    PairPlaces places{fileServices.absolutePath(A), fileServices.absolutePath(B)};
+    const auto absolute = [this](const std::string& path) {
+        std::string made = fileServices.absolutePath(path);
+        while (made.size() > 1 && made.back() == '/') {
+            made.pop_back();
+        }
+        return made;
+    };
+    PairPlaces places{absolute(A), absolute(B)};
     for (const char letter : {'A', 'B'}) {
         try {
             if (const FolderHandle folder = fileServices.openFolder(letter == 'A' ? A : B)) {
@@ -174,6 +234,7 @@ void RunDriver::UpdateFolder(const std::string& Source, const std::string& Targe
     if (stopWanted()) {
         throw StopRequested();
     }
+    memory.startPass(files, Source.size(), SourceLetter);
     progress.total = files.size();
     Pass pass{Source.size(),
               Target,
@@ -187,6 +248,9 @@ void RunDriver::UpdateFolder(const std::string& Source, const std::string& Targe
               SlownessGauge(slowCopy),
               {},
               {}};
+    pass.sourceTraits = sourceTop ? fileServices.traitsOf(sourceTop) : FileSystemTraits{};
+    pass.targetTraits = targetTop ? fileServices.traitsOf(targetTop) : FileSystemTraits{};
+    checkClock(pass);
     if (workersFromTheStart && workers > 1) {
         pass.copiers.emplace(workers);
     }
@@ -278,6 +342,59 @@ void RunDriver::enterFolder(Pass& pass, std::size_t index)
         ++end;
     }
     pass.lookAhead.enterFolder(pass.road.target(), index, end);
+    pass.caseTwins.clear();
+    if (end - index > 1) {
+        std::vector<std::string_view> names;
+        names.reserve(end - index);
+        for (std::size_t file = index; file < end; ++file) {
+            names.push_back(files.name(file));
+        }
+        for (const std::size_t twin : CaseTwins(names)) {
+            pass.caseTwins.insert(index + twin);
+        }
+    }
+}
+
+// Stops the run before this pass copies anything when every file of its source the last run knew moved
+// in time by the same amount: a clock or a time zone changed, not the files.
+void RunDriver::checkClock(const Pass& pass)
+{
+    if (const std::optional<ClockShift> shift = memory.sourceShift(files, pass.sourceTraits.keepsLocalTime)) {
+        batch.addLine({ClockShiftLine(pass.sourceLetter, shift->files, shift->seconds), "", pass.sourceLetter, true});
+        outcome.clockShifted = true;
+        throw ClockShifted();
+    }
+}
+
+// A name the target's drive cannot hold, or holds already for another file but for its case, gets its
+// line on every run, before anything is copied.
+bool RunDriver::refusesName(Pass& pass, std::size_t index)
+{
+    if (const std::optional<std::string> problem = NameProblem(files.name(index), pass.targetTraits.names)) {
+        failCopy(pass, index, ImpossibleNameReason(pass.targetLetter, *problem));
+    } else if (pass.caseTwins.contains(index) && ignoresCase(pass)) {
+        failCopy(pass, index, CaseTwinReason());
+    } else {
+        return false;
+    }
+    remember(pass, index, {});
+    return true;
+}
+
+bool RunDriver::ignoresCase(Pass& pass)
+{
+    if (!pass.targetIgnoresCase) {
+        const FolderHandle& folder = pass.road.target() ? pass.road.target() : pass.road.targetTop();
+        if (!folder) {
+            return false;
+        }
+        try {
+            pass.targetIgnoresCase = fileServices.ignoresCase(folder);
+        } catch (const std::system_error&) {
+            pass.targetIgnoresCase = false;
+        }
+    }
+    return *pass.targetIgnoresCase;
 }
 
 void RunDriver::handleEntry(Pass& pass, std::size_t index)
@@ -285,9 +402,17 @@ void RunDriver::handleEntry(Pass& pass, std::size_t index)
     if (index == 0 || files.folderNumber(index) != files.folderNumber(index - 1)) {
         enterFolder(pass, index);
     }
+    if (refusesName(pass, index)) {
+        return;
+    }
     const auto early = index < pass.early.size() ? pass.early[index] : EarlyTargetCheck::Finding::Unknown;
     if (early == EarlyTargetCheck::Finding::UpToDate) {
-        return;
+        // A target found up to date keeps what the memory knew of it; one it does not know yet is looked at.
+        const std::optional<RememberedFile> before = memory.recording() ? memory.recalled(index) : std::nullopt;
+        if (!memory.recording() || (before && before->side(pass.targetLetter).known)) {
+            remember(pass, index, before ? before->side(pass.targetLetter) : RememberedSide{});
+            return;
+        }
     }
     if (early == EarlyTargetCheck::Finding::Absent) {
         copyEntry(pass, index, std::nullopt);
@@ -303,35 +428,98 @@ void RunDriver::handleEntry(Pass& pass, std::size_t index)
         failCopy(pass, index, error.code().message());
         return;
     }
-    // The scan's time settles most files; the source is looked at again as it is copied.
-    const CopyDecision decision = DecideCopy(files.lastWrite(index), target);
+    decide(pass, index, target);
+}
+
+// The scan's time settles most files; the source is looked at again as it is copied.
+void RunDriver::decide(Pass& pass, std::size_t index, const FileInfo& target)
+{
+    const std::string name(files.name(index));
+    CopyDecision decision = DecideCopy(files.lastWrite(index), files.size(index), target,
+                                       pass.sourceTraits.keepsLocalTime || pass.targetTraits.keepsLocalTime);
+    if (decision.action == CopyDecision::Action::CompareContents) {
+        try {
+            const bool same =
+                pass.road.source() && fileServices.sameContents(pass.road.source(), name, pass.road.target(), name);
+            decision.action = same ? CopyDecision::Action::Leave : CopyDecision::Action::Replace;
+        } catch (const std::system_error& error) {
+            failCopy(pass, index, error.code().message());
+            return;
+        }
+    }
     switch (decision.action) {
     case CopyDecision::Action::Copy:
         copyEntry(pass, index, std::nullopt);
         return;
     case CopyDecision::Action::Replace:
-        copyEntry(pass, index, target);
+    case CopyDecision::Action::CompareContents:
+        copyEntry(pass, index, target, isConflict(pass, index, target));
         return;
     case CopyDecision::Action::Leave:
+        remember(pass, index, SeenSide(target.size, target.lastWrite));
         return;
     case CopyDecision::Action::Refuse:
         failCopy(pass, index, systemMessage(decision.refusal));
+        remember(pass, index, {});
         return;
     }
 }
 
-void RunDriver::copyEntry(Pass& pass, std::size_t index, const std::optional<FileInfo>& replaced)
+// Both sides changed since the last run and differ: whichever stays, the other was someone's work too.
+bool RunDriver::isConflict(const Pass& pass, std::size_t index, const FileInfo& target)
+{
+    if (!memory.bothChanged(files, index, target, pass.sourceTraits, pass.targetTraits)) {
+        return false;
+    }
+    const std::string name(files.name(index));
+    try {
+        return !pass.road.source() || !fileServices.sameContents(pass.road.source(), name, pass.road.target(), name);
+    } catch (const std::system_error&) {
+        // Not told apart: better said once too often than never.
+        return true;
+    }
+}
+
+void RunDriver::remember(const Pass& pass, std::size_t index, const RememberedSide& target)
+{
+    if (!memory.recording()) {
+        return;
+    }
+    RememberedFile file;
+    file.side(pass.sourceLetter) = SeenSide(files.size(index), files.lastWrite(index));
+    file.side(pass.targetLetter) = target;
+    memory.record(pass.folder, files.name(index), file);
+}
+
+// A copy in place: both sides now hold the version copied.
+void RunDriver::recordPublished(const WaitingCopy& copy, const JournalLine& line)
+{
+    const RememberedSide copied = SeenSide(copy.staged.size, copy.staged.sourceLastWrite);
+    memory.record(line.folder, copy.name, {copied, copied});
+}
+
+void RunDriver::copyEntry(Pass& pass, std::size_t index, const std::optional<FileInfo>& replaced, bool conflict)
 {
     // Copies staged on other threads tell of a full drive only once they are settled.
     if (pass.driveFull || batch.notCopied().files > 0) {
         pass.notTried.add(files.size(index));
         return;
     }
-    if (!pass.road.target() && (isUnreachable(pass) || !makeTargetFolder(pass))) {
-        if (pass.driveFull) {
-            pass.notTried.add(files.size(index));
+    if (!pass.road.target()) {
+        const bool topMissing = !pass.road.targetTop();
+        if (isUnreachable(pass) || !makeTargetFolder(pass)) {
+            if (pass.driveFull) {
+                pass.notTried.add(files.size(index));
+            }
+            return;
         }
-        return;
+        // Only now is the drive known.
+        if (topMissing) {
+            pass.targetTraits = fileServices.traitsOf(pass.road.targetTop());
+            if (refusesName(pass, index)) {
+                return;
+            }
+        }
     }
     const std::string name(files.name(index));
     FolderHandle staging;
@@ -351,7 +539,8 @@ void RunDriver::copyEntry(Pass& pass, std::size_t index, const std::optional<Fil
                      name,
                      replaced,
                      replaced ? pass.absoluteTarget + pass.folder + name : "",
-                     files.size(index)};
+                     files.size(index),
+                     conflict};
     JournalLine line{replaced ? FileUpdatedLine(name, pass.targetLetter, pass.sourceLetter)
                               : FileCopiedLine(name, pass.targetLetter),
                      pass.folder, pass.targetLetter};
@@ -397,7 +586,8 @@ Staging RunDriver::stage(const FolderHandle& source, int sourceError, const std:
         }
         return outcome;
     }
-    if (replaced && DecideCopy(outcome.staged->sourceLastWrite, *replaced).action != CopyDecision::Action::Replace) {
+    if (replaced && DecideCopy(outcome.staged->sourceLastWrite, outcome.staged->size, *replaced, false).action !=
+                        CopyDecision::Action::Replace) {
         fileServices.discard(*outcome.staged);
         outcome.staged.reset();
     }
@@ -407,6 +597,15 @@ Staging RunDriver::stage(const FolderHandle& source, int sourceError, const std:
 bool RunDriver::makeTargetFolder(Pass& pass)
 {
     const bool topMissing = !pass.road.targetTop();
+    for (std::size_t start = 0, end; (end = pass.folder.find('/', start)) != std::string::npos; start = end + 1) {
+        const std::string_view name = std::string_view(pass.folder).substr(start, end - start);
+        if (const std::optional<std::string> problem = NameProblem(name, pass.targetTraits.names)) {
+            batch.addLine({FolderFailedLine(pass.road.targetText(), ImpossibleNameReason(pass.targetLetter, *problem)),
+                           pass.folder, pass.targetLetter, true});
+            pass.unreachable.push_back(pass.road.targetText());
+            return false;
+        }
+    }
     std::size_t made = 0;
     try {
         made = pass.road.createTarget();

@@ -7,6 +7,7 @@
 #include "engine/FileServices.h"
 #include "engine/FolderRoad.h"
 #include "engine/PairStore.h"
+#include "engine/RunMemory.h"
 #include "engine/RunOutcome.h"
 #include "engine/SlownessGauge.h"
 #include "engine/SyncMode.h"
@@ -75,6 +76,12 @@ private:
         NotCopied notTried = {};
         // The folder in hand, relative to both tops, as journal lines name it.
         std::string folder = {};
+        FileSystemTraits sourceTraits = {};
+        FileSystemTraits targetTraits = {};
+        // Files of the folder in hand whose name another file before them holds but for its case.
+        std::set<std::size_t> caseTwins = {};
+        // Whether the target's file system ignores case, once it had to be asked.
+        std::optional<bool> targetIgnoresCase = {};
     };
 
     PairPlaces pairPlaces(const std::string& A, const std::string& B);
@@ -83,7 +90,16 @@ private:
                                                       const FolderHandle& target);
     void enterFolder(Pass& pass, std::size_t index);
     void handleEntry(Pass& pass, std::size_t index);
-    void copyEntry(Pass& pass, std::size_t index, const std::optional<FileInfo>& replaced);
+    bool refusesName(Pass& pass, std::size_t index);
+    void decide(Pass& pass, std::size_t index, const FileInfo& target);
+    bool isConflict(const Pass& pass, std::size_t index, const FileInfo& target);
+    void copyEntry(Pass& pass, std::size_t index, const std::optional<FileInfo>& replaced, bool conflict = false);
+    void remember(const Pass& pass, std::size_t index, const RememberedSide& target);
+    void recordPublished(const WaitingCopy& copy, const JournalLine& line);
+    std::optional<std::string> emptiedFolder(SyncMode mode, const std::string& A, const std::string& B,
+                                             const LastRun& lastRun);
+    void checkClock(const Pass& pass);
+    bool ignoresCase(Pass& pass);
     bool makeTargetFolder(Pass& pass);
     bool isUnreachable(const Pass& pass) const;
     void reportDriveFull(Pass& pass);
@@ -115,6 +131,7 @@ private:
     std::set<FileSystemId> fullFileSystems;
     PairStore* pairStore = nullptr;
     bool recordsRuns = false;
+    RunMemory memory;
     std::size_t workers = 16;
     bool workersFromTheStart = false;
 };

@@ -18,10 +18,18 @@ const PairMemory& SqlitePairStore::memory()
     return last;
 }
 
-void SqlitePairStore::record(std::string_view, const RememberedFile&) {}
+void SqlitePairStore::record(std::string_view, const RememberedFile&)
+{
+}
 
-void SqlitePairStore::commit(bool) {}
+void SqlitePairStore::commit(bool)
+{
+}
 
-void SqlitePairStore::abandon() noexcept {}
+void SqlitePairStore::abandon() noexcept
+{
+}
 
-void SqlitePairStore::forget(const PairPlaces&) {}
+void SqlitePairStore::forget(const PairPlaces&)
+{
+}

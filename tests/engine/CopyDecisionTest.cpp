@@ -11,11 +11,15 @@ namespace {
 // 25 October 2026, 01:00 UTC: in Paris 03:00 summer time becomes 02:00, so 02:00-03:00 local comes twice.
 constexpr time_t clocksGoBack = 1792890000;
 
-FileInfo targetOf(FileInfo::Kind kind, FileTime lastWrite)
+constexpr std::uint64_t sourceSize = 1000;
+constexpr std::int64_t hour = 3600;
+
+FileInfo targetOf(FileInfo::Kind kind, FileTime lastWrite, std::uint64_t size = sourceSize)
 {
     FileInfo target;
     target.kind = kind;
     target.lastWrite = lastWrite;
+    target.size = size;
     return target;
 }
 
@@ -23,7 +27,7 @@ FileInfo targetOf(FileInfo::Kind kind, FileTime lastWrite)
 
 void PrintTo(CopyDecision::Action action, std::ostream* out)
 {
-    static const char* const names[] = {"Copy", "Replace", "Leave", "Refuse"};
+    static const char* const names[] = {"Copy", "Replace", "CompareContents", "Leave", "Refuse"};
     *out << names[static_cast<int>(action)];
 }
 
@@ -33,6 +37,7 @@ struct Decision {
     FileInfo target;
     CopyDecision::Action action;
     int refusal;
+    bool aSideKeepsLocalTime = false;
 };
 
 void PrintTo(const Decision& decision, std::ostream* out)
@@ -46,7 +51,8 @@ TEST_P(CopyDecisionCases, DecidesFromWhatStandsAtTheTarget)
 {
     // Local readings of these times repeat an hour: the decision must not depend on them.
     const ScopedVariable zone("TZ", "Europe/Paris");
-    const CopyDecision decision = DecideCopy(GetParam().source, GetParam().target);
+    const CopyDecision decision =
+        DecideCopy(GetParam().source, sourceSize, GetParam().target, GetParam().aSideKeepsLocalTime);
     EXPECT_EQ(decision.action, GetParam().action);
     EXPECT_EQ(decision.refusal, GetParam().refusal);
 }
@@ -79,6 +85,41 @@ INSTANTIATE_TEST_SUITE_P(
                  targetOf(Kind::RegularFile, {clocksGoBack + 600, 0}),
                  Action::Leave,
                  0},
+        Decision{"an hour older on a drive that keeps local time, same size",
+                 {clocksGoBack + hour, 0},
+                 targetOf(Kind::RegularFile, {clocksGoBack, 0}),
+                 Action::CompareContents,
+                 0,
+                 true},
+        Decision{"an hour older and a second, a FAT step apart",
+                 {clocksGoBack + hour + 1, 0},
+                 targetOf(Kind::RegularFile, {clocksGoBack, 0}),
+                 Action::CompareContents,
+                 0,
+                 true},
+        Decision{"an hour and two seconds older: a real edit",
+                 {clocksGoBack + hour + 2, 0},
+                 targetOf(Kind::RegularFile, {clocksGoBack, 0}),
+                 Action::Replace,
+                 0,
+                 true},
+        Decision{"an hour older with another size",
+                 {clocksGoBack + hour, 0},
+                 targetOf(Kind::RegularFile, {clocksGoBack, 0}, sourceSize + 1),
+                 Action::Replace,
+                 0,
+                 true},
+        Decision{"an hour older where both sides keep UTC",
+                 {clocksGoBack + hour, 0},
+                 targetOf(Kind::RegularFile, {clocksGoBack, 0}),
+                 Action::Replace,
+                 0},
+        Decision{"an hour newer on a drive that keeps local time",
+                 {clocksGoBack, 0},
+                 targetOf(Kind::RegularFile, {clocksGoBack + hour, 0}),
+                 Action::Leave,
+                 0,
+                 true},
         Decision{"older folder", {clocksGoBack, 0}, targetOf(Kind::Folder, {0, 0}), Action::Refuse, EISDIR},
         Decision{"older FIFO, device or dangling link",
                  {clocksGoBack, 0},

@@ -1,4 +1,5 @@
 #include "tests/support/MemoryFileServices.h"
+#include "engine/TargetNames.h"
 #include "platform/posix/DosDateTime.h"
 
 #include <cerrno>
@@ -38,9 +39,30 @@ std::shared_ptr<Node> nodeOf(const FolderHandle& folder)
     throw std::system_error(error, std::generic_category(), what);
 }
 
+// The top of the file system `node` is on; the root's when none is below it.
+const Node& fileSystemTopOf(const Node& node)
+{
+    const std::shared_ptr<Node> parent = node.parent.lock();
+    return node.fileSystemTop || !parent ? node : fileSystemTopOf(*parent);
+}
+
+// The name `name` is found under in `folder`: itself, or on a drive that ignores case, another's spelling.
+std::string keyOf(const Node& folder, const std::string& name)
+{
+    if (folder.children.contains(name) || !fileSystemTopOf(folder).drive.ignoresCase) {
+        return name;
+    }
+    for (const auto& [key, child] : folder.children) {
+        if (CaseFolded(key) == CaseFolded(name)) {
+            return key;
+        }
+    }
+    return name;
+}
+
 std::shared_ptr<Node> childOf(const Node& folder, const std::string& name)
 {
-    const auto found = folder.children.find(name);
+    const auto found = folder.children.find(keyOf(folder, name));
     return found == folder.children.end() ? nullptr : found->second;
 }
 
@@ -73,7 +95,7 @@ bool isAtOrBelow(const Node& node, const Node& folder)
 
 void detach(Node& folder, const std::string& name)
 {
-    const auto found = folder.children.find(name);
+    const auto found = folder.children.find(keyOf(folder, name));
     if (found != folder.children.end()) {
         found->second->parent.reset();
         folder.children.erase(found);
@@ -181,7 +203,7 @@ void MemoryFileServices::removeEmptyFolder(const FolderHandle& parent, const std
     const std::shared_ptr<Node> parentNode = nodeOf(parent);
     const std::shared_ptr<Node> folder = parentNode ? childOf(*parentNode, name) : nullptr;
     if (folder && folder->kind == Node::Kind::Folder && folder->children.empty()) {
-        parentNode->children.erase(name);
+        parentNode->children.erase(keyOf(*parentNode, name));
     }
 }
 
@@ -366,14 +388,16 @@ void MemoryFileServices::discard(const StagedCopy& copy) noexcept
     }
 }
 
-FileSystemTraits MemoryFileServices::traitsOf(const FolderHandle&)
+FileSystemTraits MemoryFileServices::traitsOf(const FolderHandle& folder)
 {
-    return {};
+    const std::lock_guard lock(tree.mutex);
+    return fileSystemTopOf(*nodeOf(folder)).drive.traits;
 }
 
-bool MemoryFileServices::ignoresCase(const FolderHandle&)
+bool MemoryFileServices::ignoresCase(const FolderHandle& folder)
 {
-    return false;
+    const std::lock_guard lock(tree.mutex);
+    return fileSystemTopOf(*nodeOf(folder)).drive.ignoresCase;
 }
 
 bool MemoryFileServices::sameContents(const FolderHandle& folderA, const std::string& nameA,
@@ -388,7 +412,22 @@ bool MemoryFileServices::sameContents(const FolderHandle& folderA, const std::st
     return a->content == b->content;
 }
 
-std::optional<VolumePlace> MemoryFileServices::volumePlaceOf(const FolderHandle&)
+std::optional<VolumePlace> MemoryFileServices::volumePlaceOf(const FolderHandle& folder)
 {
-    return std::nullopt;
+    const std::lock_guard lock(tree.mutex);
+    std::shared_ptr<Node> node = nodeOf(folder);
+    const Node& top = fileSystemTopOf(*node);
+    if (top.drive.volume.empty()) {
+        return std::nullopt;
+    }
+    std::string within;
+    for (; node.get() != &top; node = node->parent.lock()) {
+        const std::shared_ptr<Node> parent = node->parent.lock();
+        for (const auto& [name, child] : parent->children) {
+            if (child == node) {
+                within = within.empty() ? name : name + "/" + within;
+            }
+        }
+    }
+    return VolumePlace{top.drive.volume, within};
 }

@@ -141,7 +141,7 @@ void MemoryTree::rename(const std::string& from, const std::string& to)
     place = std::move(moved);
 }
 
-void MemoryTree::makeFileSystemTop(const std::string& relative)
+void MemoryTree::makeFileSystemTop(const std::string& relative, Drive drive)
 {
     const std::lock_guard lock(mutex);
     const std::shared_ptr<Node> top = find(relative);
@@ -149,6 +149,7 @@ void MemoryTree::makeFileSystemTop(const std::string& relative)
         throw missing(relative);
     }
     top->fileSystemTop = true;
+    top->drive = std::move(drive);
     const FileSystemId fileSystem{nextFileSystem++};
     const std::function<void(Node&)> relabel = [&](Node& node) {
         node.id = newId(fileSystem);

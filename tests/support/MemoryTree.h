@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/FileIdentity.h"
+#include "engine/FileServices.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -16,6 +16,13 @@
 // its own over one tree. Paths are relative to the tree's root, as TempTree's are.
 class MemoryTree {
 public:
+    // What a file system of its own is like.
+    struct Drive {
+        FileSystemTraits traits{};
+        bool ignoresCase = false; // names are found whatever the case of their ASCII letters
+        std::string volume{};     // its identity; none when empty
+    };
+
     // One folder, file, or something that is neither (a FIFO).
     struct Node {
         enum class Kind { File, Folder, Other };
@@ -26,8 +33,9 @@ public:
         FileTime lastWrite;
         bool readOnly = false;
         std::map<std::string, std::shared_ptr<Node>> children;
-        // Folders whose file system is not their parent's.
+        // Folders whose file system is not their parent's, and what that file system is like.
         bool fileSystemTop = false;
+        Drive drive{};
         // The run that staged this file; 0 for one it did not.
         std::uint64_t stagedBy = 0;
         // The runs using this folder for staging, once for each time it was opened.
@@ -69,7 +77,8 @@ public:
     // Moves a name over whatever stands at `to`, as rename does.
     void rename(const std::string& from, const std::string& to);
     // The existing folder and everything below it become a file system of their own.
-    void makeFileSystemTop(const std::string& relative);
+    void makeFileSystemTop(const std::string& relative) { makeFileSystemTop(relative, Drive()); }
+    void makeFileSystemTop(const std::string& relative, Drive drive);
     // Every file and folder below `relative`, as relative paths in name order; folders end in '/'.
     std::vector<std::string> listing(const std::string& relative = "") const;
     // The versions copies replaced, in the order they were.

@@ -1,0 +1,282 @@
+#include "tests/engine/MemoryEngineFixture.h"
+#include "tests/support/MemoryPairStore.h"
+
+#include <algorithm>
+#include <ostream>
+
+namespace {
+
+constexpr std::int64_t hour = 3600;
+
+FileTime later(FileTime time, std::int64_t seconds)
+{
+    return {time.seconds + seconds, time.nanoseconds};
+}
+
+// A tree with a memory of its pair, run after run.
+class RememberedPair : public MemoryEngineFixture {
+protected:
+    RememberedPair() { engine.setPairStore(&store, true); }
+
+    RunOutcome run(SyncMode mode)
+    {
+        ui.journal.clear();
+        ui.lines.clear();
+        ui.statuses.clear();
+        return engine.SyncFolders(mode, chosenA, chosenB);
+    }
+
+    Lines linesStartingWith(const std::string& start) const
+    {
+        Lines found;
+        std::copy_if(ui.journal.begin(), ui.journal.end(), std::back_inserter(found),
+                     [&](const std::string& line) { return line.starts_with(start); });
+        return found;
+    }
+
+    // Two files of one content and time on both sides, known to the memory.
+    void syncedFiles(std::initializer_list<std::string> names)
+    {
+        for (const std::string& name : names) {
+            tree.writeFile("A/" + name, "first version of " + name);
+            tree.writeFile("B/" + name, "first version of " + name);
+            tree.setLastWrite("A/" + name, LocalTime(2026, 3, 1));
+            tree.setLastWrite("B/" + name, LocalTime(2026, 3, 1));
+        }
+        run(SynchroniseBoth);
+    }
+
+    MemoryPairStore store;
+};
+
+struct BothEdited {
+    const char* what;
+    SyncMode mode;
+    std::string contentA;
+    std::string contentB;
+    std::int64_t aLaterThanB; // seconds
+    Lines conflicts;
+};
+
+void PrintTo(const BothEdited& edit, std::ostream* out)
+{
+    *out << edit.what;
+}
+
+class ConflictCases : public RememberedPair, public testing::WithParamInterface<BothEdited> {};
+
+// A conflict is said once, after the usual line; the result is what the rules make of it without memory.
+TEST_P(ConflictCases, SaidOnceAndTheResultIsTheRulesOwn)
+{
+    syncedFiles({"doc.txt"});
+    const FileTime edit = LocalTime(2026, 4, 1);
+    tree.writeFile("A/doc.txt", GetParam().contentA);
+    tree.writeFile("B/doc.txt", GetParam().contentB);
+    tree.setLastWrite("A/doc.txt", later(edit, GetParam().aLaterThanB));
+    tree.setLastWrite("B/doc.txt", edit);
+
+    MemoryTree plain;
+    plain.build({"A/", "B/"});
+    for (const char* path : {"A/doc.txt", "B/doc.txt"}) {
+        plain.writeFile(path, tree.readFile(path));
+        plain.setLastWrite(path, tree.lastWrite(path));
+    }
+    RecordingUserInterface plainUi;
+    MemoryFileServices plainFiles(plain);
+    SyncEngine(plainUi, plainFiles).SyncFolders(GetParam().mode, plain.path("A"), plain.path("B"));
+
+    const RunOutcome outcome = run(GetParam().mode);
+
+    EXPECT_EQ(linesStartingWith("Conflit"), GetParam().conflicts);
+    EXPECT_EQ(outcome.conflicts, GetParam().conflicts.size());
+    EXPECT_EQ(outcome.failures, 0u);
+    for (const char* path : {"A/doc.txt", "B/doc.txt"}) {
+        EXPECT_EQ(tree.readFile(path), plain.readFile(path)) << path;
+    }
+    if (!GetParam().conflicts.empty()) {
+        const auto conflict = std::find(ui.journal.begin(), ui.journal.end(), GetParam().conflicts.front());
+        ASSERT_NE(conflict, ui.journal.begin());
+        EXPECT_TRUE(conflict[-1].starts_with("Fichier doc.txt mis à jour dans ")) << conflict[-1];
+        EXPECT_TRUE(ui.lines[conflict - ui.journal.begin()].isConflict);
+        EXPECT_TRUE(ui.statuses.back().ends_with(" 1 conflit(s).")) << ui.statuses.back();
+    }
+}
+
+const std::string conflictInB = "Conflit : le fichier doc.txt a été modifié dans A et dans B depuis la dernière "
+                                "synchronisation ; la version de B est dans la corbeille.";
+const std::string conflictInA = "Conflit : le fichier doc.txt a été modifié dans A et dans B depuis la dernière "
+                                "synchronisation ; la version de A est dans la corbeille.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConflictCases,
+    testing::Values(
+        BothEdited{"both edited, A later", SynchroniseBoth, "A's edit", "B's edit", 60, {conflictInB}},
+        BothEdited{"both edited, B later", SynchroniseBoth, "A's edit", "B's edit", -60, {conflictInA}},
+        BothEdited{"target edited, one-way run replaces it", UpdateBFromA, "A's edit", "B's edit", 60, {conflictInB}},
+        BothEdited{"both edited alike", SynchroniseBoth, "same edit", "same edit", 60, {}},
+        BothEdited{"target edited but newer: nothing replaced", UpdateBFromA, "A's edit", "B's edit", -60, {}}));
+
+TEST_F(RememberedPair, OnlyOneSideEditedIsNoConflict)
+{
+    syncedFiles({"doc.txt"});
+    tree.writeFile("A/doc.txt", "A's edit");
+    tree.setLastWrite("A/doc.txt", LocalTime(2026, 4, 1));
+
+    const RunOutcome outcome = run(SynchroniseBoth);
+
+    EXPECT_EQ(outcome.conflicts, 0u);
+    EXPECT_EQ(tree.readFile("B/doc.txt"), "A's edit");
+}
+
+TEST_F(RememberedPair, DamagedMemoryIsSetAsideWithOneLineAndTheRunGoesByTheRules)
+{
+    syncedFiles({"doc.txt"});
+    tree.writeFile("A/doc.txt", "A's edit");
+    tree.writeFile("B/doc.txt", "B's edit");
+    tree.setLastWrite("A/doc.txt", LocalTime(2026, 4, 2));
+    tree.setLastWrite("B/doc.txt", LocalTime(2026, 4, 1));
+    store.damage();
+
+    const RunOutcome outcome = run(SynchroniseBoth);
+
+    EXPECT_EQ(linesStartingWith("Mémoire de la paire illisible"),
+              Lines{"Mémoire de la paire illisible, mise de côté (fichier endommagé) : /state/pair.damaged ; cette "
+                    "synchronisation se fait sans elle."});
+    EXPECT_EQ(outcome.failures, 0u);
+    EXPECT_EQ(outcome.conflicts, 0u);
+    EXPECT_EQ(tree.readFile("B/doc.txt"), "A's edit");
+    // What this run saw is the memory from now on.
+    EXPECT_EQ(store.kept.size(), 1u);
+}
+
+TEST_F(RememberedPair, RefusedRunLeavesTheMemoryAsItWas)
+{
+    syncedFiles({"a.txt", "b.txt"});
+    const auto before = store.kept;
+    tree.rename("B", "B-elsewhere");
+
+    const RunOutcome outcome = run(UpdateBFromA);
+
+    EXPECT_FALSE(outcome.started);
+    EXPECT_EQ(store.kept, before);
+    EXPECT_EQ(store.commits, 1u);
+}
+
+struct Emptied {
+    const char* what;
+    SyncMode mode;
+    bool removeB; // else only emptied
+    char refusedFor;
+};
+
+void PrintTo(const Emptied& emptied, std::ostream* out)
+{
+    *out << emptied.what;
+}
+
+class EmptiedFolderCases : public RememberedPair, public testing::WithParamInterface<Emptied> {};
+
+// A drive not plugged in leaves an empty mount point: no mode fills it with a full copy.
+TEST_P(EmptiedFolderCases, FolderWrittenIntoThatHeldFilesIsNotFilledAgain)
+{
+    syncedFiles({"a.txt", "b.txt", "sub/c.txt"});
+    for (const std::string& path : tree.listing("B")) {
+        if (!path.ends_with('/')) {
+            tree.rename("B/" + path, "trash-" + std::to_string(path.size()) + std::string(1, path[0]));
+        }
+    }
+    if (GetParam().removeB) {
+        tree.rename("B", "B-gone");
+    } else {
+        tree.rename("B/sub", "B-sub-gone");
+    }
+
+    const RunOutcome outcome = run(GetParam().mode);
+
+    EXPECT_EQ(outcome.emptiedFolder, GetParam().refusedFor);
+    EXPECT_EQ(outcome.started, GetParam().refusedFor == 0);
+    if (GetParam().refusedFor != 0) {
+        EXPECT_EQ(outcome.refusal,
+                  "Répertoire B vide alors qu'il contenait 3 fichiers à la dernière synchronisation : " + chosenB);
+        EXPECT_FALSE(tree.exists("B/a.txt"));
+        // Emptied on purpose: once the pair is forgotten, the run is a first run.
+        engine.forgetPair(chosenA, chosenB);
+        EXPECT_TRUE(run(GetParam().mode).started);
+        EXPECT_TRUE(tree.exists("B/sub/c.txt"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EmptiedFolderCases,
+                         testing::Values(Emptied{"B emptied, update B", UpdateBFromA, false, 'B'},
+                                         Emptied{"B emptied, synchronise", SynchroniseBoth, false, 'B'},
+                                         Emptied{"B gone, update B", UpdateBFromA, true, 'B'},
+                                         Emptied{"B emptied, update A: B is only read", UpdateAFromB, false, 0}));
+
+struct Shift {
+    const char* what;
+    std::size_t files;
+    std::int64_t seconds;
+    bool aKeepsLocalTime;
+    bool stops;
+};
+
+void PrintTo(const Shift& shift, std::ostream* out)
+{
+    *out << shift.what;
+}
+
+class ClockShiftCases : public RememberedPair, public testing::WithParamInterface<Shift> {};
+
+// When every file of a side moved by the same amount, a clock moved, not the files: nothing is copied.
+TEST_P(ClockShiftCases, WholeSideMovedInTimeStopsBeforeAnyCopy)
+{
+    if (GetParam().aKeepsLocalTime) {
+        tree.makeFileSystemTop("A", {{true, FileSystemTraits::NameRule::Fat}, true, ""});
+    }
+    std::vector<std::string> names;
+    for (std::size_t file = 0; file < GetParam().files; ++file) {
+        names.push_back("photo" + std::to_string(file) + ".jpg");
+    }
+    for (const std::string& name : names) {
+        syncedFiles({name});
+    }
+    for (const std::string& name : names) {
+        tree.setLastWrite("A/" + name, later(tree.lastWrite("A/" + name), GetParam().seconds));
+    }
+
+    const RunOutcome outcome = run(UpdateBFromA);
+
+    EXPECT_EQ(outcome.clockShifted, GetParam().stops);
+    EXPECT_EQ(linesStartingWith("Synchronisation arrêtée").size(), GetParam().stops ? 1u : 0u) << ui.journal.front();
+    if (GetParam().stops) {
+        EXPECT_EQ(linesStartingWith("Fichier"), Lines{});
+        EXPECT_EQ(tree.lastWrite("B/photo1.jpg"), LocalTime(2026, 3, 1));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ClockShiftCases,
+    testing::Values(Shift{"twelve files two hours later", 12, 2 * hour, false, true},
+                    Shift{"twelve files an hour earlier", 12, -hour, false, true},
+                    Shift{"twelve files an hour later on a drive of local time", 12, hour, true, false},
+                    Shift{"nine files two hours later: too few to tell", 9, 2 * hour, false, false}));
+
+TEST_F(RememberedPair, ClockShiftLineSaysHowMuch)
+{
+    std::vector<std::string> names;
+    for (int file = 0; file < 10; ++file) {
+        syncedFiles({"f" + std::to_string(file)});
+        names.push_back("f" + std::to_string(file));
+    }
+    for (const std::string& name : names) {
+        tree.setLastWrite("A/" + name, later(tree.lastWrite("A/" + name), 2 * hour + 30 * 60));
+    }
+
+    run(UpdateBFromA);
+
+    EXPECT_EQ(linesStartingWith("Synchronisation arrêtée"),
+              Lines{"Synchronisation arrêtée avant toute copie : les 10 fichiers de A semblent tous plus récents de 2 "
+                    "h 30 min qu'à la dernière synchronisation (changement d'heure ou de fuseau)."});
+}
+
+} // namespace

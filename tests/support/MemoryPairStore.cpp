@@ -1,0 +1,42 @@
+#include "tests/support/MemoryPairStore.h"
+
+LastRun MemoryPairStore::open(const PairPlaces& places)
+{
+    openedWith = places;
+    recorded.clear();
+    loaded = {};
+    if (damaged) {
+        damaged = false;
+        kept.clear();
+        return {0, 0, "fichier endommagé", "/state/pair.damaged"};
+    }
+    LastRun last;
+    for (const auto& [path, file] : kept) {
+        loaded.add(PathKey(path), file);
+        last.filesA += file.a.known ? 1 : 0;
+        last.filesB += file.b.known ? 1 : 0;
+    }
+    loaded.seal();
+    return last;
+}
+
+void MemoryPairStore::record(std::string_view relativePath, const RememberedFile& file)
+{
+    recorded[std::string(relativePath)] = file;
+}
+
+void MemoryPairStore::commit(bool keepUnrecorded)
+{
+    if (keepUnrecorded) {
+        recorded.insert(kept.begin(), kept.end());
+    }
+    kept = std::move(recorded);
+    recorded.clear();
+    ++commits;
+}
+
+void MemoryPairStore::forget(const PairPlaces& places)
+{
+    forgotten = places;
+    kept.clear();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "engine/PairStore.h"
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+
+// The memory of one pair held in memory, for tests: it lasts as long as the object, across runs.
+class MemoryPairStore : public PairStore {
+public:
+    LastRun open(const PairPlaces& places) override;
+    const PairMemory& memory() override { return loaded; }
+    void record(std::string_view relativePath, const RememberedFile& file) override;
+    void commit(bool keepUnrecorded) override;
+    void abandon() noexcept override { recorded.clear(); }
+    void forget(const PairPlaces& places) override;
+
+    // The next open finds the memory unreadable.
+    void damage() { damaged = true; }
+
+    // What is kept, by path.
+    std::map<std::string, RememberedFile> kept;
+    std::size_t commits = 0;
+    std::optional<PairPlaces> openedWith;
+    std::optional<PairPlaces> forgotten;
+
+private:
+    std::map<std::string, RememberedFile> recorded;
+    PairMemory loaded;
+    bool damaged = false;
+};
