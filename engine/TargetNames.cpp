@@ -1,8 +1,7 @@
 #include "engine/TargetNames.h"
 
-#include "engine/PairMemory.h"
-
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace {
@@ -50,10 +49,10 @@ std::vector<std::size_t> CaseTwins(const std::vector<std::string_view>& names)
     std::vector<std::pair<std::uint64_t, std::size_t>> keys;
     keys.reserve(names.size());
     for (std::size_t place = 0; place < names.size(); ++place) {
-        std::uint64_t key = emptyPathKey;
+        std::uint64_t key = 0;
         for (const char c : names[place]) {
             const char folded = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-            key = PathKey(std::string_view(&folded, 1), key);
+            key = key * 31 + static_cast<unsigned char>(folded);
         }
         keys.emplace_back(key, place);
     }
