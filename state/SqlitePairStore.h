@@ -1,10 +1,18 @@
 #pragma once
 
 #include "engine/PairStore.h"
+#include "state/NewGeneration.h"
 
+#include <future>
+#include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 
-// The memory of each pair in a SQLite file of its own, in `folder` (see PairStoreFolder()).
+class SqliteConnection;
+
+// The memory of each pair in a SQLite file of its own, in `folder` (see PairStoreFolder()). The memory is
+// read by a thread of its own, and what a run records is written by another, so that the run's scan goes on.
 class SqlitePairStore : public PairStore {
 public:
     explicit SqlitePairStore(std::string folder);
@@ -18,6 +26,23 @@ public:
     void forget(const PairPlaces& places) override;
 
 private:
+    void load(std::unique_ptr<SqliteConnection> connection, std::size_t rows, std::promise<void> done);
+    void startGeneration();
+    bool unchanged(const NewGeneration::Written& written) const;
+    // Back to a store not yet opened.
+    void close() noexcept;
+
     const std::string folder;
+    PairPlaces places;
+    // The memory open() found, "" on a first run, and what it says of itself.
+    std::string found;
+    PairFileSummary foundSummary;
+
+    // The loader's until `loaded` is ready.
     PairMemory last;
+    bool lastComplete = false;
+    std::thread loader;
+    std::shared_future<void> loaded;
+
+    std::unique_ptr<NewGeneration> generation;
 };
