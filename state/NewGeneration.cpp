@@ -93,10 +93,15 @@ void NewGeneration::write()
         unlink(file.c_str());
         connection = std::make_unique<SqliteConnection>(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         // Nothing to recover from: the file is made durable as a whole before it is put in place.
-        connection->execute("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA locking_mode = EXCLUSIVE");
-        connection->execute("BEGIN");
+        connection->execute("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA locking_mode = EXCLUSIVE;"
+                            "PRAGMA temp_store = FILE; PRAGMA temp.journal_mode = OFF");
         CreatePairTables(*connection);
-        SqliteStatement insert = InsertRememberedFile(*connection);
+        // Records come in no order of keys: appended here, they are sorted once at the end rather than
+        // inserted all over the files table.
+        connection->execute("CREATE TEMP TABLE records(key INTEGER, sizeA INTEGER, secondsA INTEGER, sizeB INTEGER, "
+                            "secondsB INTEGER, path TEXT)");
+        connection->execute("BEGIN");
+        SqliteStatement insert = connection->prepare("INSERT INTO records VALUES (?, ?, ?, ?, ?, ?)");
         for (;;) {
             Batch batch;
             {
@@ -130,9 +135,11 @@ void NewGeneration::write()
 void NewGeneration::writeBatch(const Batch& batch, SqliteStatement& insert)
 {
     for (const Batch::Row& row : batch.rows) {
-        if (asRecalled) {
+        ++recorded.records;
+        if (recorded.asRecalled) {
             const std::optional<RememberedFile> before = recalled.recall(row.key);
-            asRecalled = before && *before == row.file;
+            recorded.asRecalled = before && *before == row.file;
+            recorded.keys.add(row.key);
         }
         insert.bind(1, static_cast<std::int64_t>(row.key));
         BindSide(insert, 2, row.file.a);
@@ -143,7 +150,7 @@ void NewGeneration::writeBatch(const Batch& batch, SqliteStatement& insert)
     }
 }
 
-NewGeneration::Written NewGeneration::complete(const std::string& keptFrom)
+NewGeneration::Recorded NewGeneration::complete()
 {
     {
         const std::lock_guard lock(mutex);
@@ -157,6 +164,13 @@ NewGeneration::Written NewGeneration::complete(const std::string& keptFrom)
     if (failure) {
         std::rethrow_exception(failure);
     }
+    return recorded;
+}
+
+NewGeneration::Written NewGeneration::writeFiles(const std::string& keptFrom)
+{
+    connection->execute("INSERT OR REPLACE INTO files SELECT key, sizeA, secondsA, sizeB, secondsB, path "
+                        "FROM records ORDER BY key, rowid");
     if (!keptFrom.empty()) {
         SqliteStatement attach = connection->prepare("ATTACH ? AS kept");
         attach.bind(1, keptFrom);
@@ -167,7 +181,7 @@ NewGeneration::Written NewGeneration::complete(const std::string& keptFrom)
     SqliteStatement count = connection->prepare("SELECT count(sizeA), count(sizeB), count(*) FROM files");
     count.step();
     return {static_cast<std::size_t>(count.integer(0)), static_cast<std::size_t>(count.integer(1)),
-            static_cast<std::size_t>(count.integer(2)), asRecalled};
+            static_cast<std::size_t>(count.integer(2))};
 }
 
 void NewGeneration::seal(const PairFileSummary& summary)

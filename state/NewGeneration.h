@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/PairMemory.h"
+#include "state/KeyDigest.h"
 #include "state/PairFileFormat.h"
 #include "state/SqliteConnection.h"
 
@@ -30,16 +31,24 @@ public:
 
     void add(std::string_view relativePath, const RememberedFile& file);
 
+    // What the run recorded, once every record is in.
+    struct Recorded {
+        std::size_t records = 0;
+        KeyDigest keys;
+        // Every record was the recalled file of its path.
+        bool asRecalled = true;
+    };
+    // Waits until every record is in. Throws what kept it from writing them.
+    Recorded complete();
+
     struct Written {
         std::size_t filesA = 0;
         std::size_t filesB = 0;
         std::size_t rows = 0;
-        // Every record was the recalled file of its path.
-        bool asRecalled = true;
     };
-    // Waits until every record is written, then adds the rows of the memory in `keptFrom` ("": none)
-    // whose path was not recorded. Throws what kept it from writing.
-    Written complete(const std::string& keptFrom);
+    // Makes the records the files of the new memory, a later record of a path replacing an earlier one,
+    // with the files of the memory in `keptFrom` ("": none) whose path was not recorded.
+    Written writeFiles(const std::string& keptFrom);
     // Writes the summary and makes the file durable, ready to be put in place.
     void seal(const PairFileSummary& summary);
 
@@ -74,7 +83,7 @@ private:
     Batch filling; // the run's thread's
     // The writer's until it is joined.
     std::unique_ptr<SqliteConnection> connection;
-    bool asRecalled = true;
+    Recorded recorded;
     bool sealed = false;
     std::thread writer;
 };

@@ -93,8 +93,3 @@ SqliteStatement SelectRememberedFiles(SqliteConnection& connection)
         throw;
     }
 }
-
-SqliteStatement InsertRememberedFile(SqliteConnection& connection)
-{
-    return connection.prepare("INSERT OR REPLACE INTO files VALUES (?, ?, ?, ?, ?, ?)");
-}

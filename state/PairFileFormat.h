@@ -31,5 +31,3 @@ void WritePairSummary(SqliteConnection& connection, const PairFileSummary& summa
 
 // The rows of the files table, by key, with the columns a PairMemory needs.
 SqliteStatement SelectRememberedFiles(SqliteConnection& connection);
-// Inserts or replaces one row: key, sizeA, secondsA, sizeB, secondsB, path.
-SqliteStatement InsertRememberedFile(SqliteConnection& connection);

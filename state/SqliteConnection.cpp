@@ -89,7 +89,8 @@ std::string SqliteStatement::text(int column) const
 
 SqliteConnection::SqliteConnection(const std::string& path, int flags)
 {
-    if (const int result = sqlite3_open_v2(path.c_str(), &database, flags, nullptr); result != SQLITE_OK) {
+    if (const int result = sqlite3_open_v2(path.c_str(), &database, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+        result != SQLITE_OK) {
         const SqliteError error(result & 0xff, database != nullptr ? sqlite3_errmsg(database) : sqlite3_errstr(result));
         sqlite3_close(database);
         throw error;

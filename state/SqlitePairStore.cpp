@@ -59,6 +59,7 @@ void SqlitePairStore::close() noexcept
     }
     found.clear();
     last = PairMemory();
+    lastKeys = {};
     lastComplete = false;
 }
 
@@ -95,7 +96,9 @@ void SqlitePairStore::load(std::unique_ptr<SqliteConnection> connection, std::si
         SqliteStatement files = SelectRememberedFiles(*connection);
         last.reserve(rows);
         while (files.step()) {
-            last.add(static_cast<std::uint64_t>(files.integer(0)), {SideAt(files, 1), SideAt(files, 3)});
+            const auto key = static_cast<std::uint64_t>(files.integer(0));
+            last.add(key, {SideAt(files, 1), SideAt(files, 3)});
+            lastKeys.add(key);
         }
         last.seal();
         lastComplete = true;
@@ -129,9 +132,13 @@ void SqlitePairStore::record(std::string_view relativePath, const RememberedFile
     generation->add(relativePath, file);
 }
 
-bool SqlitePairStore::unchanged(const NewGeneration::Written& written) const
+bool SqlitePairStore::unchanged(const NewGeneration::Recorded& recorded, bool keepUnrecorded) const
 {
-    return lastComplete && written.asRecalled && written.rows == last.size() && SamePlaces(foundSummary.places, places);
+    if (!lastComplete || !recorded.asRecalled || !SamePlaces(foundSummary.places, places)) {
+        return false;
+    }
+    // Every record is a file of the memory as it was: what was not recorded either stays or is dropped.
+    return keepUnrecorded || (recorded.records == last.size() && recorded.keys == lastKeys);
 }
 
 void SqlitePairStore::commit(bool keepUnrecorded)
@@ -142,11 +149,11 @@ void SqlitePairStore::commit(bool keepUnrecorded)
     }
     try {
         const PairFiles files(folder, places);
-        const NewGeneration::Written written = generation->complete(keepUnrecorded && lastComplete ? found : "");
-        if (unchanged(written)) {
+        if (unchanged(generation->complete(), keepUnrecorded)) {
             generation.reset();
             return;
         }
+        const NewGeneration::Written written = generation->writeFiles(keepUnrecorded && lastComplete ? found : "");
         generation->seal({places, written.filesA, written.filesB, written.rows});
         PutInPlace(files, found == files.current ? "" : found);
         generation.reset();

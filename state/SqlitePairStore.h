@@ -28,7 +28,7 @@ public:
 private:
     void load(std::unique_ptr<SqliteConnection> connection, std::size_t rows, std::promise<void> done);
     void startGeneration();
-    bool unchanged(const NewGeneration::Written& written) const;
+    bool unchanged(const NewGeneration::Recorded& recorded, bool keepUnrecorded) const;
     // Back to a store not yet opened.
     void close() noexcept;
 
@@ -40,6 +40,7 @@ private:
 
     // The loader's until `loaded` is ready.
     PairMemory last;
+    KeyDigest lastKeys;
     bool lastComplete = false;
     std::thread loader;
     std::shared_future<void> loaded;
