@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -100,6 +101,12 @@ protected:
         }
         std::sort(names.begin(), names.end());
         return names;
+    }
+
+    bool hasNewGeneration() const
+    {
+        const std::vector<std::string> names = storeFiles();
+        return std::any_of(names.begin(), names.end(), [](const std::string& name) { return name.ends_with(".new"); });
     }
 
     // The one memory in the store folder.
@@ -271,10 +278,16 @@ TEST_P(UnfinishedRunTest, LeavesTheMemoryAsItWas)
         if (const pid_t child = fork(); child == 0) {
             SqlitePairStore store(folder());
             recordRun(store);
-            _exit(0);
+            // Killed while its writer is writing.
+            for (int wait = 0; wait < 1000 && !hasNewGeneration(); ++wait) {
+                usleep(10000);
+            }
+            kill(getpid(), SIGKILL);
         } else {
             int status = 0;
             ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status));
+            ASSERT_TRUE(hasNewGeneration());
         }
         break;
     }
