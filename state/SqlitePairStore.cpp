@@ -39,8 +39,9 @@ std::string FindPair(const std::string& folder, const PairPlaces& places)
 
 } // namespace
 
-SqlitePairStore::SqlitePairStore(std::string folder)
+SqlitePairStore::SqlitePairStore(std::string folder, Access access)
     : folder(std::move(folder))
+    , access(access)
     , loaded(Ready())
 {
 }
@@ -85,7 +86,9 @@ LastRun SqlitePairStore::open(const PairPlaces& places)
         loader = std::thread(&SqlitePairStore::load, this, std::move(connection), foundSummary.rows, std::move(done));
     } catch (const std::exception& error) {
         run.problem = ReadProblem(error);
-        run.setAsideAt = SetAside(file);
+        if (access == Access::ReadWrite) {
+            run.setAsideAt = SetAside(file);
+        }
     }
     return run;
 }

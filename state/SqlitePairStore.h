@@ -15,7 +15,10 @@ class SqliteConnection;
 // read by a thread of its own, and what a run records is written by another, so that the run's scan goes on.
 class SqlitePairStore : public PairStore {
 public:
-    explicit SqlitePairStore(std::string folder);
+    // A store for dry runs only reads: a memory it cannot read is said but left where it is.
+    enum class Access { ReadWrite, ReadOnly };
+
+    explicit SqlitePairStore(std::string folder, Access access = Access::ReadWrite);
     ~SqlitePairStore() override;
 
     LastRun open(const PairPlaces& places) override;
@@ -33,6 +36,7 @@ private:
     void close() noexcept;
 
     const std::string folder;
+    const Access access;
     PairPlaces places;
     // The memory open() found, "" on a first run, and what it says of itself.
     std::string found;

@@ -98,6 +98,8 @@ void MeasureFiles(const std::string& folder, std::size_t files)
     }
     const long peak = StatusKiB("VmHWM");
 
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long beforeRun = StatusKiB("VmRSS");
     start = Clock::now();
     {
         SqlitePairStore store(folder);
@@ -108,11 +110,14 @@ void MeasureFiles(const std::string& folder, std::size_t files)
         store.commit(false);
     }
     const double unchanged = SecondsSince(start);
+    const long runPeak = StatusKiB("VmHWM");
 
     std::printf("%8zu files: %.1f bytes a file on disk; record+commit %.2f s; open+memory() %.3f s; "
-                "peak memory while loading +%.1f MB; unchanged run (record+commit) %.2f s\n",
+                "peak memory while loading +%.1f MB; unchanged run (open, record, commit) %.2f s, its peak memory "
+                "+%.1f MB\n",
                 files, static_cast<double>(bytes) / static_cast<double>(files), written, read,
-                static_cast<double>(peak - before) / 1024.0, unchanged);
+                static_cast<double>(peak - before) / 1024.0, unchanged,
+                static_cast<double>(runPeak - beforeRun) / 1024.0);
 }
 
 // A run of `files` files taking `runSeconds` on the processor in all, with and without a record of each file.

@@ -235,6 +235,21 @@ INSTANTIATE_TEST_SUITE_P(Damages, DamagedMemoryTest,
                                          DamageCase{"AnotherVersion", MakeAnotherVersion, "format inconnu"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(SqlitePairStoreTest, ADryRunSaysADamagedMemoryButLeavesItForTheRealRun)
+{
+    remember(photos);
+    const std::string file = currentFile();
+    WriteGarbage(file);
+    SqlitePairStore dryRun(folder(), SqlitePairStore::Access::ReadOnly);
+    const LastRun last = dryRun.open(home);
+    EXPECT_EQ(last.problem, "fichier endommagé");
+    EXPECT_EQ(last.setAsideAt, "");
+    EXPECT_TRUE(fs::exists(file));
+
+    SqlitePairStore run(folder());
+    EXPECT_EQ(run.open(home).problem, "fichier endommagé");
+}
+
 TEST_F(SqlitePairStoreTest, ACommitKeepsThePreviousMemoryBesideTheNew)
 {
     remember(photos);
