@@ -1,35 +1,186 @@
 #include "state/SqlitePairStore.h"
+#include "state/PairFileFormat.h"
+#include "state/PairFiles.h"
+#include "state/SqliteConnection.h"
+#include "state/StoreProblem.h"
 
-// To be written: for now every run is a first run and nothing is kept.
-SqlitePairStore::SqlitePairStore(std::string folder)
+#include <sqlite3.h>
+
+#include <stdexcept>
+
+namespace {
+
+std::shared_future<void> Ready()
+{
+    std::promise<void> ready;
+    ready.set_value();
+    return ready.get_future().share();
+}
+
+RememberedSide SideAt(const SqliteStatement& row, int column)
+{
+    if (row.isNull(column)) {
+        return {};
+    }
+    return {true, static_cast<std::uint64_t>(row.integer(column)), row.integer(column + 1)};
+}
+
+bool SamePlaces(const PairPlaces& x, const PairPlaces& y)
+{
+    return x.pathA == y.pathA && x.pathB == y.pathB && x.volumeA == y.volumeA && x.volumeB == y.volumeB;
+}
+
+// The memory of the pair at `places` in `folder`, by its name or found elsewhere; "" when none.
+std::string FindPair(const std::string& folder, const PairPlaces& places)
+{
+    const PairFiles own(folder, places);
+    return FileExists(own.current) ? own.current : FindPairElsewhere(folder, places);
+}
+
+} // namespace
+
+SqlitePairStore::SqlitePairStore(std::string folder, Access access)
     : folder(std::move(folder))
+    , access(access)
+    , loaded(Ready())
 {
 }
 
-SqlitePairStore::~SqlitePairStore() = default;
-
-LastRun SqlitePairStore::open(const PairPlaces&)
+SqlitePairStore::~SqlitePairStore()
 {
-    return {};
+    close();
+}
+
+void SqlitePairStore::close() noexcept
+{
+    generation.reset();
+    loaded.wait();
+    if (loader.joinable()) {
+        loader.join();
+    }
+    found.clear();
+    last = PairMemory();
+    lastKeys = {};
+    lastComplete = false;
+}
+
+LastRun SqlitePairStore::open(const PairPlaces& places)
+{
+    close();
+    this->places = places;
+    LastRun run;
+    const std::string file = FindPair(folder, places);
+    if (file.empty()) {
+        return run;
+    }
+    try {
+        auto connection = std::make_unique<SqliteConnection>(file, SQLITE_OPEN_READONLY);
+        foundSummary = ReadPairSummary(*connection);
+        // Here, where a problem can still be said, rather than in the loader.
+        SelectRememberedFiles(*connection);
+        found = file;
+        run.filesA = foundSummary.filesA;
+        run.filesB = foundSummary.filesB;
+        std::promise<void> done;
+        loaded = done.get_future().share();
+        loader = std::thread(&SqlitePairStore::load, this, std::move(connection), foundSummary.rows, std::move(done));
+    } catch (const std::exception& error) {
+        run.problem = ReadProblem(error);
+        if (access == Access::ReadWrite) {
+            run.setAsideAt = SetAside(file);
+        }
+    }
+    return run;
+}
+
+void SqlitePairStore::load(std::unique_ptr<SqliteConnection> connection, std::size_t rows, std::promise<void> done)
+{
+    try {
+        SqliteStatement files = SelectRememberedFiles(*connection);
+        last.reserve(rows);
+        while (files.step()) {
+            const auto key = static_cast<std::uint64_t>(files.integer(0));
+            last.add(key, {SideAt(files, 1), SideAt(files, 3)});
+            lastKeys.add(key);
+        }
+        last.seal();
+        lastComplete = true;
+    } catch (const std::exception&) {
+        // Damage past what open() reads: a memory read in part is not recalled at all.
+        last = PairMemory();
+    }
+    connection.reset();
+    done.set_value();
 }
 
 const PairMemory& SqlitePairStore::memory()
 {
+    loaded.wait();
+    if (loader.joinable()) {
+        loader.join();
+    }
     return last;
 }
 
-void SqlitePairStore::record(std::string_view, const RememberedFile&)
+void SqlitePairStore::startGeneration()
 {
+    generation = std::make_unique<NewGeneration>(PairFiles(folder, places).next, last, loaded);
 }
 
-void SqlitePairStore::commit(bool)
+void SqlitePairStore::record(std::string_view relativePath, const RememberedFile& file)
 {
+    if (!generation) {
+        startGeneration();
+    }
+    generation->add(relativePath, file);
+}
+
+bool SqlitePairStore::unchanged(const NewGeneration::Recorded& recorded, bool keepUnrecorded) const
+{
+    if (!lastComplete || !recorded.asRecalled || !SamePlaces(foundSummary.places, places)) {
+        return false;
+    }
+    // Every record is a file of the memory as it was: what was not recorded either stays or is dropped.
+    return keepUnrecorded || (recorded.records == last.size() && recorded.keys == lastKeys);
+}
+
+void SqlitePairStore::commit(bool keepUnrecorded)
+{
+    memory();
+    if (!generation) {
+        startGeneration();
+    }
+    try {
+        const PairFiles files(folder, places);
+        if (unchanged(generation->complete(), keepUnrecorded)) {
+            generation.reset();
+            return;
+        }
+        const NewGeneration::Written written = generation->writeFiles(keepUnrecorded && lastComplete ? found : "");
+        generation->seal({places, written.filesA, written.filesB, written.rows});
+        PutInPlace(files, found == files.current ? "" : found);
+        generation.reset();
+    } catch (const std::exception& error) {
+        generation.reset();
+        throw std::runtime_error("mémoire de la paire non écrite : " + WriteProblem(error));
+    }
 }
 
 void SqlitePairStore::abandon() noexcept
 {
+    generation.reset();
 }
 
-void SqlitePairStore::forget(const PairPlaces&)
+void SqlitePairStore::forget(const PairPlaces& places)
 {
+    try {
+        const PairFiles own(folder, places);
+        const std::string file = FindPair(folder, places);
+        RemovePairFiles(own);
+        if (!file.empty() && file != own.current) {
+            RemovePairFiles(PairFiles(file));
+        }
+    } catch (const std::exception& error) {
+        throw std::runtime_error("mémoire de la paire non effacée : " + WriteProblem(error));
+    }
 }

@@ -1,13 +1,23 @@
 #pragma once
 
 #include "engine/PairStore.h"
+#include "state/NewGeneration.h"
 
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
 
-// The memory of each pair in a SQLite file of its own, in `folder` (see PairStoreFolder()).
+class SqliteConnection;
+
+// The memory of each pair in a SQLite file of its own, in `folder` (see PairStoreFolder()). The memory is
+// read by a thread of its own, and what a run records is written by another, so that the run's scan goes on.
 class SqlitePairStore : public PairStore {
 public:
-    explicit SqlitePairStore(std::string folder);
+    // A store for dry runs only reads: a memory it cannot read is said but left where it is.
+    enum class Access { ReadWrite, ReadOnly };
+
+    explicit SqlitePairStore(std::string folder, Access access = Access::ReadWrite);
     ~SqlitePairStore() override;
 
     LastRun open(const PairPlaces& places) override;
@@ -18,6 +28,25 @@ public:
     void forget(const PairPlaces& places) override;
 
 private:
+    void load(std::unique_ptr<SqliteConnection> connection, std::size_t rows, std::promise<void> done);
+    void startGeneration();
+    bool unchanged(const NewGeneration::Recorded& recorded, bool keepUnrecorded) const;
+    // Back to a store not yet opened.
+    void close() noexcept;
+
     const std::string folder;
+    const Access access;
+    PairPlaces places;
+    // The memory open() found, "" on a first run, and what it says of itself.
+    std::string found;
+    PairFileSummary foundSummary;
+
+    // The loader's until `loaded` is ready.
     PairMemory last;
+    KeyDigest lastKeys;
+    bool lastComplete = false;
+    std::thread loader;
+    std::shared_future<void> loaded;
+
+    std::unique_ptr<NewGeneration> generation;
 };
