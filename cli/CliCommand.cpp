@@ -162,15 +162,15 @@ int print(const std::string& text, std::ostream& out, std::ostream& err)
 
 // Gives the engine the memory of the pair, unless told not to, and forgets the pair first when told to.
 // A dry run forgets nothing: it goes without the memory, as the run after forgetting would.
-bool useMemory(const Request& request, SyncEngine& engine, std::optional<SqlitePairStore>& store, std::ostream& err)
+bool useMemory(const Request& request, SyncEngine& engine, const std::function<PairStore&()>& makeStore,
+               std::ostream& err)
 {
     const bool forgetNow = request.forgetPair && !request.dryRun;
     const bool readMemory = request.keepState && !(request.forgetPair && request.dryRun);
     if (!forgetNow && !readMemory) {
         return true;
     }
-    store.emplace(PairStoreFolder());
-    engine.setPairStore(&*store, !request.dryRun);
+    engine.setPairStore(&makeStore(), !request.dryRun);
     if (forgetNow) {
         try {
             engine.forgetPair(request.folderA, request.folderB);
@@ -188,6 +188,14 @@ bool useMemory(const Request& request, SyncEngine& engine, std::optional<SqliteP
 } // namespace
 
 int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool showProgress)
+{
+    std::optional<SqlitePairStore> store;
+    return RunCli(arguments, out, err, showProgress,
+                  [&store]() -> PairStore& { return store.emplace(PairStoreFolder()); });
+}
+
+int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool showProgress,
+           const std::function<PairStore&()>& makeStore)
 {
     if (arguments.size() == 1 && arguments[0] == "--help") {
         return print(std::string(usage) + '\n' + help, out, err);
@@ -213,11 +221,9 @@ int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
     if (!request->dryRun) {
         archive.emplace(ui);
     }
-    // Outlives the engine that uses it.
-    std::optional<SqlitePairStore> store;
     SyncEngine engine(archive ? static_cast<SyncUserInterface&>(*archive) : ui, *files);
     ui.whenOutputFails([&engine] { engine.requestStop(); });
-    if (!useMemory(*request, engine, store, err)) {
+    if (!useMemory(*request, engine, makeStore, err)) {
         return exitNothingDone;
     }
     const StopOnSignals signals(engine);

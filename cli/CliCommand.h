@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -10,3 +11,9 @@
 // found or emptied since the last run, a side's clock shifted), 128 + N stopped by signal N. Keeps the
 // memory of the pair of folders in the user's state folder unless told not to.
 int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool showProgress);
+
+class PairStore;
+// The same, the memory kept in the store `makeStore` gives, asked for only when the run uses one; the
+// store outlives the call.
+int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool showProgress,
+           const std::function<PairStore&()>& makeStore);
