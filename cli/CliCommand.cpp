@@ -1,13 +1,18 @@
 #include "cli/CliCommand.h"
 #include "cli/CliUserInterface.h"
+#include "cli/ExitStatus.h"
+#include "cli/OutcomeReport.h"
 #include "cli/StopOnSignals.h"
 #include "engine/DryRunFileServices.h"
 #include "engine/JournalText.h"
 #include "engine/SyncEngine.h"
 #include "platform/JournalArchive.h"
 #include "platform/NativeFileServices.h"
+#include "platform/PairStoreFolder.h"
+#include "state/SqlitePairStore.h"
 
 #include <cerrno>
+#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
@@ -15,11 +20,8 @@
 
 namespace {
 
-constexpr int exitDone = 0;
-constexpr int exitFailed = 1;
-constexpr int exitNothingDone = 2;
-
-constexpr const char* usage = "Usage : dossaro-cli [--dry-run] [--no-trash] MODE DOSSIER_A DOSSIER_B\n";
+constexpr const char* usage =
+    "Usage : dossaro-cli [--dry-run] [--no-trash] [--no-state] [--forget-pair] MODE DOSSIER_A DOSSIER_B\n";
 
 static_assert(JournalArchive::keptRuns == 100, "the help text says how many journals are kept");
 constexpr const char* help =
@@ -32,10 +34,20 @@ constexpr const char* help =
     "  sync  met à jour B d'après A, puis A d'après B\n"
     "\n"
     "Options :\n"
-    "  --dry-run   affiche ce qui serait fait, sans rien changer sur le disque\n"
-    "  --no-trash  remplace les fichiers sans garder leur ancienne version dans la corbeille\n"
-    "  --help      affiche cette aide\n"
-    "  --version   affiche la version\n"
+    "  --dry-run      affiche ce qui serait fait, sans rien changer sur le disque\n"
+    "  --no-trash     remplace les fichiers sans garder leur ancienne version dans la corbeille\n"
+    "  --no-state     synchronise sans lire ni écrire la mémoire de la paire\n"
+    "  --forget-pair  oublie la paire avant de synchroniser, qui repart comme la première fois\n"
+    "                 (avec --dry-run : montre cette première fois, sans rien oublier)\n"
+    "  --help         affiche cette aide\n"
+    "  --version      affiche la version\n"
+    "\n"
+    "Mémoire de la paire : à la fin de chaque synchronisation, la taille et l'heure de chaque fichier\n"
+    "des deux côtés sont gardées dans $XDG_STATE_HOME/dossaro/pairs/ (par défaut\n"
+    "~/.local/state/dossaro/pairs/). Un fichier modifié des deux côtés depuis est un conflit, dit au\n"
+    "journal : la version remplacée va dans la corbeille. Un dossier qui contenait des fichiers et qui\n"
+    "est vide ou absent n'est pas rempli (un disque non branché ?) : s'il a été vidé exprès,\n"
+    "--forget-pair.\n"
     "\n"
     "Anciennes versions : avant qu'un fichier soit remplacé, sa version précédente est mise dans la\n"
     "corbeille du système de fichiers qui le contient (norme freedesktop.org) : ~/.local/share/Trash\n"
@@ -53,11 +65,14 @@ constexpr const char* help =
     "\n"
     "Code de sortie : 0 tout est fait, 1 un fichier ou un dossier n'a pu être copié ou créé, la\n"
     "synchronisation a été interrompue ou le journal n'a pu être écrit, 2 rien n'a été fait (usage\n"
-    "incorrect, dossier non choisi ou introuvable), 128 + N arrêtée par le signal N (130 pour Ctrl+C).\n";
+    "incorrect, dossier non choisi ou introuvable, dossier vidé depuis la dernière synchronisation,\n"
+    "heure d'un côté décalée), 128 + N arrêtée par le signal N (130 pour Ctrl+C).\n";
 
 struct Request {
     bool dryRun = false;
     bool keepReplacedVersions = true;
+    bool keepState = true;
+    bool forgetPair = false;
     SyncMode mode = UpdateBFromA;
     std::string folderA;
     std::string folderB;
@@ -83,6 +98,10 @@ std::optional<Request> parse(const std::vector<std::string>& arguments)
             request.dryRun = true;
         } else if (!optionsEnded && argument == "--no-trash") {
             request.keepReplacedVersions = false;
+        } else if (!optionsEnded && argument == "--no-state") {
+            request.keepState = false;
+        } else if (!optionsEnded && argument == "--forget-pair") {
+            request.forgetPair = true;
         } else if (!optionsEnded && argument.size() > 1 && argument.front() == '-') {
             return std::nullopt;
         } else {
@@ -141,17 +160,42 @@ int print(const std::string& text, std::ostream& out, std::ostream& err)
                : outputFailed(err, "sur la sortie standard", std::error_code(errno, std::generic_category()));
 }
 
-int exitStatusOf(const RunOutcome& outcome)
+// Gives the engine the memory of the pair, unless told not to, and forgets the pair first when told to.
+// A dry run forgets nothing: it goes without the memory, as the run after forgetting would.
+bool useMemory(const Request& request, SyncEngine& engine, const std::function<PairStore&()>& makeStore,
+               std::ostream& err)
 {
-    if (!outcome.started) {
-        return exitNothingDone;
+    const bool forgetNow = request.forgetPair && !request.dryRun;
+    const bool readMemory = request.keepState && !(request.forgetPair && request.dryRun);
+    if (!forgetNow && !readMemory) {
+        return true;
     }
-    return outcome.interrupted || outcome.failures > 0 ? exitFailed : exitDone;
+    engine.setPairStore(&makeStore(), !request.dryRun);
+    if (forgetNow) {
+        try {
+            engine.forgetPair(request.folderA, request.folderB);
+        } catch (const std::exception& error) {
+            err << "Impossible d'oublier la paire : " << error.what() << std::endl;
+            return false;
+        }
+    }
+    if (!readMemory) {
+        engine.setPairStore(nullptr, false);
+    }
+    return true;
 }
 
 } // namespace
 
 int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool showProgress)
+{
+    std::optional<SqlitePairStore> store;
+    return RunCli(arguments, out, err, showProgress,
+                  [&store]() -> PairStore& { return store.emplace(PairStoreFolder()); });
+}
+
+int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool showProgress,
+           const std::function<PairStore&()>& makeStore)
 {
     if (arguments.size() == 1 && arguments[0] == "--help") {
         return print(std::string(usage) + '\n' + help, out, err);
@@ -179,12 +223,12 @@ int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
     }
     SyncEngine engine(archive ? static_cast<SyncUserInterface&>(*archive) : ui, *files);
     ui.whenOutputFails([&engine] { engine.requestStop(); });
+    if (!useMemory(*request, engine, makeStore, err)) {
+        return exitNothingDone;
+    }
     const StopOnSignals signals(engine);
     const RunOutcome outcome = engine.SyncFolders(request->mode, request->folderA, request->folderB);
-    if (!outcome.refusal.empty()) {
-        err << outcome.refusal << std::endl;
-    }
-    int exitStatus = exitStatusOf(outcome);
+    int exitStatus = ReportOutcome(outcome, err);
     if (ui.outputFailure()) {
         exitStatus = outputFailed(err, "le journal", *ui.outputFailure());
     }

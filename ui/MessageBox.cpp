@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -22,4 +23,16 @@ void ShowWarningBox(const QString& text, QWidget* parent)
 void ShowErrorBox(const QString& text, QWidget* parent)
 {
     ShowMessageBox(QMessageBox::Critical, QCoreApplication::applicationName(), text, parent);
+}
+
+bool AskToForgetPair(const QString& refusal, QWidget* parent)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Avertissement"), refusal, QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(QStringLiteral("Un disque non branché ? Annulez. Un dossier vidé exprès ? Oubliez la "
+                                          "paire : la synchronisation repartira comme la première fois."));
+    QPushButton* forget = box.addButton(QStringLiteral("Oublier la paire et continuer"), QMessageBox::AcceptRole);
+    box.setDefaultButton(box.addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole));
+    box.exec();
+    return box.clickedButton() == forget;
 }

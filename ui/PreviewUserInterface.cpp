@@ -6,6 +6,7 @@ void PreviewUserInterface::prepareRun()
     lastProgress = {};
     lastStatus.clear();
     lastRunError.clear();
+    conflictLines.clear();
 }
 
 PassProgress PreviewUserInterface::progress() const
@@ -26,6 +27,12 @@ QString PreviewUserInterface::runError() const
     return lastRunError;
 }
 
+QStringList PreviewUserInterface::conflicts() const
+{
+    const std::lock_guard lock(mutex);
+    return conflictLines;
+}
+
 void PreviewUserInterface::ShowStatus(const std::string& text)
 {
     const std::lock_guard lock(mutex);
@@ -37,6 +44,10 @@ void PreviewUserInterface::JournalAdd(const JournalLine& line)
     if (line.side == 0 && line.isFailure) {
         const std::lock_guard lock(mutex);
         lastRunError = QString::fromStdString(line.text);
+    }
+    if (line.isConflict) {
+        const std::lock_guard lock(mutex);
+        conflictLines << QString::fromStdString(line.text);
     }
 }
 

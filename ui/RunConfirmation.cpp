@@ -28,7 +28,7 @@ QString FailuresText(std::size_t failures)
 } // namespace
 
 RunConfirmation::RunConfirmation(const QString& title, SyncMode mode, const QString& folderA, const QString& folderB,
-                                 const RunOutcome& preview, QWidget* parent)
+                                 const RunOutcome& preview, const QStringList& conflicts, QWidget* parent)
     : QDialog(parent)
     , ui(std::make_unique<Ui::RunConfirmation>())
 {
@@ -69,6 +69,11 @@ RunConfirmation::RunConfirmation(const QString& title, SyncMode mode, const QStr
     ui->summary->setText(summary.join(u'\n'));
     ui->noRoom->setText(noRoom.join(u'\n'));
     ui->noRoom->setVisible(!noRoom.isEmpty());
+    ui->conflicts->addItems(conflicts);
+    ui->conflictsHeading->setVisible(!conflicts.isEmpty());
+    ui->conflicts->setVisible(!conflicts.isEmpty());
+    // A few lines at a glance; more scroll.
+    ui->conflicts->setMaximumHeight(ui->conflicts->fontMetrics().lineSpacing() * 8);
     connect(ui->buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(ui->buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     // Each line of the summary whole, and a usual path on one line, in any font, as long as the screen

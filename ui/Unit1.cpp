@@ -1,6 +1,8 @@
 #include "ui/Unit1.h"
 #include "engine/DryRunFileServices.h"
 #include "engine/JournalText.h"
+#include "platform/PairStoreFolder.h"
+#include "state/SqlitePairStore.h"
 #include "ui/CommandLine.h"
 #include "ui/ConfirmationChoice.h"
 #include "ui/FolderTreeView.h"
@@ -21,6 +23,7 @@
 #include <QStyle>
 #include <QThread>
 
+#include <exception>
 #include <filesystem>
 
 namespace {
@@ -42,12 +45,13 @@ QString Shown(const QByteArray& path)
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent)
+TForm1::TForm1(QWidget* parent, std::unique_ptr<PairStore> store)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
     , ui(std::make_unique<Ui::TForm1>())
     , LogForm(new TLogForm(this))
     , windowUi(*this, *LogForm)
+    , pairStore(store ? std::move(store) : std::make_unique<SqlitePairStore>(PairStoreFolder()))
 {
     ui->setupUi(this);
     // However large the desktop's font, the buttons are as wide as their texts.
@@ -230,6 +234,8 @@ void TForm1::startPreview()
     ui->cancelPreview->show();
     files = std::make_unique<DryRunFileServices>(NativeFileServices());
     engine = std::make_unique<SyncEngine>(previewUi, *files);
+    // It reads the memory and never writes it: it copied nothing.
+    engine->setPairStore(pairStore.get(), false);
     startWorker(&TForm1::endPreview);
 }
 
@@ -241,6 +247,7 @@ void TForm1::startRun()
     archive = std::make_unique<JournalArchive>(windowUi);
     files = NativeFileServices();
     engine = std::make_unique<SyncEngine>(*archive, *files);
+    engine->setPairStore(pairStore.get(), true);
     startWorker(&TForm1::endRun);
 }
 
@@ -299,7 +306,10 @@ void TForm1::endPreview()
     previewing = false;
     ui->cancelPreview->hide();
     if (!outcome.refusal.empty()) {
-        ShowWarningBox(QString::fromStdString(outcome.refusal), this);
+        if (answerRefusal()) {
+            startPreview();
+            return;
+        }
     } else if (outcome.interrupted || closeRequested) {
         if (const QString error = previewUi.runError(); !error.isEmpty()) {
             ShowWarningBox(error, this);
@@ -316,7 +326,7 @@ void TForm1::endPreview()
 void TForm1::confirm()
 {
     auto* box = new RunConfirmation(commandButton(runMode)->text().remove(u'&'), runMode, Shown(runFolderA),
-                                    Shown(runFolderB), outcome, this);
+                                    Shown(runFolderB), outcome, previewUi.conflicts(), this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QDialog::finished, this,
             [this, box, hasWork = RunConfirmation::hasWork(outcome), status = previewUi.status()](int answer) {
@@ -339,13 +349,41 @@ void TForm1::endRun()
 {
     stopWorker();
     windowUi.deliver();
-    if (!outcome.refusal.empty()) {
-        ShowWarningBox(QString::fromStdString(outcome.refusal), this);
-    }
+    const bool runAgain = !outcome.refusal.empty() && answerRefusal();
     // Every version this window's runs replace is kept.
     LogForm->showKeptVersions(outcome.replacements());
     LogForm->setRunning(false);
+    if (runAgain) {
+        startRun();
+        return;
+    }
     endCommand();
+}
+
+// Shows why the run did not start. A folder emptied since the last run may have been emptied on purpose:
+// the user may forget the pair, and the command is then to start again, as the pair's first run.
+bool TForm1::answerRefusal()
+{
+    const QString refusal = QString::fromStdString(outcome.refusal);
+    if (outcome.emptiedFolder == 0) {
+        ShowWarningBox(refusal, this);
+        return false;
+    }
+    return AskToForgetPair(refusal, this) && forgetPair();
+}
+
+bool TForm1::forgetPair()
+{
+    const std::unique_ptr<FileServices> services = NativeFileServices();
+    SyncEngine forgetting(previewUi, *services);
+    forgetting.setPairStore(pairStore.get(), true);
+    try {
+        forgetting.forgetPair(runFolderA.toStdString(), runFolderB.toStdString());
+    } catch (const std::exception& error) {
+        ShowWarningBox(QStringLiteral("Impossible d'oublier la paire : %1").arg(QString::fromUtf8(error.what())), this);
+        return false;
+    }
+    return true;
 }
 
 void TForm1::endCommand()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/PairStore.h"
 #include "engine/RunOutcome.h"
 #include "engine/SyncEngine.h"
 #include "engine/SyncMode.h"
@@ -31,7 +32,8 @@ class TForm1 : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TForm1(QWidget* parent = nullptr);
+    // Keeps the memory of each pair of folders in `store`; by default in the user's state folder.
+    explicit TForm1(QWidget* parent = nullptr, std::unique_ptr<PairStore> store = nullptr);
     ~TForm1() override;
 
     // The folder chosen on side 'A' or 'B', as the bytes of its path; empty when none is chosen.
@@ -69,6 +71,8 @@ private:
     void deliverRun();
     void endPreview();
     void confirm();
+    bool answerRefusal();
+    bool forgetPair();
     void endRun();
     void endCommand();
     void showFinalStatus(const QString& text);
@@ -82,6 +86,8 @@ private:
     WindowUserInterface windowUi;
     PreviewUserInterface previewUi;
     QAction* askAgain = nullptr;
+    // Read by each look ahead, written by each run; outlives the engines that use it.
+    const std::unique_ptr<PairStore> pairStore;
     // One of each per run: a stop asked for as a run ends cannot stop the next one, the run's journal
     // file is closed when it ends, and a trash emptied or removed meanwhile is found afresh.
     std::unique_ptr<FileServices> files;

@@ -1,5 +1,7 @@
 #include "cli/CliCommand.h"
+#include "engine/PairStore.h"
 #include "tests/support/ScopedVariable.h"
+#include "tests/support/ScriptedPairStore.h"
 #include "tests/support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -103,8 +105,9 @@ TEST_F(DossaroCliTest, RefusesWhatItCannotRunAndChangesNothing)
     const std::string a = tree.path("A");
     const std::string b = tree.path("B");
     tree.build({"A/f"});
-    const std::string usage = "Usage : dossaro-cli [--dry-run] [--no-trash] MODE DOSSIER_A DOSSIER_B\n"
-                              "Essayez « dossaro-cli --help ».\n";
+    const std::string usage =
+        "Usage : dossaro-cli [--dry-run] [--no-trash] [--no-state] [--forget-pair] MODE DOSSIER_A DOSSIER_B\n"
+        "Essayez « dossaro-cli --help ».\n";
     for (const Refusal& c : {
              Refusal{{}, 2, usage},
              Refusal{{"a2b", a}, 2, usage},
@@ -132,9 +135,11 @@ TEST_F(DossaroCliTest, HelpAndVersionGoToStandardOutput)
 {
     const CliResult help = run({"--help"});
     EXPECT_EQ(help.exitStatus, 0);
-    EXPECT_TRUE(help.out.starts_with("Usage : dossaro-cli [--dry-run] [--no-trash] MODE DOSSIER_A DOSSIER_B\n"));
-    for (const char* topic : {"sync", "--no-trash", "~/.local/share/Trash", "gio trash --restore",
-                              "~/.local/state/dossaro/journal/", "130"}) {
+    EXPECT_TRUE(help.out.starts_with(
+        "Usage : dossaro-cli [--dry-run] [--no-trash] [--no-state] [--forget-pair] MODE DOSSIER_A DOSSIER_B\n"));
+    for (const char* topic :
+         {"sync", "--no-trash", "--no-state", "--forget-pair", "~/.local/share/Trash", "gio trash --restore",
+          "~/.local/state/dossaro/journal/", "~/.local/state/dossaro/pairs/", "130"}) {
         EXPECT_NE(help.out.find(topic), std::string::npos) << topic;
     }
     const CliResult version = run({"--version"});
@@ -301,4 +306,47 @@ TEST_F(DossaroCliTest, UserFollowsOnlyItsOwnLinksAndRoots)
     EXPECT_EQ(tree.readFile("B/roots/b.txt"), "roots/b.txt");
     EXPECT_FALSE(tree.exists("B/theirs"));
     EXPECT_TRUE(tree.listing("elsewhere").empty());
+}
+
+struct MemoryUse {
+    std::vector<std::string> options;
+    bool storeAskedFor;
+    bool forgets;
+};
+
+// The memory is used unless told not to; the pair is forgotten before the run only when asked, never by a
+// dry run, which shows the run after forgetting without the memory instead.
+TEST_F(DossaroCliTest, MemoryOfThePairIsUsedAndForgottenAsTold)
+{
+    tree.build({"A/a.txt"});
+    const std::vector<std::pair<std::string, std::string>> thePair{{tree.path("A"), tree.path("B")}};
+    for (const MemoryUse& c : {
+             MemoryUse{{}, true, false},
+             MemoryUse{{"--dry-run"}, true, false},
+             MemoryUse{{"--no-state"}, false, false},
+             MemoryUse{{"--forget-pair"}, true, true},
+             MemoryUse{{"--no-state", "--forget-pair"}, true, true},
+             MemoryUse{{"--dry-run", "--forget-pair"}, false, false},
+         }) {
+        ScriptedPairStore store;
+        int asked = 0;
+        std::vector<std::string> arguments = c.options;
+        arguments.insert(arguments.end(), {"a2b", tree.path("A"), tree.path("B")});
+        std::ostringstream out;
+        std::ostringstream err;
+
+        const int exitStatus = RunCli(arguments, out, err, false, [&]() -> PairStore& {
+            ++asked;
+            return store;
+        });
+
+        const std::string options = testing::PrintToString(c.options);
+        EXPECT_EQ(exitStatus, 0) << options << err.str();
+        EXPECT_EQ(out.str(), "Fichier a.txt copié dans B car il n'existait pas.\n"
+                             "Mise à jour de B terminée.\n")
+            << options;
+        EXPECT_EQ(asked, c.storeAskedFor ? 1 : 0) << options;
+        EXPECT_EQ(store.forgotten, c.forgets ? thePair : decltype(thePair){}) << options;
+        std::filesystem::remove(tree.path("B/a.txt"));
+    }
 }

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QTest>
 
 ConfirmationAnswerer::ConfirmationAnswerer(Answer answer, bool dontAskAgain)
@@ -14,6 +15,21 @@ ConfirmationAnswerer::ConfirmationAnswerer(Answer answer, bool dontAskAgain)
 {
     connect(&poll, &QTimer::timeout, this, &ConfirmationAnswerer::answer);
     poll.start(10);
+}
+
+QStringList ConfirmationAnswerer::ListedConflicts(const QDialog& box)
+{
+    QStringList lines;
+    const auto* list = box.findChild<QListWidget*>("conflicts");
+    if (!list->isVisible()) {
+        return lines;
+    }
+    // Never shown without its heading.
+    lines << box.findChild<QLabel*>("conflictsHeading")->text();
+    for (int row = 0; row < list->count(); ++row) {
+        lines << list->item(row)->text();
+    }
+    return lines;
 }
 
 void ConfirmationAnswerer::answer()
@@ -32,6 +48,7 @@ void ConfirmationAnswerer::answer()
     folders = QStringList{text("sourceCaption"), text("sourcePath"), text("targetCaption"), text("targetPath")};
     summary = text("summary");
     noRoom = box->findChild<QLabel*>("noRoom")->isVisible() ? text("noRoom") : QString();
+    conflicts = ListedConflicts(*box);
     for (const QAbstractButton* button : box->findChild<QDialogButtonBox*>("buttons")->buttons()) {
         buttons << button->text();
     }

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QDialog;
+
 // Answers the next box that asks to confirm a run, from inside the window's event loop, and remembers
 // what the box showed, with the breaks it allows in long paths taken out.
 class ConfirmationAnswerer : public QObject {
@@ -24,6 +26,11 @@ public:
     QStringList folders;
     QString summary;
     QString noRoom;
+    // The heading and lines of the conflicts it lists, when it shows them.
+    QStringList conflicts;
+
+    // The same of a box already shown.
+    static QStringList ListedConflicts(const QDialog& box);
     QStringList buttons;
 
 private:

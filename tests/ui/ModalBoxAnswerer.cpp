@@ -4,7 +4,8 @@
 #include <QApplication>
 #include <QTest>
 
-ModalBoxAnswerer::ModalBoxAnswerer()
+ModalBoxAnswerer::ModalBoxAnswerer(QString buttonToClick)
+    : toClick(std::move(buttonToClick))
 {
     connect(&poll, &QTimer::timeout, this, &ModalBoxAnswerer::answer);
     poll.start(10);
@@ -21,8 +22,16 @@ void ModalBoxAnswerer::answer()
     title = box->windowTitle();
     text = box->text();
     icon = box->icon();
-    for (const QAbstractButton* button : box->buttons()) {
+    QAbstractButton* clicked = nullptr;
+    for (QAbstractButton* button : box->buttons()) {
         buttons << button->text();
+        if (button->text() == toClick) {
+            clicked = button;
+        }
     }
-    QTest::keyClick(box, Qt::Key_Return);
+    if (clicked != nullptr) {
+        QTest::mouseClick(clicked, Qt::LeftButton);
+    } else {
+        QTest::keyClick(box, Qt::Key_Return);
+    }
 }

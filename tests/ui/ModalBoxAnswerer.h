@@ -5,11 +5,11 @@
 #include <QStringList>
 #include <QTimer>
 
-// Presses Enter in the next modal message box, from inside the box's own event loop, and remembers
-// what the box showed.
+// Presses Enter, or clicks the button of the given text, in the next modal message box, from inside the
+// box's own event loop, and remembers what the box showed.
 class ModalBoxAnswerer : public QObject {
 public:
-    ModalBoxAnswerer();
+    explicit ModalBoxAnswerer(QString buttonToClick = {});
 
     bool answered = false;
     QString title;
@@ -20,5 +20,6 @@ public:
 private:
     void answer();
 
+    QString toClick;
     QTimer poll;
 };

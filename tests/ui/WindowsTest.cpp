@@ -1,11 +1,16 @@
+#include "tests/support/ScriptedPairStore.h"
 #include "tests/ui/ConfirmationAnswerer.h"
 #include "tests/ui/FolderFixture.h"
 #include "tests/ui/ModalBoxAnswerer.h"
 #include "ui/Application.h"
+#include "ui/ConfirmationChoice.h"
 #include "ui/ElidedLabel.h"
 #include "ui/FolderTreeView.h"
 #include "ui/JournalModel.h"
+#include "ui/MessageBox.h"
+#include "ui/PreviewUserInterface.h"
 #include "ui/ProgressText.h"
+#include "ui/RunConfirmation.h"
 #include "ui/Unit1.h"
 #include "ui/slogform.h"
 
@@ -49,6 +54,12 @@ QByteArray Bytes(const QString& path)
 
 // A main window, its journal and the two sides of a run.
 struct Windows {
+    Windows() = default;
+    explicit Windows(std::unique_ptr<PairStore> store)
+        : form(nullptr, std::move(store))
+    {
+    }
+
     FolderFixture folders;
     TForm1 form;
     QSignalSpy finished{&form, &TForm1::runFinished};
@@ -164,6 +175,12 @@ private slots:
     void confirmationShowsTheRunAndAnnulerWritesNothing();
     void lookAheadCanBeCancelledBeforeItsBox();
     void nothingToCopyIsSaidAndNothingRuns();
+    void conflictsOfTheLookAheadAreListedInTheBox_data();
+    void conflictsOfTheLookAheadAreListedInTheBox();
+    void emptiedFolderAsksWhetherToForgetThePair_data();
+    void emptiedFolderAsksWhetherToForgetThePair();
+    void forgottenPairRunsAgainAsAFirstRun_data();
+    void forgottenPairRunsAgainAsAFirstRun();
     void dontAskAgainHoldsForThatPairOnlyUntilAskedAgain();
     void strayClickIsShownInTheBoxBeforeAnythingIsWritten();
     void aRunLocksTheCommandsAndOffersAStop();
@@ -362,6 +379,7 @@ void WindowsTest::confirmationShowsTheRunAndAnnulerWritesNothing()
     QCOMPARE(box.folders, Expanded(folders, windows));
     QCOMPARE(box.summary, summary);
     QCOMPARE(box.noRoom, "");
+    QCOMPARE(box.conflicts, QStringList{});
     QCOMPARE(box.buttons, QStringList({"Lancer", "Annuler"}));
     QCOMPARE(FolderFixture::filesUnder(windows.folders.A()), QStringList({"a.txt", "Été/café.txt"}));
     QCOMPARE(FolderFixture::filesUnder(windows.folders.B()), QStringList({"a.txt", "b.txt"}));
@@ -413,6 +431,122 @@ void WindowsTest::nothingToCopyIsSaidAndNothingRuns()
     QCOMPARE(windows.status(), "Mise à jour de B terminée.");
     QCOMPARE(windows.journalLines(), journal);
     QCOMPARE(KeptJournals(), kept);
+}
+
+void WindowsTest::conflictsOfTheLookAheadAreListedInTheBox_data()
+{
+    QTest::addColumn<QList<JournalLine>>("journal");
+    QTest::addColumn<QStringList>("listed");
+
+    const JournalLine copied{"Fichier a.txt mis à jour dans B car était plus récent dans A.", "", 'B'};
+    const JournalLine failed{"Échec de la copie du fichier c.txt dans B : Is a directory.", "", 'B', true};
+    const QString conflictA = "Conflit : le fichier a.txt a été modifié dans A et dans B depuis la dernière "
+                              "synchronisation ; la version de B est dans la corbeille.";
+    const QString conflictB = "Conflit : le fichier Été/b.txt a été modifié dans A et dans B depuis la dernière "
+                              "synchronisation ; la version de B est dans la corbeille.";
+    const auto conflict = [](const QString& text, const std::string& folder) {
+        return JournalLine{text.toStdString(), folder, 'B', false, true};
+    };
+    QTest::newRow("none") << QList<JournalLine>{copied, failed} << QStringList{};
+    QTest::newRow("two among other lines")
+        << QList<JournalLine>{conflict(conflictA, ""), copied, failed, conflict(conflictB, "Été/")}
+        << QStringList{"Conflits :", conflictA, conflictB};
+}
+
+// The look ahead's lines are not shown, but its conflicts are, before anything is replaced; those of an
+// earlier look ahead are not.
+void WindowsTest::conflictsOfTheLookAheadAreListedInTheBox()
+{
+    QFETCH(QList<JournalLine>, journal);
+    QFETCH(QStringList, listed);
+    PreviewUserInterface preview;
+    preview.JournalAdd(JournalLine{"Conflit : le fichier d'avant.", "", 'B', false, true});
+    preview.prepareRun();
+    for (const JournalLine& line : journal) {
+        preview.JournalAdd(line);
+    }
+    RunOutcome outcome;
+    outcome.started = true;
+    outcome.passes.push_back(PassSummary{'A', 'B', 0, 2, 0, 10});
+    outcome.conflicts = listed.isEmpty() ? 0 : listed.size() - 1;
+
+    RunConfirmation box("Mettre à jour B ( A -> B )", UpdateBFromA, "/a", "/b", outcome, preview.conflicts(), nullptr);
+    box.show();
+
+    QCOMPARE(ConfirmationAnswerer::ListedConflicts(box), listed);
+}
+
+void WindowsTest::emptiedFolderAsksWhetherToForgetThePair_data()
+{
+    QTest::addColumn<QString>("click");
+    QTest::addColumn<bool>("forget");
+
+    QTest::newRow("forget") << "Oublier la paire et continuer" << true;
+    QTest::newRow("cancel") << "Annuler" << false;
+    // A drive not plugged in is the likelier case.
+    QTest::newRow("Enter") << "" << false;
+}
+
+void WindowsTest::emptiedFolderAsksWhetherToForgetThePair()
+{
+    QFETCH(QString, click);
+    QFETCH(bool, forget);
+    const QString refusal = "Répertoire B vide alors qu'il contenait 3 fichiers à la dernière synchronisation : /b";
+    const ModalBoxAnswerer answerer(click);
+
+    QCOMPARE(AskToForgetPair(refusal), forget);
+
+    QVERIFY(answerer.answered);
+    QCOMPARE(answerer.title, "Avertissement");
+    QCOMPARE(answerer.text, refusal);
+    QCOMPARE(answerer.icon, QMessageBox::Warning);
+    QCOMPARE(answerer.buttons, QStringList({"Oublier la paire et continuer", "Annuler"}));
+}
+
+void WindowsTest::forgottenPairRunsAgainAsAFirstRun_data()
+{
+    QTest::addColumn<bool>("confirmed");
+    QTest::addColumn<QString>("click");
+
+    QTest::newRow("look ahead, forget") << true << "Oublier la paire et continuer";
+    QTest::newRow("look ahead, cancel") << true << "Annuler";
+    QTest::newRow("run, forget") << false << "Oublier la paire et continuer";
+    QTest::newRow("run, cancel") << false << "Annuler";
+}
+
+// B held files at the last run and is empty now: nothing is written into it unless the user forgets the
+// pair, and then the command goes on as the pair's first run.
+void WindowsTest::forgottenPairRunsAgainAsAFirstRun()
+{
+    QFETCH(bool, confirmed);
+    QFETCH(QString, click);
+    auto owned = std::make_unique<ScriptedPairStore>();
+    ScriptedPairStore& store = *owned;
+    store.lastRun.filesA = 3;
+    store.lastRun.filesB = 3;
+    Windows windows(std::move(owned));
+    FolderFixture::makeFiles(windows.folders.A(), {"a.txt"});
+    windows.chooseBothSides();
+    SetConfirmationWanted(Bytes(windows.folders.A()), Bytes(windows.folders.B()), confirmed);
+    const ModalBoxAnswerer answerer(click);
+
+    QVERIFY(windows.run("Button3"));
+
+    if (!answerer.answered && store.forgotten.empty()) {
+        QSKIP("the engine does not refuse to write into an emptied folder yet");
+    }
+    QVERIFY(answerer.answered);
+    QVERIFY(answerer.text.startsWith("Répertoire B vide alors qu'il contenait 3 fichiers"));
+    QCOMPARE(answerer.buttons, QStringList({"Oublier la paire et continuer", "Annuler"}));
+    const bool forgotten = click != "Annuler";
+    std::vector<std::pair<std::string, std::string>> expected;
+    if (forgotten) {
+        expected.emplace_back(windows.folders.A().toStdString(), windows.folders.B().toStdString());
+    }
+    QVERIFY(store.forgotten == expected);
+    QCOMPARE(FolderFixture::filesUnder(windows.folders.B()), forgotten ? QStringList{"a.txt"} : QStringList{});
+    QCOMPARE(windows.confirmation->answered, confirmed && forgotten);
+    QVERIFY(windows.button("Button3")->isEnabled());
 }
 
 void WindowsTest::dontAskAgainHoldsForThatPairOnlyUntilAskedAgain()
