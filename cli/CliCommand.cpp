@@ -162,7 +162,7 @@ int print(const std::string& text, std::ostream& out, std::ostream& err)
 
 // Gives the engine the memory of the pair, unless told not to, and forgets the pair first when told to.
 // A dry run forgets nothing: it goes without the memory, as the run after forgetting would.
-bool useMemory(const Request& request, SyncEngine& engine, const std::function<PairStore&()>& makeStore,
+bool useMemory(const Request& request, SyncEngine& engine, const std::function<PairStore&(bool)>& makeStore,
                std::ostream& err)
 {
     const bool forgetNow = request.forgetPair && !request.dryRun;
@@ -170,7 +170,7 @@ bool useMemory(const Request& request, SyncEngine& engine, const std::function<P
     if (!forgetNow && !readMemory) {
         return true;
     }
-    engine.setPairStore(&makeStore(), !request.dryRun);
+    engine.setPairStore(&makeStore(request.dryRun), !request.dryRun);
     if (forgetNow) {
         try {
             engine.forgetPair(request.folderA, request.folderB);
@@ -190,12 +190,14 @@ bool useMemory(const Request& request, SyncEngine& engine, const std::function<P
 int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool showProgress)
 {
     std::optional<SqlitePairStore> store;
-    return RunCli(arguments, out, err, showProgress,
-                  [&store]() -> PairStore& { return store.emplace(PairStoreFolder()); });
+    return RunCli(arguments, out, err, showProgress, [&store](bool readOnly) -> PairStore& {
+        return store.emplace(PairStoreFolder(),
+                             readOnly ? SqlitePairStore::Access::ReadOnly : SqlitePairStore::Access::ReadWrite);
+    });
 }
 
 int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool showProgress,
-           const std::function<PairStore&()>& makeStore)
+           const std::function<PairStore&(bool readOnly)>& makeStore)
 {
     if (arguments.size() == 1 && arguments[0] == "--help") {
         return print(std::string(usage) + '\n' + help, out, err);

@@ -13,7 +13,8 @@
 int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool showProgress);
 
 class PairStore;
-// The same, the memory kept in the store `makeStore` gives, asked for only when the run uses one; the
-// store outlives the call.
+// The same, the memory kept in the store `makeStore` gives, asked for only when the run uses one (read
+// only for a dry run, which must not set a damaged memory aside before the real run sees it); the store
+// outlives the call.
 int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool showProgress,
-           const std::function<PairStore&()>& makeStore);
+           const std::function<PairStore&(bool readOnly)>& makeStore);

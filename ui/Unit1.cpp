@@ -51,6 +51,8 @@ TForm1::TForm1(QWidget* parent, std::unique_ptr<PairStore> store)
     , ui(std::make_unique<Ui::TForm1>())
     , LogForm(new TLogForm(this))
     , windowUi(*this, *LogForm)
+    , lookAheadStore(store ? nullptr
+                           : std::make_unique<SqlitePairStore>(PairStoreFolder(), SqlitePairStore::Access::ReadOnly))
     , pairStore(store ? std::move(store) : std::make_unique<SqlitePairStore>(PairStoreFolder()))
 {
     ui->setupUi(this);
@@ -235,7 +237,7 @@ void TForm1::startPreview()
     files = std::make_unique<DryRunFileServices>(NativeFileServices());
     engine = std::make_unique<SyncEngine>(previewUi, *files);
     // It reads the memory and never writes it: it copied nothing.
-    engine->setPairStore(pairStore.get(), false);
+    engine->setPairStore(lookAheadStore ? lookAheadStore.get() : pairStore.get(), false);
     startWorker(&TForm1::endPreview);
 }
 

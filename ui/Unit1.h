@@ -87,6 +87,9 @@ private:
     PreviewUserInterface previewUi;
     QAction* askAgain = nullptr;
     // Read by each look ahead, written by each run; outlives the engines that use it.
+    // The look ahead reads the memory only: a damaged one is set aside by the run that then says so. None
+    // when a store was given: that one serves both.
+    const std::unique_ptr<PairStore> lookAheadStore;
     const std::unique_ptr<PairStore> pairStore;
     // One of each per run: a stop asked for as a run ends cannot stop the next one, the run's journal
     // file is closed when it ends, and a trash emptied or removed meanwhile is found afresh.

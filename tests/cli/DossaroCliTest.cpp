@@ -335,7 +335,7 @@ TEST_F(DossaroCliTest, MemoryOfThePairIsUsedAndForgottenAsTold)
         std::ostringstream out;
         std::ostringstream err;
 
-        const int exitStatus = RunCli(arguments, out, err, false, [&]() -> PairStore& {
+        const int exitStatus = RunCli(arguments, out, err, false, [&](bool) -> PairStore& {
             ++asked;
             return store;
         });
