@@ -580,8 +580,8 @@ bool PosixFileServices::ignoresCase(const FolderHandle& folder)
 }
 
 // Opened as a copy's source is, so that a link is looked through only where it may be.
-bool PosixFileServices::sameContents(const FolderHandle& folderA, const std::string& nameA,
-                                     const FolderHandle& folderB, const std::string& nameB)
+bool PosixFileServices::sameContents(const FolderHandle& folderA, const std::string& nameA, const FolderHandle& folderB,
+                                     const std::string& nameB)
 {
     struct stat statusA {};
     struct stat statusB {};
