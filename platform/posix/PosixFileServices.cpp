@@ -1,9 +1,10 @@
 #include "platform/posix/PosixFileServices.h"
-#include "engine/TimeComparison.h"
+#include "platform/posix/ContentComparison.h"
 #include "platform/posix/ContentCopy.h"
 #include "platform/posix/FolderListing.h"
 #include "platform/posix/MountPoints.h"
 #include "platform/posix/PosixFolder.h"
+#include "platform/posix/RenamedCopyTime.h"
 #include "platform/posix/StagingFolder.h"
 #include "platform/posix/StagingName.h"
 #include "platform/posix/SystemError.h"
@@ -417,8 +418,7 @@ void PosixFileServices::writeStagedCopy(int sourceFd, struct stat& status, Stage
     if (fstat(staged.get(), &written) != 0) {
         ThrowSystemError(copy.temporaryName);
     }
-    if (IsStrictlyEarlier(FileTimeOf(written.st_mtim), FileTimeOf(status.st_mtim)) ||
-        IsStrictlyEarlier(FileTimeOf(status.st_mtim), FileTimeOf(written.st_mtim))) {
+    if (!IsTimeKept(FileTimeOf(written.st_mtim), FileTimeOf(status.st_mtim))) {
         throw CopyRefused(CopyRefused::Reason::LastWriteNotKept);
     }
     // What publication checks the staged name against; taken here, where a look is needed anyway.
@@ -475,6 +475,8 @@ void PosixFileServices::publish(const StagedCopy& copy, const FolderHandle& fold
     } else {
         publishNew(copy, folder, name);
     }
+    KeepLastWriteAfterRename(dynamic_cast<const PosixFolder&>(*copy.staging), DescriptorOf(folder), name,
+                             copy.sourceLastWrite);
 }
 
 // Only where nothing stands: a file that appeared meanwhile under that name is someone's.
@@ -567,23 +569,28 @@ void PosixFileServices::discard(const StagedCopy& copy) noexcept
     }
 }
 
-FileSystemTraits PosixFileServices::traitsOf(const FolderHandle&)
+FileSystemTraits PosixFileServices::traitsOf(const FolderHandle& folder)
 {
-    return {};
+    return DescriptorOf(folder) < 0 ? FileSystemTraits{} : drives.traitsOf(DescriptorOf(folder));
 }
 
-bool PosixFileServices::ignoresCase(const FolderHandle&)
+bool PosixFileServices::ignoresCase(const FolderHandle& folder)
 {
-    return false;
+    return DescriptorOf(folder) >= 0 && drives.ignoresCase(DescriptorOf(folder));
 }
 
-bool PosixFileServices::sameContents(const FolderHandle&, const std::string&, const FolderHandle&,
-                                     const std::string&)
+// Opened as a copy's source is, so that a link is looked through only where it may be.
+bool PosixFileServices::sameContents(const FolderHandle& folderA, const std::string& nameA, const FolderHandle& folderB,
+                                     const std::string& nameB)
 {
-    return false;
+    struct stat statusA {};
+    struct stat statusB {};
+    const FileDescriptor a = openSource(folderA, nameA, statusA);
+    const FileDescriptor b = openSource(folderB, nameB, statusB);
+    return statusA.st_size == statusB.st_size && SameBytes(a.get(), b.get());
 }
 
-std::optional<VolumePlace> PosixFileServices::volumePlaceOf(const FolderHandle&)
+std::optional<VolumePlace> PosixFileServices::volumePlaceOf(const FolderHandle& folder)
 {
-    return std::nullopt;
+    return DescriptorOf(folder) < 0 ? std::nullopt : drives.volumePlaceOf(DescriptorOf(folder));
 }

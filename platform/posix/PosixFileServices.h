@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/FileServices.h"
+#include "platform/posix/DriveFacts.h"
 #include "platform/posix/FreedesktopTrash.h"
 #include "platform/posix/RunRegistry.h"
 
@@ -59,6 +60,7 @@ private:
     bool keepReplacedVersions;
     FreedesktopTrash trash;
     RunRegistry runs;
+    DriveFacts drives;
     // This run's part of its temporaries' names, beside the host and the process.
     const std::uint64_t runPart;
     std::atomic<std::uint64_t> temporaries = 0;

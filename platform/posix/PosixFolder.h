@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <cstdint>
 #include <ctime>
 
 // A folder the POSIX services opened: its descriptor.
@@ -13,6 +15,11 @@ public:
     PosixFolder(FileDescriptor descriptor, const struct stat& status);
 
     int fd() const { return descriptor.get(); }
+
+    // For a staging folder, learnt from the first copy published out of it: whether a rename keeps a file's
+    // last-write time, or gives it the current time as fusefat does.
+    enum class RenameTimes : std::uint8_t { Unknown, Kept, Reset };
+    mutable std::atomic<RenameTimes> renameTimes = RenameTimes::Unknown;
 
 private:
     FileDescriptor descriptor;

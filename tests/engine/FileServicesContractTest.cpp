@@ -458,3 +458,43 @@ TYPED_TEST(FileServicesContract, StagesFromSeveralThreadsAtOnce)
 
     EXPECT_EQ(this->contentsOf("B"), TypeParam::writes ? expected : Lines{});
 }
+
+TYPED_TEST(FileServicesContract, TellsWhetherTwoFilesHoldTheSameBytes)
+{
+    auto& tree = this->world.tree;
+    tree.build({"A/", "B/"});
+    // Longer than what is read at once, so that a difference in a later part counts.
+    const std::string large(3 * 1024 * 1024 + 5, 'x');
+    std::string lastByteChanged = large;
+    lastByteChanged.back() = 'y';
+    struct Case {
+        const char* what;
+        std::string a;
+        std::string b;
+        bool same;
+    };
+    for (const Case& c :
+         {Case{"empty", "", "", true}, Case{"equal", large, large, true},
+          Case{"last byte differs", large, lastByteChanged, false}, Case{"one is longer", large, large + "x", false},
+          Case{"first byte differs", "abc", "xbc", false}}) {
+        tree.writeFile(std::string("A/") + c.what, c.a);
+        tree.writeFile(std::string("B/") + c.what, c.b);
+        EXPECT_EQ(this->files.sameContents(this->open("A"), c.what, this->open("B"), c.what), c.same) << c.what;
+    }
+    try {
+        this->files.sameContents(this->open("A"), "equal", this->open("B"), "missing");
+        ADD_FAILURE() << "a missing file compared";
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory);
+    }
+}
+
+// Every world here tells names apart by their case; learning it leaves nothing behind.
+TYPED_TEST(FileServicesContract, FindsANameOnlyInItsOwnCase)
+{
+    this->world.tree.build({"dir/File"});
+    const Lines before = this->contentsOf("dir");
+
+    EXPECT_FALSE(this->files.ignoresCase(this->open("dir")));
+    EXPECT_EQ(this->contentsOf("dir"), before);
+}

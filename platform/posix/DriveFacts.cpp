@@ -1,0 +1,95 @@
+#include "platform/posix/DriveFacts.h"
+#include "platform/posix/CaseProbe.h"
+#include "platform/posix/MountEntry.h"
+#include "platform/posix/MountTop.h"
+#include "platform/posix/MountTraits.h"
+#include "platform/posix/VolumeName.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#ifndef STATX_MNT_ID_UNIQUE
+#define STATX_MNT_ID_UNIQUE 0x00004000U
+#endif
+
+namespace {
+
+// None before Linux 6.8: the plain mount id is given again to the next mount, so nothing is kept there.
+std::optional<std::uint64_t> UniqueMountId(int folderFd)
+{
+    struct statx status {};
+    if (statx(folderFd, "", AT_EMPTY_PATH, STATX_MNT_ID_UNIQUE, &status) != 0 ||
+        (status.stx_mask & STATX_MNT_ID_UNIQUE) == 0) {
+        return std::nullopt;
+    }
+    return status.stx_mnt_id;
+}
+
+std::string PathOf(int folderFd)
+{
+    std::error_code ignored;
+    return std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(folderFd), ignored).string();
+}
+
+std::string WithoutSlashesAround(const std::string& path)
+{
+    const std::size_t begin = path.find_first_not_of('/');
+    return begin == std::string::npos ? "" : path.substr(begin, path.find_last_not_of('/') + 1 - begin);
+}
+
+} // namespace
+
+template <class Fact, class Learn>
+std::optional<Fact> DriveFacts::known(int folderFd, std::optional<Fact> Learnt::*fact, Learn learn)
+{
+    const std::optional<std::uint64_t> mount = UniqueMountId(folderFd);
+    if (mount) {
+        const std::lock_guard lock(mutex);
+        const auto found = mounts.find(*mount);
+        if (found != mounts.end() && found->second.*fact) {
+            return found->second.*fact;
+        }
+    }
+    const std::optional<Fact> learnt = learn();
+    if (mount && learnt) {
+        const std::lock_guard lock(mutex);
+        mounts[*mount].*fact = learnt;
+    }
+    return learnt;
+}
+
+FileSystemTraits DriveFacts::traitsOf(int folderFd)
+{
+    return *known(folderFd, &Learnt::traits, [folderFd] {
+        const std::optional<MountEntry> mount = MountEntryOf(folderFd);
+        return std::optional(mount ? TraitsOfMount(*mount) : FileSystemTraits{});
+    });
+}
+
+bool DriveFacts::ignoresCase(int folderFd)
+{
+    return known(folderFd, &Learnt::ignoresCase, [folderFd] { return IgnoresCase(folderFd); }).value_or(false);
+}
+
+// The mount may show a folder of the file system rather than its top (a bind mount, a btrfs subvolume): its
+// root leads the way down.
+std::optional<VolumePlace> DriveFacts::volumePlaceOf(int folderFd)
+{
+    const std::optional<MountEntry> mount = MountEntryOf(folderFd);
+    const std::optional<std::string> volume = mount ? VolumeNameOf(mount->source) : std::nullopt;
+    if (!volume) {
+        return std::nullopt;
+    }
+    try {
+        const MountTop top(folderFd, PathOf(folderFd));
+        std::string pathWithin = WithoutSlashesAround(mount->root);
+        if (!top.pathBelow().empty()) {
+            pathWithin += (pathWithin.empty() ? "" : "/") + top.pathBelow();
+        }
+        return VolumePlace{*volume, pathWithin};
+    } catch (const std::system_error&) {
+        return std::nullopt; // no way up to the mount's top: the folder cannot be placed
+    }
+}
