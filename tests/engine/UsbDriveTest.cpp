@@ -55,8 +55,7 @@ TEST_F(UsbDrive, FatHourShiftCopiesNothingButARealEditAnHourLaterIsCopied)
     std::optional<ScratchMount> drive;
     const auto mount = [&](const char* zone) {
         drive.reset();
-        drive.emplace(ScratchMount::Kind::FusefatImage, tree.path("B"), 40 * 1024,
-                      ScratchMount::Options{image, zone});
+        drive.emplace(ScratchMount::Kind::FusefatImage, tree.path("B"), 40 * 1024, ScratchMount::Options{image, zone});
         return drive->mounted();
     };
     if (!mount("UTC0")) {
