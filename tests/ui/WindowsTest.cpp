@@ -532,9 +532,6 @@ void WindowsTest::forgottenPairRunsAgainAsAFirstRun()
 
     QVERIFY(windows.run("Button3"));
 
-    if (!answerer.answered && store.forgotten.empty()) {
-        QSKIP("the engine does not refuse to write into an emptied folder yet");
-    }
     QVERIFY(answerer.answered);
     QVERIFY(answerer.text.startsWith("Répertoire B vide alors qu'il contenait 3 fichiers"));
     QCOMPARE(answerer.buttons, QStringList({"Oublier la paire et continuer", "Annuler"}));
