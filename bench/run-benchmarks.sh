@@ -111,6 +111,7 @@ if [ -n "$ram_ext4" ]; then
     place=$work/ram
 fi
 dossaro_home=$place/home
+dossaro_state=$place/state
 
 wants() { [[ ",$only," == *",$1,"* ]] || { [[ "$1" == [57] ]] && [ "$large" != 0 ]; }; }
 

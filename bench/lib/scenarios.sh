@@ -22,17 +22,22 @@ ensure_tree()
 # add_contenders SOURCE TARGET DURABLE RSYNC_GOAL CP_OPTIONS CP_GOAL [WITH_FSYNC]: Dossaro first, then the
 # baseline build when one is given, then rsync and cp with CP_OPTIONS. When DURABLE is set, Dossaro's run ends with its flush, so the peers end with sync;
 # WITH_FSYNC adds rsync --fsync, which flushes file by file. Dossaro's home, where it keeps replaced
-# versions, is $dossaro_home, emptied before each run.
+# versions, is $dossaro_home, emptied before each run; the memory of its pairs is in $dossaro_state, kept
+# from run to run (a first copy starts without it).
 add_contenders()
 {
     local source=$1 target=$2 then=
     [ -z "$3" ] || then=' && sync'
-    add_contender "dossaro-cli a2b" "" "$(printf 'HOME=%q XDG_DATA_HOME=%q %q a2b %q %q' \
-        "$dossaro_home" "$dossaro_home/.local/share" "$cli" "$source" "$target")"
+    add_contender "dossaro-cli a2b" "" "$(printf 'HOME=%q XDG_DATA_HOME=%q XDG_STATE_HOME=%q %q a2b %q %q' \
+        "$dossaro_home" "$dossaro_home/.local/share" "$dossaro_state" "$cli" "$source" "$target")"
+    # The same build without the memory of its pairs, which may cost at most a tenth more.
+    add_contender "dossaro-cli a2b --no-state" "time<=1.10" \
+        "$(printf 'HOME=%q XDG_DATA_HOME=%q %q a2b --no-state %q %q' \
+            "$dossaro_home" "$dossaro_home/.local/share" "$cli" "$source" "$target")"
     # An earlier build, timed in the same rounds, so that a change is measured against what it changes.
     [ -z "$baseline_cli" ] || add_contender "baseline dossaro-cli a2b" "time<=1.05" \
-        "$(printf 'HOME=%q XDG_DATA_HOME=%q %q a2b %q %q' \
-            "$dossaro_home" "$dossaro_home/.local/share" "$baseline_cli" "$source" "$target")"
+        "$(printf 'HOME=%q XDG_DATA_HOME=%q XDG_STATE_HOME=%q %q a2b %q %q' \
+            "$dossaro_home" "$dossaro_home/.local/share" "$dossaro_state" "$baseline_cli" "$source" "$target")"
     add_contender "rsync -rt${then:+ + sync}" "$4" "$(printf 'rsync -rt %q/ %q/%s' "$source" "$target" "$then")"
     add_contender "cp $5${then:+ + sync}" "$6" "$(printf 'cp %s %q/. %q%s' "$5" "$source" "$target" "$then")"
     [ -z "${7:-}" ] || add_contender "rsync -rt --fsync" "" "$(printf 'rsync -rt --fsync %q/ %q/' "$source" "$target")"
@@ -66,7 +71,7 @@ file_count_and_bytes()
 
 prepare_fresh_target()
 {
-    rm -rf "$fresh_backing"
+    rm -rf "$fresh_backing" "$dossaro_state"
     mkdir "$fresh_backing"
 }
 
