@@ -45,6 +45,7 @@ public:
     static constexpr std::uint32_t none = 0xFFFFFFFF;
     std::uint32_t placeOf(std::uint64_t key) const;
     RememberedFile at(std::uint32_t place) const;
+    std::uint64_t keyAt(std::uint32_t place) const { return entries[place].key; }
     std::size_t size() const { return entries.size(); }
     bool empty() const { return entries.empty(); }
 

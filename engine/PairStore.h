@@ -4,6 +4,7 @@
 #include "engine/PairMemory.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,8 @@ public:
     virtual const PairMemory& memory() = 0;
     // What this run saw of one file; a later record of the same path replaces an earlier one.
     virtual void record(std::string_view relativePath, const RememberedFile& file) = 0;
+    // The file at `place` of memory() was seen just as remembered: what record() would say, at no cost.
+    virtual void recordAsRemembered(std::uint32_t place) = 0;
     // Makes what was recorded the pair's memory in one step, keeping the previous one beside it. With
     // `keepUnrecorded`, files of the last memory this run did not record stay as they were (a run cut
     // short). Throws std::runtime_error with the reason when it cannot be written.

@@ -488,7 +488,7 @@ void RunDriver::remember(const Pass& pass, std::size_t index, const RememberedSi
     RememberedFile file;
     file.side(pass.sourceLetter) = SeenSide(files.size(index), files.lastWrite(index));
     file.side(pass.targetLetter) = target;
-    memory.record(pass.folder, files.name(index), file);
+    memory.record(index, pass.folder, files.name(index), file);
 }
 
 // A copy in place: both sides now hold the version copied.

@@ -125,6 +125,18 @@ void RunMemory::record(std::string_view folder, std::string_view name, const Rem
     store->record(path, file);
 }
 
+void RunMemory::record(std::size_t index, std::string_view folder, std::string_view name, const RememberedFile& file)
+{
+    if (!store || !records) {
+        return;
+    }
+    if (index < places.size() && places[index] != PairMemory::none && store->memory().at(places[index]) == file) {
+        store->recordAsRemembered(places[index]);
+        return;
+    }
+    record(folder, name, file);
+}
+
 void RunMemory::end(bool keep, bool cutShort)
 {
     places.clear();

@@ -44,6 +44,8 @@ public:
 
     // What this run saw of a file, by its folder below both tops and its name.
     void record(std::string_view folder, std::string_view name, const RememberedFile& file);
+    // The same for the pass's file `index`, which costs nothing when it is as the memory has it.
+    void record(std::size_t index, std::string_view folder, std::string_view name, const RememberedFile& file);
 
     // Ends the run's use of the memory: what was recorded becomes the memory unless the run was refused or
     // stopped for safety. Throws std::runtime_error when it cannot be written.

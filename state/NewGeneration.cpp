@@ -167,7 +167,7 @@ NewGeneration::Recorded NewGeneration::complete()
     return recorded;
 }
 
-NewGeneration::Written NewGeneration::writeFiles(const std::string& keptFrom)
+NewGeneration::Written NewGeneration::writeFiles(const std::string& keptFrom, const std::vector<std::uint64_t>& dropped)
 {
     connection->execute("INSERT OR REPLACE INTO files SELECT key, sizeA, secondsA, sizeB, secondsB, path "
                         "FROM records ORDER BY key, rowid");
@@ -177,6 +177,16 @@ NewGeneration::Written NewGeneration::writeFiles(const std::string& keptFrom)
         attach.step();
         connection->execute("INSERT OR IGNORE INTO files SELECT key, sizeA, secondsA, sizeB, secondsB, path "
                             "FROM kept.files; DETACH kept");
+    }
+    if (!dropped.empty()) {
+        connection->execute("CREATE INDEX temp.recordKeys ON records(key)");
+        SqliteStatement drop = connection->prepare(
+            "DELETE FROM files WHERE key = ?1 AND NOT EXISTS (SELECT 1 FROM records WHERE key = ?1)");
+        for (const std::uint64_t key : dropped) {
+            drop.bind(1, static_cast<std::int64_t>(key));
+            drop.step();
+            drop.reset();
+        }
     }
     SqliteStatement count = connection->prepare("SELECT count(sizeA), count(sizeB), count(*) FROM files");
     count.step();

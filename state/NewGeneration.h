@@ -47,8 +47,9 @@ public:
         std::size_t rows = 0;
     };
     // Makes the records the files of the new memory, a later record of a path replacing an earlier one,
-    // with the files of the memory in `keptFrom` ("": none) whose path was not recorded.
-    Written writeFiles(const std::string& keptFrom);
+    // with the files of the memory in `keptFrom` ("": none) whose path was not recorded, but for those of
+    // `dropped` (keys).
+    Written writeFiles(const std::string& keptFrom, const std::vector<std::uint64_t>& dropped);
     // Writes the summary and makes the file durable, ready to be put in place.
     void seal(const PairFileSummary& summary);
 

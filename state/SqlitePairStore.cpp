@@ -59,6 +59,8 @@ void SqlitePairStore::close() noexcept
         loader.join();
     }
     found.clear();
+    seenAsRemembered.clear();
+    seenCount = 0;
     last = PairMemory();
     lastKeys = {};
     lastComplete = false;
@@ -135,10 +137,36 @@ void SqlitePairStore::record(std::string_view relativePath, const RememberedFile
     generation->add(relativePath, file);
 }
 
+void SqlitePairStore::recordAsRemembered(std::uint32_t place)
+{
+    if (seenAsRemembered.empty()) {
+        seenAsRemembered.resize(memory().size());
+    }
+    if (!seenAsRemembered[place]) {
+        seenAsRemembered[place] = true;
+        ++seenCount;
+    }
+}
+
+std::vector<std::uint64_t> SqlitePairStore::unseenKeys() const
+{
+    std::vector<std::uint64_t> keys;
+    for (std::uint32_t place = 0; place < last.size(); ++place) {
+        if (seenAsRemembered.empty() || !seenAsRemembered[place]) {
+            keys.push_back(last.keyAt(place));
+        }
+    }
+    return keys;
+}
+
 bool SqlitePairStore::unchanged(const NewGeneration::Recorded& recorded, bool keepUnrecorded) const
 {
     if (!lastComplete || !recorded.asRecalled || !SamePlaces(foundSummary.places, places)) {
         return false;
+    }
+    if (seenCount > 0) {
+        // Seen as they were, with nothing recorded otherwise: a run over unchanged files writes nothing.
+        return recorded.records == 0 && (keepUnrecorded || seenCount == last.size());
     }
     // Every record is a file of the memory as it was: what was not recorded either stays or is dropped.
     return keepUnrecorded || (recorded.records == last.size() && recorded.keys == lastKeys);
@@ -156,7 +184,11 @@ void SqlitePairStore::commit(bool keepUnrecorded)
             generation.reset();
             return;
         }
-        const NewGeneration::Written written = generation->writeFiles(keepUnrecorded && lastComplete ? found : "");
+        // The files seen as they were come from the memory as it is, and those neither seen nor recorded
+        // go, unless the run was cut short.
+        const NewGeneration::Written written =
+            lastComplete ? generation->writeFiles(found, keepUnrecorded ? std::vector<std::uint64_t>{} : unseenKeys())
+                         : generation->writeFiles("", {});
         generation->seal({places, written.filesA, written.filesB, written.rows});
         PutInPlace(files, found == files.current ? "" : found);
         generation.reset();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 class SqliteConnection;
 
@@ -23,6 +24,7 @@ public:
     LastRun open(const PairPlaces& places) override;
     const PairMemory& memory() override;
     void record(std::string_view relativePath, const RememberedFile& file) override;
+    void recordAsRemembered(std::uint32_t place) override;
     void commit(bool keepUnrecorded) override;
     void abandon() noexcept override;
     void forget(const PairPlaces& places) override;
@@ -31,6 +33,8 @@ private:
     void load(std::unique_ptr<SqliteConnection> connection, std::size_t rows, std::promise<void> done);
     void startGeneration();
     bool unchanged(const NewGeneration::Recorded& recorded, bool keepUnrecorded) const;
+    // The keys of the memory's files this run neither saw as they were nor recorded otherwise.
+    std::vector<std::uint64_t> unseenKeys() const;
     // Back to a store not yet opened.
     void close() noexcept;
 
@@ -49,4 +53,7 @@ private:
     std::shared_future<void> loaded;
 
     std::unique_ptr<NewGeneration> generation;
+    // The files of `last` seen as remembered, by place: they are not recorded again.
+    std::vector<bool> seenAsRemembered;
+    std::size_t seenCount = 0;
 };

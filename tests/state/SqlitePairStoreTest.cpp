@@ -60,13 +60,20 @@ class SqlitePairStoreTest : public testing::Test {
 protected:
     std::string folder() const { return tree.path("state/pairs"); }
 
-    // A run that records `files` and commits them.
-    void remember(const Files& files, const PairPlaces& places = home, bool keepUnrecorded = false)
+    // A run that records `files` and commits them. As the engine does, it may only mark the files it saw
+    // as remembered.
+    void remember(const Files& files, const PairPlaces& places = home, bool keepUnrecorded = false,
+                  bool markRemembered = false)
     {
         SqlitePairStore store(folder());
         store.open(places);
         for (const auto& [path, file] : files) {
-            store.record(path, file);
+            const std::uint32_t place = store.memory().placeOf(PathKey(path));
+            if (markRemembered && place != PairMemory::none && store.memory().at(place) == file) {
+                store.recordAsRemembered(place);
+            } else {
+                store.record(path, file);
+            }
         }
         store.commit(keepUnrecorded);
     }
@@ -406,15 +413,28 @@ void PrintTo(const ReRun& each, std::ostream* out)
     *out << each.name;
 }
 
-class ReRunTest : public SqlitePairStoreTest, public testing::WithParamInterface<ReRun> {};
+class ReRunTest : public SqlitePairStoreTest, public testing::WithParamInterface<ReRun> {
+protected:
+    void rerun(bool markRemembered);
+};
 
 TEST_P(ReRunTest, RewritesTheMemoryOnlyWhenTheRunSawSomethingElse)
+{
+    for (const bool markRemembered : {false, true}) {
+        SCOPED_TRACE(markRemembered ? "files seen as remembered marked" : "every file recorded");
+        tree.build({"state/"});
+        fs::remove_all(folder());
+        rerun(markRemembered);
+    }
+}
+
+void ReRunTest::rerun(bool markRemembered)
 {
     remember(photos);
     struct stat before {};
     ASSERT_EQ(stat(currentFile().c_str(), &before), 0);
 
-    remember(GetParam().files, GetParam().places, GetParam().keepUnrecorded);
+    remember(GetParam().files, GetParam().places, GetParam().keepUnrecorded, markRemembered);
     struct stat after {};
     ASSERT_EQ(stat(currentFile().c_str(), &after), 0);
     const bool untouched = after.st_ino == before.st_ino && after.st_mtim.tv_sec == before.st_mtim.tv_sec &&

@@ -1,5 +1,8 @@
 #include "tests/support/MemoryPairStore.h"
 
+#include <algorithm>
+#include <utility>
+
 LastRun MemoryPairStore::open(const PairPlaces& places)
 {
     openedWith = places;
@@ -11,12 +14,20 @@ LastRun MemoryPairStore::open(const PairPlaces& places)
         return {0, 0, "fichier endommagé", "/state/pair.damaged"};
     }
     LastRun last;
+    std::vector<std::pair<std::uint64_t, std::string>> byKey;
     for (const auto& [path, file] : kept) {
         loaded.add(PathKey(path), file);
+        byKey.emplace_back(PathKey(path), path);
         last.filesA += file.a.known ? 1 : 0;
         last.filesB += file.b.known ? 1 : 0;
     }
     loaded.seal();
+    // In the memory's own order, so that a place names its path.
+    std::sort(byKey.begin(), byKey.end());
+    pathsByPlace.clear();
+    for (auto& [key, path] : byKey) {
+        pathsByPlace.push_back(std::move(path));
+    }
     return last;
 }
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The memory of one pair held in memory, for tests: it lasts as long as the object, across runs.
 class MemoryPairStore : public PairStore {
@@ -13,6 +14,7 @@ public:
     LastRun open(const PairPlaces& places) override;
     const PairMemory& memory() override { return loaded; }
     void record(std::string_view relativePath, const RememberedFile& file) override;
+    void recordAsRemembered(std::uint32_t place) override { recorded[pathsByPlace[place]] = loaded.at(place); }
     void commit(bool keepUnrecorded) override;
     void abandon() noexcept override { recorded.clear(); }
     void forget(const PairPlaces& places) override;
@@ -29,5 +31,6 @@ public:
 private:
     std::map<std::string, RememberedFile> recorded;
     PairMemory loaded;
+    std::vector<std::string> pathsByPlace;
     bool damaged = false;
 };

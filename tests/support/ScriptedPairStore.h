@@ -17,6 +17,7 @@ public:
     LastRun open(const PairPlaces& places) override;
     const PairMemory& memory() override { return nothing; }
     void record(std::string_view, const RememberedFile&) override {}
+    void recordAsRemembered(std::uint32_t) override {}
     void commit(bool) override {}
     void abandon() noexcept override {}
     void forget(const PairPlaces& places) override;
