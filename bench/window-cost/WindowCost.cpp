@@ -51,6 +51,12 @@ void MakeTrees(const std::filesystem::path& a, const std::filesystem::path& b, i
     }
 }
 
+// A first copy is a first run: what the last run of the pair left is forgotten, or an emptied B is refused.
+void ForgetPairs()
+{
+    std::filesystem::remove_all(std::filesystem::path(qgetenv("XDG_STATE_HOME").toStdString()) / "dossaro");
+}
+
 double Median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -160,8 +166,10 @@ void CompareWithCli(const QString& cliPath, int files)
     qint64 worstGap = 0;
     for (int round = -1; round < copyRounds; ++round) {
         std::filesystem::remove_all(b.toStdString());
+        ForgetPairs();
         const double cliSeconds = TimeCli(cliPath, a, b);
         std::filesystem::remove_all(b.toStdString());
+        ForgetPairs();
         QDir().mkpath(b);
         // The tree may have seen B go, and dropped it.
         form.choose('B', QFile::encodeName(b));
