@@ -350,3 +350,26 @@ TEST_F(DossaroCliTest, MemoryOfThePairIsUsedAndForgottenAsTold)
         std::filesystem::remove(tree.path("B/a.txt"));
     }
 }
+
+// The real memory, end to end: a drive that held the backup and is now an empty mount point is not filled,
+// until the user forgets the pair.
+TEST_F(DossaroCliTest, EmptiedTargetIsRefusedUntilThePairIsForgotten)
+{
+    tree.build({"A/a.txt", "A/b.txt"});
+    const std::string a = tree.path("A");
+    const std::string b = tree.path("B");
+    ASSERT_EQ(runProgram({"a2b", a, b}).exitStatus, 0);
+    ASSERT_EQ(runProgram({"a2b", a, b}).out, "Mise à jour de B terminée.\n");
+    std::filesystem::remove(tree.path("B/a.txt"));
+    std::filesystem::remove(tree.path("B/b.txt"));
+
+    const CliResult refused = runProgram({"a2b", a, b});
+    EXPECT_EQ(refused.exitStatus, 2);
+    EXPECT_EQ(refused.err, "Répertoire B vide alors qu'il contenait 2 fichiers à la dernière synchronisation : " + b +
+                               "\nSi ce dossier a été vidé exprès, relancez avec --forget-pair.\n");
+    EXPECT_FALSE(tree.exists("B/a.txt"));
+
+    EXPECT_EQ(runProgram({"--forget-pair", "a2b", a, b}).exitStatus, 0);
+    EXPECT_TRUE(tree.exists("B/a.txt"));
+    EXPECT_EQ(runProgram({"--no-state", "a2b", a, b}).exitStatus, 0);
+}
