@@ -1,6 +1,7 @@
 #include "engine/RunDriver.h"
 #include "engine/CopyDecision.h"
 #include "engine/JournalText.h"
+#include "engine/PairOfFolders.h"
 #include "engine/PathText.h"
 #include "engine/TargetNames.h"
 
@@ -35,12 +36,6 @@ bool isNoSpace(const std::error_code& error)
     return error == std::errc::no_space_on_device;
 }
 
-bool writesInto(SyncMode mode, char folderLetter)
-{
-    return folderLetter == 'B' ? mode == UpdateBFromA || mode == SynchroniseBoth
-                               : mode == UpdateAFromB || mode == SynchroniseBoth;
-}
-
 } // namespace
 
 RunDriver::RunDriver(SyncUserInterface& ui, FileServices& files)
@@ -66,11 +61,12 @@ RunOutcome RunDriver::SyncFolders(SyncMode Mode, const std::string& folderA, con
         return outcome;
     }
     memory.begin(pairStore, recordsRuns);
-    const LastRun lastRun = pairStore ? memory.open(pairPlaces(folderA, folderB)) : LastRun{};
-    if (std::optional<std::string> refusal = emptiedFolder(Mode, folderA, folderB, lastRun)) {
+    const LastRun lastRun = pairStore ? memory.open(PlacesOfPair(fileServices, folderA, folderB)) : LastRun{};
+    if (const char emptied = EmptiedFolder(fileServices, Mode, folderA, folderB, lastRun)) {
         memory.end(false, false);
         lockedFolders.clear();
-        outcome.refusal = std::move(*refusal);
+        outcome.emptiedFolder = emptied;
+        outcome.refusal = EmptiedFolderText(emptied, lastRun.files(emptied), emptied == 'A' ? folderA : folderB);
         return outcome;
     }
     const std::string A = WithTrailingSeparator(folderA);
@@ -113,61 +109,8 @@ RunOutcome RunDriver::SyncFolders(SyncMode Mode, const std::string& folderA, con
 void RunDriver::forgetPair(const std::string& folderA, const std::string& folderB)
 {
     if (pairStore) {
-        pairStore->forget(pairPlaces(folderA, folderB));
+        pairStore->forget(PlacesOfPair(fileServices, folderA, folderB));
     }
-}
-
-// A folder the run would write into that held files at the last run and now holds nothing, or is gone, is
-// most likely a drive not plugged in: its empty mount point must not be filled with a full copy.
-std::optional<std::string> RunDriver::emptiedFolder(SyncMode mode, const std::string& A, const std::string& B,
-                                                    const LastRun& lastRun)
-{
-    for (const char letter : {'A', 'B'}) {
-        if (!writesInto(mode, letter) || lastRun.files(letter) == 0) {
-            continue;
-        }
-        const std::string& path = letter == 'A' ? A : B;
-        bool empty = true;
-        try {
-            if (const FolderHandle folder = fileServices.openFolder(path)) {
-                ListingProblems problems;
-                const std::vector<FolderEntry> entries = fileServices.listFolder(folder, problems);
-                empty = !problems.firstError && std::all_of(entries.begin(), entries.end(),
-                                                            [](const FolderEntry& entry) { return entry.hidden; });
-            }
-        } catch (const std::system_error&) {
-            // Not readable: the pass says so.
-            empty = false;
-        }
-        if (empty) {
-            outcome.emptiedFolder = letter;
-            return EmptiedFolderText(letter, lastRun.files(letter), path);
-        }
-    }
-    return std::nullopt;
-}
-
-// Where the pair's memory is found: by the folders' paths, or by where they stand on their volumes.
-PairPlaces RunDriver::pairPlaces(const std::string& A, const std::string& B)
-{
-    const auto absolute = [this](const std::string& path) {
-        std::string made = fileServices.absolutePath(path);
-        while (made.size() > 1 && made.back() == '/') {
-            made.pop_back();
-        }
-        return made;
-    };
-    PairPlaces places{absolute(A), absolute(B)};
-    for (const char letter : {'A', 'B'}) {
-        try {
-            if (const FolderHandle folder = fileServices.openFolder(letter == 'A' ? A : B)) {
-                (letter == 'A' ? places.volumeA : places.volumeB) = fileServices.volumePlaceOf(folder);
-            }
-        } catch (const std::system_error&) {
-            // Found by its path alone.
-        }
-    }
-    return places;
 }
 
 // Exclusive on a folder the run writes into, shared on one it only reads: two backups of one folder, or of
@@ -192,7 +135,7 @@ bool RunDriver::lockChosenFolders(SyncMode mode, const std::string& A, const std
     const bool sameFolder = sides[0].folder && sides[1].folder && sides[0].folder->id == sides[1].folder->id;
     for (const Side& side : sides) {
         const bool exclusive =
-            writesInto(mode, side.letter) || (sameFolder && writesInto(mode, 'A' + 'B' - side.letter));
+            WritesInto(mode, side.letter) || (sameFolder && WritesInto(mode, 'A' + 'B' - side.letter));
         if (!side.folder || (sameFolder && side.letter == 'B')) {
             continue;
         }

@@ -84,7 +84,6 @@ private:
         std::optional<bool> targetIgnoresCase = {};
     };
 
-    PairPlaces pairPlaces(const std::string& A, const std::string& B);
     bool lockChosenFolders(SyncMode mode, const std::string& A, const std::string& B);
     std::vector<EarlyTargetCheck::Finding> scanSource(const std::string& Source, char sourceLetter,
                                                       const FolderHandle& target);
@@ -96,8 +95,6 @@ private:
     void copyEntry(Pass& pass, std::size_t index, const std::optional<FileInfo>& replaced, bool conflict = false);
     void remember(const Pass& pass, std::size_t index, const RememberedSide& target);
     void recordPublished(const WaitingCopy& copy, const JournalLine& line);
-    std::optional<std::string> emptiedFolder(SyncMode mode, const std::string& A, const std::string& B,
-                                             const LastRun& lastRun);
     void checkClock(const Pass& pass);
     bool ignoresCase(Pass& pass);
     bool makeTargetFolder(Pass& pass);

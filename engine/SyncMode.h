@@ -8,3 +8,10 @@ enum SyncMode : std::uint8_t {
     UpdateAFromB = 2,
     SynchroniseBoth = 3,
 };
+
+// Whether a run of `mode` writes into the folder `folderLetter` ('A' or 'B').
+inline bool WritesInto(SyncMode mode, char folderLetter)
+{
+    return folderLetter == 'B' ? mode == UpdateBFromA || mode == SynchroniseBoth
+                               : mode == UpdateAFromB || mode == SynchroniseBoth;
+}

@@ -280,3 +280,23 @@ TEST_F(RememberedPair, ClockShiftLineSaysHowMuch)
 }
 
 } // namespace
+
+namespace {
+
+// A drive mounted elsewhere next time is found again by where the folder stands on its volume.
+TEST_F(RememberedPair, PairIsOpenedByItsPathsAndWhereEachFolderStandsOnItsVolume)
+{
+    tree.build({"usb/Backup/"});
+    tree.makeFileSystemTop("usb", {{}, false, "serial:1234-ABCD"});
+    chosenB = tree.path("usb/Backup") + "/";
+
+    run(UpdateBFromA);
+
+    ASSERT_TRUE(store.openedWith);
+    EXPECT_EQ(store.openedWith->pathA, chosenA);
+    EXPECT_EQ(store.openedWith->pathB, tree.path("usb/Backup"));
+    EXPECT_EQ(store.openedWith->volumeA, std::nullopt);
+    EXPECT_EQ(store.openedWith->volumeB, (VolumePlace{"serial:1234-ABCD", "Backup"}));
+}
+
+} // namespace
