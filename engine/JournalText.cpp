@@ -200,7 +200,9 @@ std::string ClockShiftLine(char folderLetter, std::size_t files, std::int64_t se
     if (rest != 0) {
         amount += " " + std::to_string(rest) + " s";
     }
-    return joined({"Synchronisation arrêtée avant toute copie : les ",
+    return joined({"Synchronisation arrêtée avant toute copie depuis ",
+                   {&folderLetter, 1},
+                   " : les ",
                    std::to_string(files),
                    " fichiers de ",
                    {&folderLetter, 1},

@@ -247,7 +247,8 @@ TEST_P(ClockShiftCases, WholeSideMovedInTimeStopsBeforeAnyCopy)
     const RunOutcome outcome = run(UpdateBFromA);
 
     EXPECT_EQ(outcome.clockShifted, GetParam().stops);
-    EXPECT_EQ(linesStartingWith("Synchronisation arrêtée").size(), GetParam().stops ? 1u : 0u) << ui.journal.front();
+    EXPECT_EQ(linesStartingWith("Synchronisation arrêtée").size(), GetParam().stops ? 1u : 0u)
+        << testing::PrintToString(ui.journal);
     if (GetParam().stops) {
         EXPECT_EQ(linesStartingWith("Fichier"), Lines{});
         EXPECT_EQ(tree.lastWrite("B/photo1.jpg"), LocalTime(2026, 3, 1));
@@ -274,9 +275,11 @@ TEST_F(RememberedPair, ClockShiftLineSaysHowMuch)
 
     run(UpdateBFromA);
 
-    EXPECT_EQ(linesStartingWith("Synchronisation arrêtée"),
-              Lines{"Synchronisation arrêtée avant toute copie : les 10 fichiers de A semblent tous plus récents de 2 "
-                    "h 30 min qu'à la dernière synchronisation (changement d'heure ou de fuseau)."});
+    EXPECT_EQ(
+        linesStartingWith("Synchronisation arrêtée"),
+        Lines{
+            "Synchronisation arrêtée avant toute copie depuis A : les 10 fichiers de A semblent tous plus récents de 2 "
+            "h 30 min qu'à la dernière synchronisation (changement d'heure ou de fuseau)."});
 }
 
 } // namespace
