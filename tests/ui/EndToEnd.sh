@@ -124,11 +124,36 @@ main=$(timeout 30 xdotool search --sync --onlyvisible --name '^Dossaro$' | head 
 sleep 2
 xdotool windowfocus --sync "$main"
 
-# The left tree comes first in the Tab order and has the focus: Home goes to its root.
-xdotool key Home
-chooseFolder alpha
-xdotool key Tab Home
-chooseFolder beta
+# The folder the program keeps as chosen for LETTER, as its settings file says.
+chosen() {
+    sed -n "s/^$1=@ByteArray(\(.*\))\$/\1/p" "$XDG_CONFIG_HOME/dossaro/Dossaro.conf" 2>/dev/null
+}
+
+# Whether LETTER's choice is FOLDER, once the settings file has caught up.
+isChosen() {
+    for _ in $(seq 20); do
+        [ "$(chosen "$1")" = "$2" ] && return 0
+        sleep 0.25
+    done
+    return 1
+}
+
+# The left tree comes first in the Tab order and has the focus: Home goes to its root. A loaded machine
+# can lose a key and land elsewhere: each side is chosen again until it is the test's own folder, and the
+# test never goes on with others, for a run between two wrong folders would write into one of them.
+for attempt in 1 2 3; do
+    xdotool key Home
+    chooseFolder alpha
+    isChosen A "$work/alpha" && break
+done
+isChosen A "$work/alpha" || fail "folder A could not be chosen with the keyboard: nothing was run"
+xdotool key Tab
+for attempt in 1 2 3; do
+    xdotool key Home
+    chooseFolder beta
+    isChosen B "$work/beta" && break
+done
+isChosen B "$work/beta" || fail "folder B could not be chosen with the keyboard: nothing was run"
 # "Mettre à jour B ( A -> B )" by its mnemonic: where the button stands depends on the font.
 xdotool key alt+b
 
