@@ -1,5 +1,5 @@
 #include "platform/posix/FolderListing.h"
-#include "platform/posix/DosDateTime.h"
+#include "platform/DosDateTime.h"
 #include "platform/posix/PosixFolder.h"
 #include "platform/posix/TrustedOpen.h"
 

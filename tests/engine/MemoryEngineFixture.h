@@ -1,10 +1,10 @@
 #pragma once
 
 #include "engine/SyncEngine.h"
+#include "tests/support/LocalTime.h"
 #include "tests/support/MemoryFileServices.h"
 #include "tests/support/MemoryTree.h"
 #include "tests/support/RecordingUserInterface.h"
-#include "tests/support/TempTree.h" // LocalTime
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "engine/TimeComparison.h"
-#include "tests/support/TempTree.h"
+#include "tests/support/LocalTime.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/posix/DosDateTime.h"
+#include "platform/DosDateTime.h"
 #include "tests/support/TempTree.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "tests/support/MemoryFileServices.h"
 #include "engine/TargetNames.h"
-#include "platform/posix/DosDateTime.h"
+#include "platform/DosDateTime.h"
 
 #include <cerrno>
 #include <functional>

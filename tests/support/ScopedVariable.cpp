@@ -3,18 +3,32 @@
 #include <cstdlib>
 #include <ctime>
 
+namespace {
+
+void SetVariable(const char* name, const char* value)
+{
+#ifdef _WIN32
+    // An empty value removes the variable.
+    _putenv_s(name, value != nullptr ? value : "");
+    _tzset();
+#else
+    value != nullptr ? setenv(name, value, 1) : unsetenv(name);
+    tzset();
+#endif
+}
+
+} // namespace
+
 ScopedVariable::ScopedVariable(const char* name, const char* value)
     : name(name)
 {
     if (const char* old = std::getenv(name)) {
         previous = old;
     }
-    value != nullptr ? setenv(name, value, 1) : unsetenv(name);
-    tzset();
+    SetVariable(name, value);
 }
 
 ScopedVariable::~ScopedVariable()
 {
-    previous ? setenv(name, previous->c_str(), 1) : unsetenv(name);
-    tzset();
+    SetVariable(name, previous ? previous->c_str() : nullptr);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/FileIdentity.h"
+#include "tests/support/LocalTime.h" // the trees' times are written as local times
 
-#include <ctime>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -34,6 +34,3 @@ public:
 private:
     std::string root;
 };
-
-// A local time as seconds since the epoch, for readable test tables.
-FileTime LocalTime(int year, int month, int day, int hour = 12, int minute = 0, int second = 0, long nanoseconds = 0);
