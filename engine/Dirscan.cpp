@@ -1,6 +1,7 @@
 #include "engine/Dirscan.h"
 #include "engine/LinkNotFollowed.h"
 #include "engine/NameMask.h"
+#include "engine/PathText.h"
 
 #include <algorithm>
 #include <system_error>
@@ -64,7 +65,7 @@ private:
             // Swapped for another user's link since it was listed.
             refused(Folder, name);
         } catch (const std::system_error& error) {
-            failed(Folder + name + '/', error.code());
+            failed(Folder + name + PathSeparator, error.code());
         }
         return nullptr;
     }
@@ -109,7 +110,7 @@ private:
             if (!child || !mayEnter(child->id)) {
                 continue;
             }
-            Folder.append(entry.name).push_back('/');
+            Folder.append(entry.name).push_back(PathSeparator);
             road.push_back(child->id);
             const bool goOn = ScanLevel(child, Folder, Mask);
             road.pop_back();
@@ -137,8 +138,8 @@ void ScanFolder(FileServices& Services, const std::string& StartFolder, const st
                 const TLinkRefusedEvent& OnLinkRefused)
 {
     std::string folder = StartFolder.empty() ? Services.absolutePath("") : StartFolder;
-    if (folder.empty() || folder.back() != '/') {
-        folder.push_back('/');
+    if (folder.empty() || folder.back() != PathSeparator) {
+        folder.push_back(PathSeparator);
     }
     FolderWalk(Services, OnFile, skip, OnFolderFailed, OnLinkRefused).start(folder, Mask.empty() ? "*.*" : Mask);
 }

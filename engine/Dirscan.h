@@ -28,7 +28,7 @@ struct TSearchRec {
 
 // Return false to stop the whole walk.
 using TFileFoundEvent = std::function<bool(const std::string& Folder, const TSearchRec& Entry)>;
-// A folder (ending in '/') that could not be opened or read in full, with the reason.
+// A folder (ending in a separator) that could not be opened or read in full, with the reason.
 using TFolderFailedEvent = std::function<void(const std::string& Folder, const std::string& Reason)>;
 // A symbolic link (its path) that was not followed, for it belongs to another user than the walk's and root.
 using TLinkRefusedEvent = std::function<void(const std::string& Path)>;

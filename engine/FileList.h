@@ -18,7 +18,7 @@ public:
     std::size_t size() const { return entries.size(); }
     // The full path: folder and name.
     std::string operator[](std::size_t index) const;
-    // The folder as the scan gave it, ending in '/'; files of one folder are next to each other.
+    // The folder as the scan gave it, ending in a separator; files of one folder are next to each other.
     std::string_view folder(std::size_t index) const;
     std::size_t folderNumber(std::size_t index) const { return entries[index].folder; }
     std::string_view name(std::size_t index) const;

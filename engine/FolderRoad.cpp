@@ -1,5 +1,6 @@
 #include "engine/FolderRoad.h"
 #include "engine/LinkNotFollowed.h"
+#include "engine/PathText.h"
 
 #include <cerrno>
 #include <system_error>
@@ -16,7 +17,7 @@ void FolderRoad::moveTo(std::string_view relative)
 {
     std::vector<std::string_view> names;
     for (std::size_t begin = 0; begin < relative.size();) {
-        const std::size_t end = relative.find('/', begin);
+        const std::size_t end = relative.find(PathSeparator, begin);
         names.push_back(relative.substr(begin, end - begin));
         begin = end + 1;
     }
@@ -131,7 +132,7 @@ std::string FolderRoad::textUpTo(std::size_t last) const
 {
     std::string text = targetTopText;
     for (std::size_t index = 1; index <= last; ++index) {
-        text.append(steps[index].name).push_back('/');
+        text.append(steps[index].name).push_back(PathSeparator);
     }
     return text;
 }

@@ -17,7 +17,7 @@ public:
     {
     }
 
-    // As journal lines name it, ending in '/'.
+    // As journal lines name it, ending in a separator.
     const std::string& folder() const { return folderText; }
     bool exists() const { return standing; }
 
@@ -31,10 +31,10 @@ private:
 // path component, at any depth, and the folder in hand stays the same if it is renamed meanwhile.
 class FolderRoad {
 public:
-    // `targetText` is the target as journal lines name it, ending in '/'.
+    // `targetText` is the target as journal lines name it, ending in a separator.
     FolderRoad(FileServices& files, FolderHandle sourceTop, FolderHandle targetTop, std::string targetText);
 
-    // Goes to the folder `relative` below both tops: names each ending in '/', empty for the tops.
+    // Goes to the folder `relative` below both tops: names each ending in a separator, empty for the tops.
     void moveTo(std::string_view relative);
 
     // nullptr when the source folder could not be opened; sourceError() says why.
@@ -51,7 +51,7 @@ public:
     void removeEmptyMadeFolders() noexcept;
     // The highest folder of the road on the target's file system: where copies to it are staged.
     const FolderHandle& stagingTop() const;
-    // The target folder in hand as journal lines name it, ending in '/'.
+    // The target folder in hand as journal lines name it, ending in a separator.
     std::string targetText() const;
 
 private:

@@ -1,4 +1,5 @@
 #include "engine/PairOfFolders.h"
+#include "engine/PathText.h"
 
 #include <algorithm>
 #include <system_error>
@@ -9,7 +10,8 @@ namespace {
 std::string absolute(FileServices& files, const std::string& path)
 {
     std::string made = files.absolutePath(path);
-    while (made.size() > 1 && made.back() == '/') {
+    // A drive's top (C:\) keeps its separator: without it, it names the drive's current folder.
+    while (made.size() > 1 && made.back() == PathSeparator && made[made.size() - 2] != ':') {
         made.pop_back();
     }
     return made;

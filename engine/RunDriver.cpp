@@ -540,7 +540,8 @@ Staging RunDriver::stage(const FolderHandle& source, int sourceError, const std:
 bool RunDriver::makeTargetFolder(Pass& pass)
 {
     const bool topMissing = !pass.road.targetTop();
-    for (std::size_t start = 0, end; (end = pass.folder.find('/', start)) != std::string::npos; start = end + 1) {
+    for (std::size_t start = 0, end; (end = pass.folder.find(PathSeparator, start)) != std::string::npos;
+         start = end + 1) {
         const std::string_view name = std::string_view(pass.folder).substr(start, end - start);
         if (const std::optional<std::string> problem = NameProblem(name, pass.targetTraits.names)) {
             batch.addLine({FolderFailedLine(pass.road.targetText(), ImpossibleNameReason(pass.targetLetter, *problem)),
@@ -555,7 +556,7 @@ bool RunDriver::makeTargetFolder(Pass& pass)
     } catch (const LinkNotFollowed& refusal) {
         holdCreatedTop(pass, topMissing);
         reportRefusedLink(refusal.path(), pass.targetLetter, pass.folder);
-        pass.unreachable.push_back(refusal.path() + '/');
+        pass.unreachable.push_back(refusal.path() + PathSeparator);
         return false;
     } catch (const FolderNotMade& failure) {
         holdCreatedTop(pass, topMissing);

@@ -30,7 +30,7 @@ public:
     RunDriver(SyncUserInterface& ui, FileServices& files);
 
     RunOutcome SyncFolders(SyncMode Mode, const std::string& folderA, const std::string& folderB);
-    // One pass: copies every file of Source that is missing or older under Target. Both end in '/'.
+    // One pass: copies every file of Source that is missing or older under Target. Both end in a separator.
     void UpdateFolder(const std::string& Source, const std::string& Target, char SourceLetter, char TargetLetter);
     // The scan's callback: adds the file to the file list.
     bool CollectFile(const std::string& Folder, const TSearchRec& Entry);

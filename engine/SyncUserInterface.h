@@ -19,7 +19,7 @@ struct PassProgress {
 // One line of the journal and what it is about, so that a front can tell two lines of the same text apart.
 struct JournalLine {
     std::string text;
-    // The folder the line is about, relative to the chosen folder of `side`: names each ending in '/',
+    // The folder the line is about, relative to the chosen folder of `side`: names each ending in a separator,
     // empty for the chosen folder itself.
     std::string folder;
     char side = 0; // 'A' or 'B'; 0 for a line about the whole run
