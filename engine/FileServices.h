@@ -163,4 +163,9 @@ public:
                          const std::optional<FileInfo>& replaced, const std::string& absolutePath) = 0;
     // Removes a staged copy that will not be published.
     virtual void discard(const StagedCopy& copy) noexcept = 0;
+
+    // Where this run kept the versions it replaced below `top` when their drive had no trash: a folder
+    // below `top`, with a separator first ("\\.dossaro-versions\\2026-12-16 22-10-00"); empty when none
+    // was kept that way.
+    virtual std::string versionsFolderBelow(const FolderHandle& top) { return {}; }
 };
