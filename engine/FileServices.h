@@ -167,5 +167,5 @@ public:
     // Where this run kept the versions it replaced below `top` when their drive had no trash: a folder
     // below `top`, with a separator first ("\\.dossaro-versions\\2026-12-16 22-10-00"); empty when none
     // was kept that way.
-    virtual std::string versionsFolderBelow(const FolderHandle& top) { return {}; }
+    virtual std::string versionsFolderBelow(const FolderHandle& /*top*/) { return {}; }
 };
