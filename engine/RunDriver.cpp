@@ -214,9 +214,11 @@ void RunDriver::UpdateFolder(const std::string& Source, const std::string& Targe
         ui.reportProgress(progress);
     } catch (...) {
         batch.abandon();
+        sayWhereVersionsWent(pass);
         endPass(pass);
         throw;
     }
+    sayWhereVersionsWent(pass);
     endPass(pass);
     if (const FolderHandle& top = pass.road.targetTop()) {
         outcome.passes.back().freeSpace = fileServices.freeSpace(top);
@@ -634,6 +636,20 @@ FolderHandle RunDriver::stagingFor(Pass& pass)
     } catch (const std::system_error& error) {
         pass.stagingFailures.emplace(top->id.fileSystem, error);
         throw;
+    }
+}
+
+// Once a pass, after its last line: a drive without a trash keeps them in a folder of the target.
+void RunDriver::sayWhereVersionsWent(const Pass& pass)
+{
+    const FolderHandle& top = pass.road.targetTop();
+    if (!top) {
+        return;
+    }
+    if (const std::string below = fileServices.versionsFolderBelow(top); !below.empty()) {
+        std::string folder = pass.target;
+        folder.pop_back(); // its separator: `below` starts with one
+        ui.JournalAdd({VersionsFolderLine(folder + below), "", 0, false});
     }
 }
 
