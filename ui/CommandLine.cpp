@@ -1,4 +1,5 @@
 #include "ui/CommandLine.h"
+#include "ui/SystemPath.h"
 
 #include <QCommandLineParser>
 
@@ -79,13 +80,14 @@ std::optional<GivenFolders> FoldersGiven(int argc, char* argv[])
 QByteArray AbsoluteFolder(const QByteArray& typed)
 {
     std::error_code error;
-    std::filesystem::path path = std::filesystem::absolute(typed.toStdString(), error).lexically_normal();
+    const std::filesystem::path path = std::filesystem::absolute(FileSystemPath(typed), error).lexically_normal();
     if (error) {
         return typed;
     }
-    std::string text = path.native();
-    if (text.size() > 1 && text.back() == '/') {
-        text.pop_back();
+    QByteArray text = EnginePath(path);
+    // A drive's top (C:\) keeps its separator: without it, it names the drive's current folder.
+    if (text.size() > 1 && text.back() == EngineSeparator() && !text.endsWith(":\\")) {
+        text.chop(1);
     }
-    return QByteArray::fromStdString(text);
+    return text;
 }

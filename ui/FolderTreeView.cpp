@@ -1,6 +1,7 @@
 #include "ui/FolderTreeView.h"
 #include "platform/FolderRename.h"
 #include "ui/MessageBox.h"
+#include "ui/SystemPath.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -34,8 +35,7 @@ QString Rename(const QString& from, const QString& to, const QString& newName)
     if (newName.contains(u'/')) {
         return QStringLiteral("un nom ne peut pas contenir « / »");
     }
-    const std::error_code error =
-        RenameFolder(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString());
+    const std::error_code error = RenameFolder(EnginePath(from).toStdString(), EnginePath(to).toStdString());
     return error ? QString::fromLocal8Bit(error.message()) : QString();
 }
 
@@ -47,7 +47,12 @@ FolderTreeView::FolderTreeView(QWidget* parent)
 {
     folders->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden);
     folders->setReadOnly(false);
+#ifdef Q_OS_WIN
+    // The drives, as "Ce PC" shows them.
+    folders->setRootPath(QString());
+#else
     folders->setRootPath(QDir::rootPath());
+#endif
     setModel(folders);
     for (int column = 1; column < folders->columnCount(); ++column) {
         hideColumn(column);
@@ -62,7 +67,7 @@ FolderTreeView::FolderTreeView(QWidget* parent)
     connect(this, &QWidget::customContextMenuRequested, this, &FolderTreeView::showContextMenu);
     // Emitted on the release of a left click only.
     connect(this, &QAbstractItemView::clicked, this,
-            [this](const QModelIndex& index) { setChoice(QFile::encodeName(folders->filePath(index)), true); });
+            [this](const QModelIndex& index) { setChoice(EnginePath(folders->filePath(index)), true); });
     // Looked at once the model has settled: a rename through the tree removes the old row first.
     connect(folders, &QAbstractItemModel::rowsRemoved, this, &FolderTreeView::dropVanishedChoice, Qt::QueuedConnection);
     // A folder renamed away and back outside the tree comes back as a new row, not highlighted.
@@ -101,8 +106,8 @@ QModelIndex FolderTreeView::choiceIndex() const
     if (chosen.isEmpty()) {
         return {};
     }
-    const QModelIndex index = folders->index(QFile::decodeName(chosen));
-    return index.isValid() && QFile::encodeName(folders->filePath(index)) == chosen ? index : QModelIndex();
+    const QModelIndex index = folders->index(QtPath(chosen));
+    return index.isValid() && EnginePath(folders->filePath(index)) == chosen ? index : QModelIndex();
 }
 
 // Leaves an editor alone: changing the current row would close it.
@@ -123,7 +128,7 @@ void FolderTreeView::highlightChoice()
 
 void FolderTreeView::followRename(const QByteArray& from, const QByteArray& to)
 {
-    if (chosen == from || chosen.startsWith(from + '/')) {
+    if (chosen == from || chosen.startsWith(from + EngineSeparator())) {
         setChoice(to + chosen.mid(from.size()), false);
     }
 }
@@ -136,7 +141,7 @@ void FolderTreeView::dropChoice()
 bool FolderTreeView::isFolder(const QByteArray& path)
 {
     std::error_code error;
-    return std::filesystem::is_directory(path.toStdString(), error);
+    return std::filesystem::is_directory(FileSystemPath(path), error);
 }
 
 // Only the left button chooses; the others must not move the highlight either.
@@ -177,7 +182,7 @@ void FolderTreeView::keyPressEvent(QKeyEvent* event)
     const QPersistentModelIndex before = currentIndex();
     QTreeView::keyPressEvent(event);
     if (currentIndex().isValid() && currentIndex() != before) {
-        setChoice(QFile::encodeName(folders->filePath(currentIndex())), true);
+        setChoice(EnginePath(folders->filePath(currentIndex())), true);
     }
     highlightChoice();
 }
@@ -217,7 +222,7 @@ void FolderTreeView::commitData(QWidget* editor)
             Qt::QueuedConnection);
         return;
     }
-    emit folderRenamed(QFile::encodeName(from), QFile::encodeName(to));
+    emit folderRenamed(EnginePath(from), EnginePath(to));
     // Once the editor has closed: the model is to drop the old row, and the editor with it.
     QMetaObject::invokeMethod(
         this,

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QBrush>
+#include <QDir>
 #include <QIcon>
 #include <QPalette>
 #include <QStyle>
@@ -108,7 +109,7 @@ QString JournalModel::folderText(const Line& line) const
         return {};
     }
     const std::string& folder = folders[line.folder];
-    return QChar::fromLatin1(line.side) + u'/' + Utf8(folder.data(), folder.size());
+    return QString(QChar::fromLatin1(line.side)) + QDir::separator() + Utf8(folder.data(), folder.size());
 }
 
 // The line in full, which a narrow window cuts, and where its folder is on the disk; as rich text, which
@@ -119,7 +120,7 @@ QString JournalModel::toolTip(const Line& line, const QString& lineText) const
     const QString& chosen = line.side == 'A' ? chosenA : chosenB;
     if (line.side != 0 && !chosen.isEmpty()) {
         const std::string& folder = folders[line.folder];
-        const QString separator = chosen.endsWith(u'/') ? QString() : QStringLiteral("/");
+        const QString separator = chosen.endsWith(QDir::separator()) ? QString() : QString(QDir::separator());
         tip += QStringLiteral("<br>Dossier : ") +
                (chosen + separator + Utf8(folder.data(), folder.size())).toHtmlEscaped();
     }

@@ -3,6 +3,7 @@
 #include "ui/ProgressText.h"
 #include "ui_RunConfirmation.h"
 
+#include <QDir>
 #include <QPushButton>
 #include <QScreen>
 #include <QStringList>
@@ -14,7 +15,7 @@ namespace {
 // Long paths have few spaces: a break is allowed after each separator, so that they wrap whole.
 QString Wrappable(const QString& path)
 {
-    return QString(path).replace(u'/', QStringLiteral("/\u200B"));
+    return QString(path).replace(QDir::separator(), QString(QDir::separator()) + QChar(0x200B));
 }
 
 QString FailuresText(std::size_t failures)

@@ -2,6 +2,7 @@
 #include "platform/HomeTrash.h"
 #include "platform/JournalArchive.h"
 #include "ui/MessageBox.h"
+#include "ui/SystemPath.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -12,7 +13,7 @@ namespace {
 
 QString Decoded(const std::string& path)
 {
-    return QFile::decodeName(QByteArray::fromStdString(path));
+    return QtPath(QByteArray::fromStdString(path));
 }
 
 bool OpenFolder(const QString& folder)

@@ -10,6 +10,7 @@
 #include "ui/PreviewText.h"
 #include "ui/ProgressText.h"
 #include "ui/RunConfirmation.h"
+#include "ui/SystemPath.h"
 #include "ui/TrashAndJournals.h"
 #include "ui/slogform.h"
 #include "ui_Unit1.h"
@@ -106,7 +107,7 @@ void TForm1::chooseGiven(char folderLetter, const QByteArray& typed)
         return;
     }
     std::error_code error;
-    const QString problem = std::filesystem::exists(path.toStdString(), error)
+    const QString problem = std::filesystem::exists(FileSystemPath(path), error)
                                 ? QStringLiteral("Répertoire %1 : %2 n'est pas un répertoire.")
                                 : QStringLiteral("Répertoire %1 introuvable : %2");
     QString text = problem.arg(QChar::fromLatin1(folderLetter), Shown(path));
