@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Cross-builds Dossaro for Windows with mingw-w64 in build-windows/ and runs its tests under Wine. Installs
+# what is missing first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/install-packages.sh
+install_missing cmake make googletest g++-mingw-w64-x86-64-posix wine wine64
+
+cmake -S . -B build-windows --toolchain cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build-windows -j"$(nproc)"
+
+# A prefix of the build's own, made once; no Mono or Gecko to offer, since nothing here needs them.
+export WINEPREFIX="$PWD/build-windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    wineboot -i
+fi
+# Names starting with a dot are hidden only by their attribute, as on Windows.
+wine reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f >/dev/null
+# One server for every test, so that each does not pay Wine's start.
+wineserver -p
+trap 'wineserver -k || true' EXIT
+cd build-windows
+ctest --output-on-failure --timeout 600
