@@ -69,8 +69,8 @@ RunOutcome RunDriver::SyncFolders(SyncMode Mode, const std::string& folderA, con
         outcome.refusal = EmptiedFolderText(emptied, lastRun.files(emptied), emptied == 'A' ? folderA : folderB);
         return outcome;
     }
-    const std::string A = WithTrailingSeparator(folderA);
-    const std::string B = WithTrailingSeparator(folderB);
+    const std::string A = WithTrailingSeparator(folderA, fileServices.separator());
+    const std::string B = WithTrailingSeparator(folderB, fileServices.separator());
     outcome.started = true;
     ui.clearJournal();
     ui.setBusyCursor(true);
@@ -260,7 +260,8 @@ std::vector<EarlyTargetCheck::Finding> RunDriver::scanSource(const std::string& 
                 {FolderReadFailedLine(Folder, reason), StrTail(Folder, Source.size() + 1), sourceLetter, true});
         },
         [&](const std::string& Path) {
-            reportRefusedLink(Path, sourceLetter, std::string(FolderPart(StrTail(Path, Source.size() + 1))));
+            reportRefusedLink(Path, sourceLetter,
+                              std::string(FolderPart(StrTail(Path, Source.size() + 1), fileServices.separator())));
         });
     std::vector<EarlyTargetCheck::Finding> early;
     if (earlyCheck && !stopWanted()) {
@@ -540,7 +541,7 @@ Staging RunDriver::stage(const FolderHandle& source, int sourceError, const std:
 bool RunDriver::makeTargetFolder(Pass& pass)
 {
     const bool topMissing = !pass.road.targetTop();
-    for (std::size_t start = 0, end; (end = pass.folder.find(PathSeparator, start)) != std::string::npos;
+    for (std::size_t start = 0, end; (end = pass.folder.find(fileServices.separator(), start)) != std::string::npos;
          start = end + 1) {
         const std::string_view name = std::string_view(pass.folder).substr(start, end - start);
         if (const std::optional<std::string> problem = NameProblem(name, pass.targetTraits.names)) {
@@ -556,7 +557,7 @@ bool RunDriver::makeTargetFolder(Pass& pass)
     } catch (const LinkNotFollowed& refusal) {
         holdCreatedTop(pass, topMissing);
         reportRefusedLink(refusal.path(), pass.targetLetter, pass.folder);
-        pass.unreachable.push_back(refusal.path() + PathSeparator);
+        pass.unreachable.push_back(refusal.path() + fileServices.separator());
         return false;
     } catch (const FolderNotMade& failure) {
         holdCreatedTop(pass, topMissing);
