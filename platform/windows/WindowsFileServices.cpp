@@ -284,10 +284,12 @@ FileInfo WindowsFileServices::lookUp(const FolderHandle& folder, const std::stri
     if (!folder) {
         return {};
     }
-    const FileHandle file = OpenTrusted(folderOf(folder).below(name), FILE_READ_ATTRIBUTES, shareAll);
+    const std::wstring path = folderOf(folder).below(name);
+    const FileHandle file = OpenTrusted(path, FILE_READ_ATTRIBUTES, shareAll);
     if (!file.isOpen()) {
         if (isMissing(GetLastError())) {
-            return {};
+            // A link that leads nowhere still stands.
+            return idAt(path) ? FileInfo{FileInfo::Kind::Other} : FileInfo{};
         }
         ThrowLastError(name);
     }
