@@ -10,14 +10,18 @@ cmake -S . -B build-windows --toolchain cmake/mingw-w64-x86_64.cmake -DCMAKE_BUI
 cmake --build build-windows -j"$(nproc)"
 
 # A prefix of the build's own, made once; no Mono or Gecko to offer, since nothing here needs them.
-export WINEPREFIX="$PWD/build-windows/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX="$PWD/build-windows/wineprefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    wineboot -i
+    # Without the 32-bit Wine it fails to start a 32-bit helper, yet the 64-bit prefix is made once its
+    # server has written it.
+    wineboot -i || true
+    wineserver -w
+    [ -f "$WINEPREFIX/system.reg" ]
 fi
-# Names starting with a dot are hidden only by their attribute, as on Windows.
-wine reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f >/dev/null
 # One server for every test, so that each does not pay Wine's start.
 wineserver -p
+# Names starting with a dot are hidden only by their attribute, as on Windows.
+wine reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f >/dev/null
 trap 'wineserver -k || true' EXIT
 cd build-windows
 ctest --output-on-failure --timeout 600
