@@ -6,7 +6,7 @@
 #include "platform/posix/PosixFolder.h"
 #include "platform/posix/RenamedCopyTime.h"
 #include "platform/posix/StagingFolder.h"
-#include "platform/posix/StagingName.h"
+#include "platform/StagingName.h"
 #include "platform/posix/SystemError.h"
 #include "platform/posix/TrustedOpen.h"
 

@@ -1,8 +1,14 @@
 #include "tests/engine/ContractWorlds.h"
-#include "platform/posix/StagingName.h"
+#include "platform/StagingName.h"
 #include "tests/support/EndedProcess.h"
 
+#ifdef _WIN32
+#include "platform/windows/WidePath.h"
+
+#include <windows.h>
+#else
 #include <sys/stat.h>
+#endif
 
 #include <filesystem>
 #include <stdexcept>
@@ -17,11 +23,36 @@ void RealWorld::rename(const std::string& from, const std::string& to) const
     std::filesystem::rename(tree.path(from), tree.path(to));
 }
 
+#ifdef _WIN32
+void RealWorld::setReadOnly(const std::string& relative) const
+{
+    if (!SetFileAttributesW(LongPath(tree.path(relative)).c_str(), FILE_ATTRIBUTE_READONLY)) {
+        throw std::runtime_error("SetFileAttributesW failed on " + relative);
+    }
+}
+
+void RealWorld::hide(const std::string& relative) const
+{
+    const std::wstring path = LongPath(tree.path(relative));
+    if (!SetFileAttributesW(path.c_str(), GetFileAttributesW(path.c_str()) | FILE_ATTRIBUTE_HIDDEN)) {
+        throw std::runtime_error("SetFileAttributesW failed on " + relative);
+    }
+}
+
+void RealWorld::addOther(const std::string& relative) const
+{
+    throw std::logic_error("no FIFO on Windows: " + relative);
+}
+#else
 void RealWorld::setReadOnly(const std::string& relative) const
 {
     if (chmod(tree.path(relative).c_str(), 0444) != 0) {
         throw std::runtime_error("chmod failed on " + relative);
     }
+}
+
+void RealWorld::hide(const std::string& /*relative*/) const
+{
 }
 
 void RealWorld::addOther(const std::string& relative) const
@@ -30,6 +61,7 @@ void RealWorld::addOther(const std::string& relative) const
         throw std::runtime_error("mkfifo failed on " + relative);
     }
 }
+#endif
 
 std::string RealWorld::leftoverName()
 {

@@ -7,6 +7,7 @@
 #include "tests/support/MemoryTree.h"
 #include "tests/support/TempTree.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -18,10 +19,25 @@
 // must not fill the user's.
 class RealWorld {
 public:
+#ifdef _WIN32
+    static constexpr const char* name = "Windows";
+    // Windows has no FIFO, nor anything else a listing passes over, to make.
+    static constexpr bool makesOthers = false;
+    // Its file systems find a name whatever its case, and keep times to 100 ns.
+    static constexpr bool ignoresCase = true;
+    static constexpr std::uint32_t timeStep = 100;
+#else
+    static constexpr const char* name = "Posix";
+    static constexpr bool makesOthers = true;
+    static constexpr bool ignoresCase = false;
+    static constexpr std::uint32_t timeStep = 1;
+#endif
     // Another run on these files, one that writes.
     std::unique_ptr<FileServices> anotherRun() const;
     void rename(const std::string& from, const std::string& to) const;
     void setReadOnly(const std::string& relative) const;
+    // Hidden as the system has it: by the attribute on Windows, by the leading dot of its name elsewhere.
+    void hide(const std::string& relative) const;
     void addOther(const std::string& relative) const;
     // The name of a copy staged by a run that has ended, as a killed run leaves it.
     static std::string leftoverName();
@@ -29,7 +45,8 @@ public:
     TempTree tree;
 };
 
-class PosixWorld : public RealWorld {
+// The system's own services.
+class NativeWorld : public RealWorld {
 public:
     static constexpr bool writes = true;
     FileServices& services() { return *files; }
@@ -40,6 +57,7 @@ private:
 
 class DryRunWorld : public RealWorld {
 public:
+    static constexpr const char* name = "DryRun";
     static constexpr bool writes = false;
     FileServices& services() { return files; }
 
@@ -49,11 +67,16 @@ private:
 
 class MemoryWorld {
 public:
+    static constexpr const char* name = "Memory";
+    static constexpr bool makesOthers = true;
+    static constexpr bool ignoresCase = false;
+    static constexpr std::uint32_t timeStep = 1;
     static constexpr bool writes = true;
     FileServices& services() { return files; }
     std::unique_ptr<FileServices> anotherRun();
     void rename(const std::string& from, const std::string& to) { tree.rename(from, to); }
     void setReadOnly(const std::string& relative) { tree.setReadOnly(relative); }
+    void hide(const std::string& /*relative*/) {} // by the leading dot of its name
     void addOther(const std::string& relative) { tree.addOther(relative); }
     // Nothing this tree's runs staged.
     static std::string leftoverName() { return "left by a killed run"; }

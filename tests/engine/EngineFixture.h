@@ -2,7 +2,7 @@
 
 #include "engine/SyncEngine.h"
 #include "platform/posix/PosixFileServices.h"
-#include "platform/posix/StagingName.h"
+#include "platform/StagingName.h"
 #include "tests/support/EndedProcess.h"
 #include "tests/support/RecordingUserInterface.h"
 #include "tests/support/ScopedVariable.h"

@@ -40,13 +40,10 @@ protected:
 };
 
 struct WorldNames {
-    template <class World> static std::string GetName(int)
-    {
-        return std::is_same_v<World, PosixWorld> ? "Posix" : std::is_same_v<World, DryRunWorld> ? "DryRun" : "Memory";
-    }
+    template <class World> static std::string GetName(int) { return World::name; }
 };
 
-using Worlds = testing::Types<PosixWorld, DryRunWorld, MemoryWorld>;
+using Worlds = testing::Types<NativeWorld, DryRunWorld, MemoryWorld>;
 TYPED_TEST_SUITE(FileServicesContract, Worlds, WorldNames);
 
 // "folder", "nothing", or the message of the system error thrown; an error of another category says so.
@@ -148,7 +145,9 @@ TYPED_TEST(FileServicesContract, LookUpTellsFilesApartAndKeepsEachOnesId)
 {
     auto& tree = this->world.tree;
     tree.build({"a", "b", "dir/"});
-    this->world.addOther("fifo");
+    if constexpr (TypeParam::makesOthers) {
+        this->world.addOther("fifo");
+    }
     const FolderHandle top = this->open("");
 
     const FileInfo a = this->files.lookUp(top, "a");
@@ -168,7 +167,9 @@ TYPED_TEST(FileServicesContract, LookUpTellsFilesApartAndKeepsEachOnesId)
     EXPECT_EQ(dir.kind, FileInfo::Kind::Folder);
     // The scan tells folders it has entered by the ids of their listing.
     EXPECT_EQ(dir.id, this->files.openSubfolder(top, "dir")->id);
-    EXPECT_EQ(this->files.lookUp(top, "fifo").kind, FileInfo::Kind::Other);
+    if constexpr (TypeParam::makesOthers) {
+        EXPECT_EQ(this->files.lookUp(top, "fifo").kind, FileInfo::Kind::Other);
+    }
     EXPECT_EQ(this->files.lookUp(top, "missing").kind, FileInfo::Kind::Absent);
 }
 
@@ -176,8 +177,12 @@ TYPED_TEST(FileServicesContract, ListsFoldersAndFilesOnlyWithTheirFlags)
 {
     auto& tree = this->world.tree;
     tree.build({"dir/inner", "file", ".hidden", ".hiddenDir/", "locked"});
+    this->world.hide(".hidden");
+    this->world.hide(".hiddenDir");
     this->world.setReadOnly("locked");
-    this->world.addOther("fifo");
+    if constexpr (TypeParam::makesOthers) {
+        this->world.addOther("fifo");
+    }
     const FolderHandle top = this->open("");
     ListingProblems problems;
 
@@ -209,15 +214,18 @@ TYPED_TEST(FileServicesContract, PublishesANewCopyWithItsContentAndTime)
         tree.writeFile("A/" + name, "content of " + name);
         tree.setLastWrite("A/" + name, times[index]);
 
+        // As the file system keeps it: to 100 ns on Windows.
+        const FileTime kept{times[index].seconds, times[index].nanoseconds / TypeParam::timeStep * TypeParam::timeStep};
+
         const StagedCopy copy = this->stage("A", name, staging);
         this->files.flush(staging);
         this->files.publish(copy, target, name, std::nullopt, tree.path("B/" + name));
 
         EXPECT_EQ(copy.size, 13u);
-        EXPECT_EQ(copy.sourceLastWrite, times[index]);
+        EXPECT_EQ(copy.sourceLastWrite, kept);
         if constexpr (TypeParam::writes) {
             EXPECT_EQ(tree.readFile("B/" + name), "content of " + name);
-            EXPECT_EQ(tree.lastWrite("B/" + name), times[index]);
+            EXPECT_EQ(tree.lastWrite("B/" + name), kept);
             EXPECT_EQ(this->files.lookUp(target, name).id, copy.id) << "the very file staged is published";
             published.push_back(name + ": content of " + name);
         }
@@ -321,6 +329,8 @@ TYPED_TEST(FileServicesContract, RefusesAStagedCopyReplacedSinceItWasWritten)
     const FolderHandle staging = this->files.openStaging(target);
     const StagedCopy copy = this->stage("A", "f", staging);
     const std::string temporary = "B/.dossaro-staging/" + copy.temporaryName;
+    // Windows lets no one replace a file still open for writing.
+    this->files.flush(staging);
     if constexpr (TypeParam::writes) {
         tree.writeFile("B/other", "someone else's");
         this->world.rename("B/other", temporary);
@@ -489,12 +499,12 @@ TYPED_TEST(FileServicesContract, TellsWhetherTwoFilesHoldTheSameBytes)
     }
 }
 
-// Every world here tells names apart by their case; learning it leaves nothing behind.
+// Every world here but Windows tells names apart by their case; learning it leaves nothing behind.
 TYPED_TEST(FileServicesContract, FindsANameOnlyInItsOwnCase)
 {
     this->world.tree.build({"dir/File"});
     const Lines before = this->contentsOf("dir");
 
-    EXPECT_FALSE(this->files.ignoresCase(this->open("dir")));
+    EXPECT_EQ(this->files.ignoresCase(this->open("dir")), TypeParam::ignoresCase);
     EXPECT_EQ(this->contentsOf("dir"), before);
 }

@@ -1,4 +1,4 @@
-#include "platform/posix/StagingName.h"
+#include "platform/StagingName.h"
 #include "tests/support/EndedProcess.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,19 @@
 #include "tests/support/TempTree.h"
+
+#ifdef _WIN32
+#include "platform/windows/FileHandle.h"
+#include "platform/windows/WidePath.h"
+#include "platform/windows/WindowsFolder.h"
+
+#include <windows.h>
+
+#include <random>
+#else
 #include "platform/posix/PosixFolder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,22 +24,82 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The file's own times as the system keeps them: std::filesystem drops the fraction on Windows.
+#ifdef _WIN32
+FileHandle openForTimes(const std::string& path, DWORD access)
+{
+    FileHandle file(CreateFileW(LongPath(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file.isOpen()) {
+        throw std::runtime_error("cannot open " + path);
+    }
+    return file;
+}
+
+void setLastWriteAt(const std::string& path, FileTime time)
+{
+    const auto ticks = static_cast<std::uint64_t>(TicksOf(time));
+    const FILETIME lastWrite{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+    if (!SetFileTime(openForTimes(path, FILE_WRITE_ATTRIBUTES).get(), nullptr, nullptr, &lastWrite)) {
+        throw std::runtime_error("SetFileTime failed on " + path);
+    }
+}
+
+FileTime lastWriteAt(const std::string& path)
+{
+    return InfoOfHandle(openForTimes(path, FILE_READ_ATTRIBUTES).get(), path).lastWrite;
+}
+#else
+void setLastWriteAt(const std::string& path, FileTime time)
+{
+    const timespec times[2] = {TimespecOf(time), TimespecOf(time)};
+    if (utimensat(AT_FDCWD, path.c_str(), times, 0) != 0) {
+        throw std::runtime_error("utimensat failed on " + path);
+    }
+}
+
+FileTime lastWriteAt(const std::string& path)
+{
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) {
+        throw std::runtime_error("stat failed on " + path);
+    }
+    return FileTimeOf(status.st_mtim);
+}
+#endif
+
+} // namespace
+
 TempTree::TempTree()
 {
+#ifdef _WIN32
+    // create_directory fails on a name already taken, as mkdtemp would pass over it.
+    std::random_device random;
+    for (;;) {
+        const fs::path candidate = fs::temp_directory_path() / ("dossaro-test-" + std::to_string(random()));
+        if (fs::create_directory(candidate)) {
+            root = candidate.string();
+            return;
+        }
+    }
+#else
     std::string pattern = (fs::temp_directory_path() / "dossaro-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("mkdtemp failed");
     }
     root = pattern;
+#endif
 }
 
 TempTree::~TempTree()
 {
     std::error_code ignored;
-    // Folders made read-only by a test would keep their content.
+    // Folders made read-only by a test would keep their content; Windows keeps a read-only file too.
     for (auto it = fs::recursive_directory_iterator(root, ignored); it != fs::recursive_directory_iterator();
          it.increment(ignored)) {
-        if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
+        if (!it->is_symlink(ignored)) {
             fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
         }
     }
@@ -72,19 +143,12 @@ bool TempTree::exists(const std::string& relative) const
 
 void TempTree::setLastWrite(const std::string& relative, FileTime time)
 {
-    const timespec times[2] = {TimespecOf(time), TimespecOf(time)};
-    if (utimensat(AT_FDCWD, path(relative).c_str(), times, 0) != 0) {
-        throw std::runtime_error("utimensat failed on " + relative);
-    }
+    setLastWriteAt(path(relative), time);
 }
 
 FileTime TempTree::lastWrite(const std::string& relative) const
 {
-    struct stat status {};
-    if (stat(path(relative).c_str(), &status) != 0) {
-        throw std::runtime_error("stat failed on " + relative);
-    }
-    return FileTimeOf(status.st_mtim);
+    return lastWriteAt(path(relative));
 }
 
 std::vector<std::string> TempTree::listing(const std::string& relative) const
@@ -92,7 +156,7 @@ std::vector<std::string> TempTree::listing(const std::string& relative) const
     std::vector<std::string> entries;
     const fs::path base = path(relative);
     for (const auto& entry : fs::recursive_directory_iterator(base)) {
-        std::string name = fs::relative(entry.path(), base).string();
+        std::string name = fs::relative(entry.path(), base).generic_string();
         entries.push_back(entry.is_directory() ? name + "/" : name);
     }
     std::sort(entries.begin(), entries.end());

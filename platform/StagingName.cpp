@@ -1,11 +1,7 @@
-#include "platform/posix/StagingName.h"
+#include "platform/StagingName.h"
+#include "platform/ThisComputer.h"
 
-#include <signal.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
-#include <climits>
 #include <optional>
 
 namespace {
@@ -63,11 +59,7 @@ std::optional<Owner> ownerOf(std::string_view name)
 
 const std::string& StagingName::thisHost()
 {
-    static const std::string host = [] {
-        char name[HOST_NAME_MAX + 1] = {};
-        gethostname(name, sizeof name - 1);
-        return cleanHost(name);
-    }();
+    static const std::string host = cleanHost(ComputerName());
     return host;
 }
 
@@ -86,7 +78,7 @@ bool StagingName::isLeftover(std::string_view name, time_t changed, time_t now)
     if (now - changed > abandonedAfter) {
         return true;
     }
-    // Only this host's processes can be asked; EPERM means alive under another user.
+    // Only this host's processes can be asked.
     const std::optional<Owner> owner = ownerOf(name);
-    return owner && owner->host == thisHost() && kill(owner->pid, 0) != 0 && errno == ESRCH;
+    return owner && owner->host == thisHost() && HasProcessEnded(owner->pid);
 }

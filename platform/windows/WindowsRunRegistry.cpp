@@ -1,0 +1,216 @@
+#include "platform/windows/WindowsRunRegistry.h"
+#include "platform/windows/WidePath.h"
+#include "platform/windows/WindowsFolder.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <random>
+#include <sstream>
+
+namespace {
+
+constexpr const wchar_t* namePrefix = L"dossaro-run-";
+constexpr const char* header = "dossaro-run 1";
+// A registration is written under this name first: readers never see one half-written or not yet locked.
+constexpr wchar_t draftMark = L'.';
+constexpr DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr DWORD largestEntry = 1 << 20;
+// The locked byte lies past any content, so that reading a live registration never meets the lock.
+constexpr DWORD lockOffsetHigh = 1;
+
+std::wstring registryFolder()
+{
+    wchar_t data[MAX_PATH] = {};
+    const DWORD length = GetEnvironmentVariableW(L"ProgramData", data, MAX_PATH);
+    std::wstring base;
+    if (length > 0 && length < MAX_PATH) {
+        base = data;
+    } else {
+        wchar_t temporary[MAX_PATH + 1] = {};
+        base = std::wstring(temporary, GetTempPathW(MAX_PATH + 1, temporary));
+    }
+    if (base.empty()) {
+        return {};
+    }
+    const std::wstring dossaro = LongPath(Utf8(base) + "\\Dossaro");
+    CreateDirectoryW(dossaro.c_str(), nullptr);
+    const std::wstring runs = dossaro + L"\\runs";
+    CreateDirectoryW(runs.c_str(), nullptr);
+    return (GetFileAttributesW(runs.c_str()) & FILE_ATTRIBUTE_DIRECTORY) != 0 ? runs : std::wstring();
+}
+
+std::wstring randomPart()
+{
+    std::random_device device;
+    wchar_t text[17];
+    swprintf(text, 17, L"%08x%08x", device(), device());
+    return text;
+}
+
+bool lockAt(HANDLE file, DWORD flags)
+{
+    OVERLAPPED place{};
+    place.OffsetHigh = lockOffsetHigh;
+    return LockFileEx(file, flags, 0, 1, 0, &place);
+}
+
+FileId idOf(HANDLE handle)
+{
+    BY_HANDLE_FILE_INFORMATION status{};
+    if (!GetFileInformationByHandle(handle, &status)) {
+        return {};
+    }
+    return {{status.dwVolumeSerialNumber}, (std::uint64_t{status.nFileIndexHigh} << 32) | status.nFileIndexLow};
+}
+
+} // namespace
+
+WindowsRunRegistry::Registration::Registration(FileHandle file)
+    : file(std::move(file))
+{
+}
+
+WindowsRunRegistry::WindowsRunRegistry()
+    : path(registryFolder())
+    , ownPrefix(namePrefix + std::to_wstring(GetCurrentProcessId()) + L"-" + randomPart() + L"-")
+{
+}
+
+std::optional<WindowsRunRegistry::Registration> WindowsRunRegistry::enter(void* folder, bool writes)
+{
+    const Entry entry{writes, identityChain(folder)};
+    if (path.empty() || entry.chain.empty()) {
+        return Registration();
+    }
+    // Registered before the others are read: of two runs that start at once, at least one sees the other.
+    Registration registration = publish(entry);
+    if (meetsAnotherRun(entry)) {
+        return std::nullopt;
+    }
+    return registration;
+}
+
+// From the folder's final path, links and junctions resolved, up to its volume's root.
+std::vector<FileId> WindowsRunRegistry::identityChain(void* folder)
+{
+    std::wstring final(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetFinalPathNameByHandleW(folder, final.data(), static_cast<DWORD>(final.size()), 0);
+        if (length == 0) {
+            return {};
+        }
+        const bool fits = length < final.size();
+        final.resize(length);
+        if (fits) {
+            break;
+        }
+    }
+    std::vector<FileId> chain{idOf(folder)};
+    for (std::size_t end = final.rfind(L'\\'); end != std::wstring::npos && end > 4;
+         end = final.rfind(L'\\', end - 1)) {
+        std::wstring above = final.substr(0, end);
+        if (above.ends_with(L':')) {
+            above += L'\\';
+        }
+        const FileHandle parent(CreateFileW(above.c_str(), FILE_READ_ATTRIBUTES, shareAll, nullptr, OPEN_EXISTING,
+                                            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        if (!parent.isOpen()) {
+            break;
+        }
+        const FileId id = idOf(parent.get());
+        if (id != chain.back()) {
+            chain.push_back(id);
+        }
+    }
+    return chain;
+}
+
+bool WindowsRunRegistry::meet(const Entry& one, const Entry& other)
+{
+    const auto holds = [](const Entry& outer, const Entry& inner) {
+        return std::find(inner.chain.begin(), inner.chain.end(), outer.chain.front()) != inner.chain.end();
+    };
+    return (one.writes || other.writes) && (holds(one, other) || holds(other, one));
+}
+
+// Removed by the system when the run ends, however it ends; the lock tells the living from one whose file
+// something else keeps open.
+WindowsRunRegistry::Registration WindowsRunRegistry::publish(const Entry& entry)
+{
+    const std::wstring name = ownPrefix + std::to_wstring(++entered);
+    const std::wstring draft = path + L"\\" + draftMark + name;
+    FileHandle file(CreateFileW(draft.c_str(), GENERIC_WRITE | DELETE, shareAll, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    if (!file.isOpen()) {
+        return {};
+    }
+    std::ostringstream text;
+    text << header << '\n' << (entry.writes ? "writes" : "reads") << '\n';
+    for (const FileId& identity : entry.chain) {
+        text << identity.fileSystem.value << ' ' << identity.file << '\n';
+    }
+    const std::string written = text.str();
+    DWORD count = 0;
+    if (!lockAt(file.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY) ||
+        !WriteFile(file.get(), written.data(), static_cast<DWORD>(written.size()), &count, nullptr) ||
+        count != written.size() || !MoveFileExW(draft.c_str(), (path + L"\\" + name).c_str(), 0)) {
+        return {};
+    }
+    return Registration(std::move(file));
+}
+
+bool WindowsRunRegistry::meetsAnotherRun(const Entry& entry) const
+{
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileExW((path + L"\\" + namePrefix + L"*").c_str(), FindExInfoBasic, &found,
+                                           FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    bool met = false;
+    do {
+        const std::wstring name = found.cFileName;
+        if (!name.starts_with(ownPrefix)) {
+            const std::optional<Entry> other = liveEntry(name);
+            met = other && meet(entry, *other);
+        }
+    } while (!met && FindNextFileW(search, &found));
+    FindClose(search);
+    return met;
+}
+
+std::optional<WindowsRunRegistry::Entry> WindowsRunRegistry::liveEntry(const std::wstring& name) const
+{
+    const FileHandle file(CreateFileW((path + L"\\" + name).c_str(), GENERIC_READ, shareAll, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.isOpen()) {
+        return std::nullopt;
+    }
+    if (lockAt(file.get(), LOCKFILE_FAIL_IMMEDIATELY)) {
+        return std::nullopt; // a dead run's, on its way out
+    }
+    std::string content(largestEntry, '\0');
+    DWORD got = 0;
+    if (!ReadFile(file.get(), content.data(), largestEntry, &got, nullptr)) {
+        return std::nullopt;
+    }
+    content.resize(got);
+    std::istringstream text(content);
+    std::string line;
+    std::string mode;
+    if (!std::getline(text, line) || line != header || !std::getline(text, mode) ||
+        (mode != "writes" && mode != "reads")) {
+        return std::nullopt;
+    }
+    Entry entry{mode == "writes", {}};
+    unsigned long long volume = 0;
+    unsigned long long index = 0;
+    while (text >> volume >> index) {
+        entry.chain.push_back({{volume}, index});
+    }
+    if (entry.chain.empty()) {
+        return std::nullopt;
+    }
+    return entry;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "engine/FileIdentity.h"
+#include "platform/windows/FileHandle.h"
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The runs of this machine, of every user, seen by each other, as RunRegistry does it on POSIX: each folder a
+// run holds is registered, for as long as the run holds it, in a folder every user's runs share
+// (%ProgramData%\Dossaro\runs), so that no run writes into a folder that contains, or lies inside, one
+// another run uses. A registration is a file the run keeps locked (LockFileEx) while it lives: one whose
+// lock can be taken is a dead run's.
+class WindowsRunRegistry {
+public:
+    // One held folder's registration, removed when dropped.
+    class Registration {
+    public:
+        Registration() = default;
+        explicit Registration(FileHandle file);
+
+    private:
+        FileHandle file;
+    };
+
+    WindowsRunRegistry();
+
+    // Registers the open folder `folder`, written into or only read, then reads the other runs'
+    // registrations: nullopt, with nothing left registered, when one of them meets it. A registration that
+    // cannot be written leaves the folder unregistered, still checked.
+    std::optional<Registration> enter(void* folder, bool writes);
+
+private:
+    struct Entry {
+        bool writes = false;
+        std::vector<FileId> chain; // the folder, then each folder above it
+    };
+
+    static std::vector<FileId> identityChain(void* folder);
+    static bool meet(const Entry& one, const Entry& other);
+    Registration publish(const Entry& entry);
+    bool meetsAnotherRun(const Entry& entry) const;
+    std::optional<Entry> liveEntry(const std::wstring& name) const;
+
+    std::wstring path;
+    // The names of this registry's registrations begin so: they are one run's and never stand in each
+    // other's way.
+    std::wstring ownPrefix;
+    std::atomic<unsigned long long> entered = 0;
+};
