@@ -4,13 +4,13 @@
 #include "cli/ExitStatus.h"
 #include "cli/OutcomeReport.h"
 #include "cli/StopOnSignals.h"
+#include "cli/WriteError.h"
 #include "engine/DryRunFileServices.h"
 #include "engine/JournalText.h"
 #include "engine/SyncEngine.h"
 #include "platform/JournalArchive.h"
 #include "platform/NativeFileServices.h"
 
-#include <cerrno>
 #include <exception>
 #include <map>
 #include <memory>
@@ -128,10 +128,9 @@ int outputFailed(std::ostream& err, const char* what, std::error_code error)
 
 int print(const std::string& text, std::ostream& out, std::ostream& err)
 {
-    errno = 0;
+    ClearWriteError();
     out << text << std::flush;
-    return out ? exitDone
-               : outputFailed(err, "sur la sortie standard", std::error_code(errno, std::generic_category()));
+    return out ? exitDone : outputFailed(err, "sur la sortie standard", LastWriteError());
 }
 
 // Gives the engine the memory of the pair, unless told not to, and forgets the pair first when told to.
