@@ -1,7 +1,6 @@
 #include "engine/Dirscan.h"
 #include "engine/LinkNotFollowed.h"
 #include "engine/NameMask.h"
-#include "engine/PathText.h"
 
 #include <algorithm>
 #include <system_error>
@@ -65,7 +64,7 @@ private:
             // Swapped for another user's link since it was listed.
             refused(Folder, name);
         } catch (const std::system_error& error) {
-            failed(Folder + name + PathSeparator, error.code());
+            failed(Folder + name + services.separator(), error.code());
         }
         return nullptr;
     }
@@ -110,7 +109,7 @@ private:
             if (!child || !mayEnter(child->id)) {
                 continue;
             }
-            Folder.append(entry.name).push_back(PathSeparator);
+            Folder.append(entry.name).push_back(services.separator());
             road.push_back(child->id);
             const bool goOn = ScanLevel(child, Folder, Mask);
             road.pop_back();
@@ -138,8 +137,8 @@ void ScanFolder(FileServices& Services, const std::string& StartFolder, const st
                 const TLinkRefusedEvent& OnLinkRefused)
 {
     std::string folder = StartFolder.empty() ? Services.absolutePath("") : StartFolder;
-    if (folder.empty() || folder.back() != PathSeparator) {
-        folder.push_back(PathSeparator);
+    if (folder.empty() || folder.back() != Services.separator()) {
+        folder.push_back(Services.separator());
     }
     FolderWalk(Services, OnFile, skip, OnFolderFailed, OnLinkRefused).start(folder, Mask.empty() ? "*.*" : Mask);
 }

@@ -11,6 +11,7 @@ class DryRunFileServices : public FileServices {
 public:
     explicit DryRunFileServices(std::unique_ptr<FileServices> real);
 
+    char separator() const override { return real->separator(); }
     std::string absolutePath(const std::string& path) override;
     FolderHandle openFolder(const std::string& path) override;
     FolderHandle createFolderPath(const std::string& path, const FolderHandle& like) override;

@@ -102,6 +102,8 @@ class FileServices {
 public:
     virtual ~FileServices() = default;
 
+    // The separator of paths as this system's users type them; the engine joins names with it.
+    virtual char separator() const = 0;
     // `path` made absolute against the current folder, links kept as they are ("" is the current folder).
     virtual std::string absolutePath(const std::string& path) = 0;
     // A chosen folder, by its path; nullptr when nothing stands there.

@@ -1,6 +1,5 @@
 #include "engine/FolderRoad.h"
 #include "engine/LinkNotFollowed.h"
-#include "engine/PathText.h"
 
 #include <cerrno>
 #include <system_error>
@@ -17,7 +16,7 @@ void FolderRoad::moveTo(std::string_view relative)
 {
     std::vector<std::string_view> names;
     for (std::size_t begin = 0; begin < relative.size();) {
-        const std::size_t end = relative.find(PathSeparator, begin);
+        const std::size_t end = relative.find(files.separator(), begin);
         names.push_back(relative.substr(begin, end - begin));
         begin = end + 1;
     }
@@ -132,7 +131,7 @@ std::string FolderRoad::textUpTo(std::size_t last) const
 {
     std::string text = targetTopText;
     for (std::size_t index = 1; index <= last; ++index) {
-        text.append(steps[index].name).push_back(PathSeparator);
+        text.append(steps[index].name).push_back(files.separator());
     }
     return text;
 }

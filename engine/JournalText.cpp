@@ -173,6 +173,11 @@ std::string LinkNotFollowedReason()
     return "le lien appartient à un autre utilisateur";
 }
 
+std::string VersionsFolderLine(std::string_view folder)
+{
+    return joined({"Versions remplacées gardées dans ", VisibleText(folder), " (ce lecteur n'a pas de corbeille)."});
+}
+
 std::string ConflictLine(std::string_view name, char replacedLetter)
 {
     return joined({"Conflit : le fichier ",

@@ -30,6 +30,8 @@ std::string RefusalReason(const CopyRefused& refusal);
 std::string FolderReadFailedLine(std::string_view folder, std::string_view reason);
 std::string FolderInUseText(char folderLetter, std::string_view path);
 std::string StatusText(SyncMode mode, const RunOutcome& outcome);
+// Where the versions a pass replaced went, on a drive without a trash.
+std::string VersionsFolderLine(std::string_view folder);
 // A file changed on both sides since the last run: the version of `replacedLetter` went to the trash.
 std::string ConflictLine(std::string_view name, char replacedLetter);
 // A folder the run would write into held files at the last run and is missing or empty now.

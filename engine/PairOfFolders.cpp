@@ -1,5 +1,4 @@
 #include "engine/PairOfFolders.h"
-#include "engine/PathText.h"
 
 #include <algorithm>
 #include <system_error>
@@ -11,7 +10,7 @@ std::string absolute(FileServices& files, const std::string& path)
 {
     std::string made = files.absolutePath(path);
     // A drive's top (C:\) keeps its separator: without it, it names the drive's current folder.
-    while (made.size() > 1 && made.back() == PathSeparator && made[made.size() - 2] != ':') {
+    while (made.size() > 1 && made.back() == files.separator() && made[made.size() - 2] != ':') {
         made.pop_back();
     }
     return made;

@@ -8,20 +8,20 @@ std::string StrTail(std::string_view Text, std::size_t From)
     return std::string(Text.substr(From == 0 ? 0 : From - 1));
 }
 
-std::string_view FolderPart(std::string_view path)
+std::string_view FolderPart(std::string_view path, char separator)
 {
-    return path.substr(0, path.rfind(PathSeparator) + 1);
+    return path.substr(0, path.rfind(separator) + 1);
 }
 
-std::string_view NamePart(std::string_view path)
+std::string_view NamePart(std::string_view path, char separator)
 {
-    return path.substr(path.rfind(PathSeparator) + 1);
+    return path.substr(path.rfind(separator) + 1);
 }
 
-std::string WithTrailingSeparator(std::string path)
+std::string WithTrailingSeparator(std::string path, char separator)
 {
-    if (path.empty() || path.back() != PathSeparator) {
-        path.push_back(PathSeparator);
+    if (path.empty() || path.back() != separator) {
+        path.push_back(separator);
     }
     return path;
 }

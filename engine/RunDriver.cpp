@@ -69,8 +69,8 @@ RunOutcome RunDriver::SyncFolders(SyncMode Mode, const std::string& folderA, con
         outcome.refusal = EmptiedFolderText(emptied, lastRun.files(emptied), emptied == 'A' ? folderA : folderB);
         return outcome;
     }
-    const std::string A = WithTrailingSeparator(folderA);
-    const std::string B = WithTrailingSeparator(folderB);
+    const std::string A = WithTrailingSeparator(folderA, fileServices.separator());
+    const std::string B = WithTrailingSeparator(folderB, fileServices.separator());
     outcome.started = true;
     ui.clearJournal();
     ui.setBusyCursor(true);
@@ -214,9 +214,11 @@ void RunDriver::UpdateFolder(const std::string& Source, const std::string& Targe
         ui.reportProgress(progress);
     } catch (...) {
         batch.abandon();
+        sayWhereVersionsWent(pass);
         endPass(pass);
         throw;
     }
+    sayWhereVersionsWent(pass);
     endPass(pass);
     if (const FolderHandle& top = pass.road.targetTop()) {
         outcome.passes.back().freeSpace = fileServices.freeSpace(top);
@@ -260,7 +262,8 @@ std::vector<EarlyTargetCheck::Finding> RunDriver::scanSource(const std::string& 
                 {FolderReadFailedLine(Folder, reason), StrTail(Folder, Source.size() + 1), sourceLetter, true});
         },
         [&](const std::string& Path) {
-            reportRefusedLink(Path, sourceLetter, std::string(FolderPart(StrTail(Path, Source.size() + 1))));
+            reportRefusedLink(Path, sourceLetter,
+                              std::string(FolderPart(StrTail(Path, Source.size() + 1), fileServices.separator())));
         });
     std::vector<EarlyTargetCheck::Finding> early;
     if (earlyCheck && !stopWanted()) {
@@ -540,7 +543,7 @@ Staging RunDriver::stage(const FolderHandle& source, int sourceError, const std:
 bool RunDriver::makeTargetFolder(Pass& pass)
 {
     const bool topMissing = !pass.road.targetTop();
-    for (std::size_t start = 0, end; (end = pass.folder.find(PathSeparator, start)) != std::string::npos;
+    for (std::size_t start = 0, end; (end = pass.folder.find(fileServices.separator(), start)) != std::string::npos;
          start = end + 1) {
         const std::string_view name = std::string_view(pass.folder).substr(start, end - start);
         if (const std::optional<std::string> problem = NameProblem(name, pass.targetTraits.names)) {
@@ -556,7 +559,7 @@ bool RunDriver::makeTargetFolder(Pass& pass)
     } catch (const LinkNotFollowed& refusal) {
         holdCreatedTop(pass, topMissing);
         reportRefusedLink(refusal.path(), pass.targetLetter, pass.folder);
-        pass.unreachable.push_back(refusal.path() + PathSeparator);
+        pass.unreachable.push_back(refusal.path() + fileServices.separator());
         return false;
     } catch (const FolderNotMade& failure) {
         holdCreatedTop(pass, topMissing);
@@ -633,6 +636,20 @@ FolderHandle RunDriver::stagingFor(Pass& pass)
     } catch (const std::system_error& error) {
         pass.stagingFailures.emplace(top->id.fileSystem, error);
         throw;
+    }
+}
+
+// Once a pass, after its last line: a drive without a trash keeps them in a folder of the target.
+void RunDriver::sayWhereVersionsWent(const Pass& pass)
+{
+    const FolderHandle& top = pass.road.targetTop();
+    if (!top) {
+        return;
+    }
+    if (const std::string below = fileServices.versionsFolderBelow(top); !below.empty()) {
+        std::string folder = pass.target;
+        folder.pop_back(); // its separator: `below` starts with one
+        ui.JournalAdd({VersionsFolderLine(folder + below), "", 0, false});
     }
 }
 

@@ -104,6 +104,7 @@ private:
     FolderHandle stagingFor(Pass& pass);
     Staging stage(const FolderHandle& source, int sourceError, const std::string& name, const FolderHandle& staging,
                   const std::optional<FileInfo>& replaced);
+    void sayWhereVersionsWent(const Pass& pass);
     void endPass(Pass& pass) noexcept;
     void failCopy(const Pass& pass, std::size_t index, const std::string& reason);
     void reportRefusedLink(const std::string& path, char side, std::string folder);

@@ -32,10 +32,13 @@ public:
     }
 
 private:
-    void work(std::stop_token stop);
+    void work();
 
+    // A plain condition variable and flag: libstdc++ 12's stop_token can miss a wake-up where there is
+    // no futex (Windows), and a pool being destroyed then waits for ever.
     std::mutex mutex;
-    std::condition_variable_any ready;
+    std::condition_variable ready;
+    bool stopping = false;
     std::deque<std::function<void()>> queue;
-    std::vector<std::jthread> threads;
+    std::vector<std::thread> threads;
 };

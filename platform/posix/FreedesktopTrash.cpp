@@ -96,7 +96,7 @@ FreedesktopTrash::Place FreedesktopTrash::placeFor(int folderFd, const std::stri
         }
         return {*trash, absolutePath};
     }
-    const MountTop top(folderFd, FolderPart(absolutePath));
+    const MountTop top(folderFd, FolderPart(absolutePath, '/'));
     if (!trash) {
         trash = TrashFolder::openAtTop(top.fd());
     }

@@ -21,12 +21,17 @@ TEST(StrTail, CutsFromAOneBasedPosition)
     }
 }
 
-TEST(PathParts, SplitAtTheLastSeparator)
+TEST(PathParts, SplitAtTheLastSeparatorOfTheSystem)
 {
-    EXPECT_EQ(FolderPart("/b/2001/a.jpg"), "/b/2001/");
-    EXPECT_EQ(NamePart("/b/2001/a.jpg"), "a.jpg");
-    EXPECT_EQ(FolderPart("a.jpg"), "");
-    EXPECT_EQ(NamePart("a.jpg"), "a.jpg");
-    EXPECT_EQ(WithTrailingSeparator("/photos"), "/photos/");
-    EXPECT_EQ(WithTrailingSeparator("/"), "/");
+    EXPECT_EQ(FolderPart("/b/2001/a.jpg", '/'), "/b/2001/");
+    EXPECT_EQ(NamePart("/b/2001/a.jpg", '/'), "a.jpg");
+    EXPECT_EQ(FolderPart("a.jpg", '/'), "");
+    EXPECT_EQ(NamePart("a.jpg", '/'), "a.jpg");
+    EXPECT_EQ(WithTrailingSeparator("/photos", '/'), "/photos/");
+    EXPECT_EQ(WithTrailingSeparator("/", '/'), "/");
+    // On Windows a slash is no separator of the engine's paths.
+    EXPECT_EQ(FolderPart("C:\\b\\2001\\a.jpg", '\\'), "C:\\b\\2001\\");
+    EXPECT_EQ(NamePart("C:\\b/a.jpg", '\\'), "b/a.jpg");
+    EXPECT_EQ(WithTrailingSeparator("C:\\photos", '\\'), "C:\\photos\\");
+    EXPECT_EQ(WithTrailingSeparator("C:\\", '\\'), "C:\\");
 }

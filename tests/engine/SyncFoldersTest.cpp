@@ -1,5 +1,7 @@
 #include "tests/engine/MemoryEngineFixture.h"
 
+#include <algorithm>
+#include <map>
 #include <stdexcept>
 
 namespace {
@@ -37,6 +39,33 @@ public:
         return MemoryFileServices::lookUp(folder, name);
     }
     bool fail = true;
+};
+
+// A drive without a trash: the versions replaced below a chosen folder go to a folder of its own.
+class KeepingVersionsInAFolder : public MemoryFileServices {
+public:
+    explicit KeepingVersionsInAFolder(MemoryTree& tree)
+        : MemoryFileServices(tree)
+        , tree(tree)
+    {
+    }
+
+    std::string versionsFolderBelow(const FolderHandle& top) override
+    {
+        for (const char* side : {"A", "B"}) {
+            const std::string path = tree.path(side);
+            const auto kept = tree.keptVersions();
+            const bool keptBelow = std::any_of(
+                kept.begin(), kept.end(), [&](const auto& version) { return version.path.starts_with(path + "/"); });
+            if (keptBelow && openFolder(path)->id == top->id) {
+                return "/.dossaro-versions/2026-12-16 22-10-00";
+            }
+        }
+        return {};
+    }
+
+private:
+    MemoryTree& tree;
 };
 
 } // namespace
@@ -122,4 +151,26 @@ TEST_F(MemoryEngineFixture, SynchronisationClearsTheJournalOnceAndShowsItForEach
     // then B holds two.
     EXPECT_EQ(reports, 3u + 5u);
     EXPECT_EQ(reportsWhileIdle, 0u);
+}
+
+TEST_P(SyncModes, SaysOnceAPassWhereVersionsWentOnADriveWithoutATrash)
+{
+    KeepingVersionsInAFolder keeping(tree);
+    SyncEngine keepingEngine(ui, keeping);
+
+    keepingEngine.SyncFolders(GetParam().mode, chosenA, chosenB);
+
+    Lines said;
+    for (const std::string& line : ui.journal) {
+        if (line.starts_with("Versions remplacées")) {
+            said.push_back(line);
+        }
+    }
+    const std::string inA = "Versions remplacées gardées dans " + chosenA +
+                            "/.dossaro-versions/2026-12-16 22-10-00 (ce lecteur n'a pas de corbeille).";
+    const std::string inB = "Versions remplacées gardées dans " + chosenB +
+                            "/.dossaro-versions/2026-12-16 22-10-00 (ce lecteur n'a pas de corbeille).";
+    const std::map<SyncMode, Lines> expected{
+        {UpdateBFromA, {inB}}, {UpdateAFromB, {inA}}, {SynchroniseBoth, {inB, inA}}};
+    EXPECT_EQ(said, expected.at(GetParam().mode));
 }

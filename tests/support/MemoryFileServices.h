@@ -14,6 +14,7 @@ public:
     explicit MemoryFileServices(MemoryTree& tree);
     ~MemoryFileServices() override;
 
+    char separator() const override { return '/'; }
     std::string absolutePath(const std::string& path) override;
     FolderHandle openFolder(const std::string& path) override;
     FolderHandle createFolderPath(const std::string& path, const FolderHandle& like) override;
