@@ -1,5 +1,4 @@
 #include "platform/JournalArchive.h"
-#include "engine/PathText.h"
 #include "platform/JournalFiles.h"
 
 #include <algorithm>
@@ -94,7 +93,7 @@ void JournalArchive::startFile()
     for (int suffix = 0; suffix <= maximumSuffix; ++suffix) {
         char name[48];
         std::snprintf(name, sizeof name, suffix == 0 ? "%s.txt" : "%s_%03d.txt", stamp, suffix);
-        const std::string candidate = folder + PathSeparator + name;
+        const std::string candidate = PathInFolder(folder, name);
         std::error_code error;
         file = CreateJournalFile(candidate, error);
         if (file == nullptr && error == std::errc::file_exists) {

@@ -7,6 +7,9 @@
 
 // What JournalArchive does its own way on each system (platform/posix/, platform/windows/).
 
+// `name` in `folder`, as the system writes paths.
+std::string PathInFolder(const std::string& folder, const std::string& name);
+
 // Makes `folder` and the folders missing above it (private to the user where the system has modes);
 // false when it cannot.
 bool MakeJournalFolder(const std::string& folder);

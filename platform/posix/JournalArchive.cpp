@@ -14,6 +14,11 @@ std::string JournalArchive::DefaultFolder()
     return state.empty() ? state : state + "/dossaro/journal";
 }
 
+std::string PathInFolder(const std::string& folder, const std::string& name)
+{
+    return folder + "/" + name;
+}
+
 // Missing folders are created private, as the XDG Base Directory rules ask.
 bool MakeJournalFolder(const std::string& folder)
 {

@@ -31,6 +31,11 @@ std::string JournalArchive::DefaultFolder()
     return AppDataFolder("journal");
 }
 
+std::string PathInFolder(const std::string& folder, const std::string& name)
+{
+    return folder + "\\" + name;
+}
+
 bool MakeJournalFolder(const std::string& folder)
 {
     try {

@@ -16,6 +16,7 @@ class WindowsFileServices : public FileServices {
 public:
     explicit WindowsFileServices(bool keepReplacedVersions = true);
 
+    char separator() const override { return '\\'; }
     std::string absolutePath(const std::string& path) override;
     FolderHandle openFolder(const std::string& path) override;
     FolderHandle createFolderPath(const std::string& path, const FolderHandle& like) override;

@@ -1,4 +1,3 @@
-#include "engine/PathText.h"
 #include "platform/FolderRename.h"
 #include "platform/JournalArchive.h"
 #include "tests/support/RecordingUserInterface.h"
@@ -15,6 +14,12 @@ namespace {
 
 const std::time_t runStart = LocalTime(2026, 12, 16, 4, 30, 12).seconds;
 
+#ifdef _WIN32
+constexpr char separator = '\\';
+#else
+constexpr char separator = '/';
+#endif
+
 } // namespace
 
 TEST(KeptJournalFile, HoldsTheLinesByteForByteInFoldersItMakes)
@@ -30,7 +35,7 @@ TEST(KeptJournalFile, HoldsTheLinesByteForByteInFoldersItMakes)
     archive.JournalAdd(line);
     archive.ShowStatus("Mise à jour de B terminée.");
 
-    EXPECT_EQ(archive.runFile(), folder + PathSeparator + "2026-12-16T04-30-12.txt");
+    EXPECT_EQ(archive.runFile(), folder + separator + "2026-12-16T04-30-12.txt");
     EXPECT_EQ(tree.readFile("état Ω/journal/2026-12-16T04-30-12.txt"),
               "Fichier résumé Ω.txt copié dans B car il n'existait pas.\nMise à jour de B terminée.\n")
         << "lines end in LF, texts stay UTF-8";
