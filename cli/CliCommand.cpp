@@ -1,17 +1,16 @@
 #include "cli/CliCommand.h"
+#include "cli/CliSystem.h"
 #include "cli/CliUserInterface.h"
 #include "cli/ExitStatus.h"
 #include "cli/OutcomeReport.h"
 #include "cli/StopOnSignals.h"
+#include "cli/WriteError.h"
 #include "engine/DryRunFileServices.h"
 #include "engine/JournalText.h"
 #include "engine/SyncEngine.h"
 #include "platform/JournalArchive.h"
 #include "platform/NativeFileServices.h"
-#include "platform/PairStoreFolder.h"
-#include "state/SqlitePairStore.h"
 
-#include <cerrno>
 #include <exception>
 #include <map>
 #include <memory>
@@ -41,32 +40,7 @@ constexpr const char* help =
     "                 (avec --dry-run : montre cette première fois, sans rien oublier)\n"
     "  --help         affiche cette aide\n"
     "  --version      affiche la version\n"
-    "\n"
-    "Mémoire de la paire : à la fin de chaque synchronisation, la taille et l'heure de chaque fichier\n"
-    "des deux côtés sont gardées dans $XDG_STATE_HOME/dossaro/pairs/ (par défaut\n"
-    "~/.local/state/dossaro/pairs/). Un fichier modifié des deux côtés depuis est un conflit, dit au\n"
-    "journal : la version remplacée va dans la corbeille. Un dossier qui contenait des fichiers et qui\n"
-    "est vide ou absent n'est pas rempli (un disque non branché ?) : s'il a été vidé exprès,\n"
-    "--forget-pair.\n"
-    "\n"
-    "Anciennes versions : avant qu'un fichier soit remplacé, sa version précédente est mise dans la\n"
-    "corbeille du système de fichiers qui le contient (norme freedesktop.org) : ~/.local/share/Trash\n"
-    "(ou $XDG_DATA_HOME/Trash) sur le système de fichiers du dossier personnel, sinon .Trash/UID ou\n"
-    ".Trash-UID à la racine de son point de montage. La corbeille du gestionnaire de fichiers les\n"
-    "liste et les restaure ; en ligne de commande, « gio trash --restore trash:///NOM », ou remettre\n"
-    "files/NOM à l'endroit que donne Path= dans info/NOM.trashinfo.\n"
-    "\n"
-    "Journal : chaque ligne est écrite sur la sortie standard, puis le bilan. Les mêmes lignes sont\n"
-    "gardées dans $XDG_STATE_HOME/dossaro/journal/ (par défaut ~/.local/state/dossaro/journal/),\n"
-    "un fichier par synchronisation nommé d'après son heure de début ; les 100 dernières sont gardées.\n"
-    "\n"
-    "Ctrl+C (SIGINT), SIGTERM ou SIGHUP arrêtent la synchronisation après le fichier en cours : ce qui\n"
-    "est déjà copié est mis en place et noté au journal. Un second signal arrête tout de suite.\n"
-    "\n"
-    "Code de sortie : 0 tout est fait, 1 un fichier ou un dossier n'a pu être copié ou créé, la\n"
-    "synchronisation a été interrompue ou le journal n'a pu être écrit, 2 rien n'a été fait (usage\n"
-    "incorrect, dossier non choisi ou introuvable, dossier vidé depuis la dernière synchronisation,\n"
-    "heure d'un côté décalée), 128 + N arrêtée par le signal N (130 pour Ctrl+C).\n";
+    "\n";
 
 struct Request {
     bool dryRun = false;
@@ -154,10 +128,9 @@ int outputFailed(std::ostream& err, const char* what, std::error_code error)
 
 int print(const std::string& text, std::ostream& out, std::ostream& err)
 {
-    errno = 0;
+    ClearWriteError();
     out << text << std::flush;
-    return out ? exitDone
-               : outputFailed(err, "sur la sortie standard", std::error_code(errno, std::generic_category()));
+    return out ? exitDone : outputFailed(err, "sur la sortie standard", LastWriteError());
 }
 
 // Gives the engine the memory of the pair, unless told not to, and forgets the pair first when told to.
@@ -167,7 +140,7 @@ bool useMemory(const Request& request, SyncEngine& engine, const std::function<P
 {
     const bool forgetNow = request.forgetPair && !request.dryRun;
     const bool readMemory = request.keepState && !(request.forgetPair && request.dryRun);
-    if (!forgetNow && !readMemory) {
+    if (!makeStore || (!forgetNow && !readMemory)) {
         return true;
     }
     engine.setPairStore(&makeStore(request.dryRun), !request.dryRun);
@@ -187,20 +160,11 @@ bool useMemory(const Request& request, SyncEngine& engine, const std::function<P
 
 } // namespace
 
-int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool showProgress)
-{
-    std::optional<SqlitePairStore> store;
-    return RunCli(arguments, out, err, showProgress, [&store](bool readOnly) -> PairStore& {
-        return store.emplace(PairStoreFolder(),
-                             readOnly ? SqlitePairStore::Access::ReadOnly : SqlitePairStore::Access::ReadWrite);
-    });
-}
-
 int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool showProgress,
            const std::function<PairStore&(bool readOnly)>& makeStore)
 {
     if (arguments.size() == 1 && arguments[0] == "--help") {
-        return print(std::string(usage) + '\n' + help, out, err);
+        return print(std::string(usage) + '\n' + help + systemHelp, out, err);
     }
     if (arguments.size() == 1 && arguments[0] == "--version") {
         return print("dossaro-cli " DOSSARO_VERSION "\n", out, err);
@@ -208,6 +172,11 @@ int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
     const auto request = parse(arguments);
     if (!request) {
         err << usage << "Essayez « dossaro-cli --help ».\n";
+        return exitNothingDone;
+    }
+    if (request->forgetPair && !makeStore) {
+        err << "dossaro-cli : la mémoire des paires n'est pas gardée sur ce système, --forget-pair n'a rien à "
+               "oublier.\n";
         return exitNothingDone;
     }
     std::unique_ptr<FileServices> files = NativeFileServices(request->keepReplacedVersions);

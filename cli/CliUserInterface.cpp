@@ -1,6 +1,5 @@
 #include "cli/CliUserInterface.h"
-
-#include <cerrno>
+#include "cli/WriteError.h"
 
 CliUserInterface::CliUserInterface(std::ostream& out, std::ostream& err, bool showProgress)
     : out(out)
@@ -53,10 +52,10 @@ void CliUserInterface::writeLine(const std::string& text)
     if (failure) {
         return;
     }
-    errno = 0;
+    ClearWriteError();
     out << text << std::endl;
     if (!out) {
-        failure = std::error_code(errno, std::generic_category());
+        failure = LastWriteError();
         if (onOutputFailure) {
             onOutputFailure();
         }

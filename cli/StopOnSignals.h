@@ -1,14 +1,11 @@
 #pragma once
 
-#include <signal.h>
-
-#include <array>
-
 class SyncEngine;
 
-// While it lives, SIGINT, SIGTERM and SIGHUP ask the engine to stop after the file in hand, and a
-// second one ends the program at once. A signal ignored when the program started (nohup, a background
-// job) stays ignored. Only one may live at a time.
+// While it lives, the system's requests to stop (SIGINT, SIGTERM and SIGHUP; Ctrl+C and Ctrl+Break on
+// Windows) ask the engine to stop after the file in hand, and a second one ends the program at once. A
+// request ignored when the program started (nohup, a background job) stays ignored. Only one may live at
+// a time.
 class StopOnSignals {
 public:
     explicit StopOnSignals(SyncEngine& engine);
@@ -16,10 +13,6 @@ public:
     StopOnSignals& operator=(const StopOnSignals&) = delete;
     ~StopOnSignals();
 
-    // The number of the first signal received, 0 when none was.
+    // The number of the first signal received (SIGINT for Ctrl+C, SIGBREAK for Ctrl+Break), 0 when none was.
     int received() const;
-
-private:
-    static constexpr std::array<int, 3> stopSignals{SIGINT, SIGTERM, SIGHUP};
-    std::array<struct sigaction, stopSignals.size()> previous{};
 };

@@ -26,7 +26,8 @@ bool OpenFolder(const QString& folder)
 void OpenTrash(QWidget* parent)
 {
     const std::string files = HomeTrashFiles();
-    if (!QDesktopServices::openUrl(QUrl(QStringLiteral("trash:/"))) && (files.empty() || !OpenFolder(Decoded(files)))) {
+    if (!QDesktopServices::openUrl(QUrl(QString::fromStdString(DesktopTrashAddress()))) &&
+        (files.empty() || !OpenFolder(Decoded(files)))) {
         ShowErrorBox(QStringLiteral("Impossible d'ouvrir la corbeille."), parent);
     }
 }

@@ -1,5 +1,10 @@
 #pragma once
+
+#include <map>
+#include <mutex>
+#include <set>
 #include <string>
+
 // Keeps each version a copy is about to replace: in the Recycle Bin where the target's drive has a working
 // one, else in a hidden versions folder at the top of the chosen target folder. Thread-safe.
 class ReplacedVersions {
@@ -11,4 +16,17 @@ public:
     void keep(const std::wstring& target, const std::wstring& top);
     // Below `top`, the folder where this run kept versions ("\\.dossaro-versions\\<stamp>"), or "".
     std::string versionsFolderBelow(const std::wstring& top) const;
+
+private:
+    bool hasWorkingRecycleBin(const std::wstring& volumeRoot);
+    void keepInVersionsFolder(const std::wstring& target, const std::wstring& top);
+
+    const bool keepVersions;
+    mutable std::mutex mutex;
+    std::map<std::wstring, bool> binByVolume;
+    // One stamp for the whole run, taken when it first keeps a version in a versions folder.
+    std::wstring stamp;
+    std::set<std::wstring> topsWithVersions;
+    // The shell's bin is asked before and after each move: one move at a time keeps those answers its own.
+    std::mutex binMoves;
 };

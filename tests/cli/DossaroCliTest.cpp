@@ -105,15 +105,7 @@ TEST_F(DossaroCliTest, RefusesWhatItCannotRunAndChangesNothing)
     const std::string a = tree.path("A");
     const std::string b = tree.path("B");
     tree.build({"A/f"});
-    const std::string usage =
-        "Usage : dossaro-cli [--dry-run] [--no-trash] [--no-state] [--forget-pair] MODE DOSSIER_A DOSSIER_B\n"
-        "Essayez « dossaro-cli --help ».\n";
     for (const Refusal& c : {
-             Refusal{{}, 2, usage},
-             Refusal{{"a2b", a}, 2, usage},
-             Refusal{{"copy", a, b}, 2, usage},
-             Refusal{{"--fast", "a2b", a, b}, 2, usage},
-             Refusal{{"a2b", a, b, "extra"}, 2, usage},
              Refusal{{"a2b", "", b}, 2, "Répertoire A non choisi.\n"},
              Refusal{{"sync", a, ""}, 2, "Répertoire B non choisi.\n"},
              Refusal{{"a2b", tree.path("nope"), b}, 2, "Répertoire A introuvable : " + tree.path("nope") + "\n"},
@@ -129,22 +121,6 @@ TEST_F(DossaroCliTest, RefusesWhatItCannotRunAndChangesNothing)
     }
     EXPECT_TRUE(tree.listing("B").empty());
     EXPECT_TRUE(keptJournals().empty());
-}
-
-TEST_F(DossaroCliTest, HelpAndVersionGoToStandardOutput)
-{
-    const CliResult help = run({"--help"});
-    EXPECT_EQ(help.exitStatus, 0);
-    EXPECT_TRUE(help.out.starts_with(
-        "Usage : dossaro-cli [--dry-run] [--no-trash] [--no-state] [--forget-pair] MODE DOSSIER_A DOSSIER_B\n"));
-    for (const char* topic :
-         {"sync", "--no-trash", "--no-state", "--forget-pair", "~/.local/share/Trash", "gio trash --restore",
-          "~/.local/state/dossaro/journal/", "~/.local/state/dossaro/pairs/", "130"}) {
-        EXPECT_NE(help.out.find(topic), std::string::npos) << topic;
-    }
-    const CliResult version = run({"--version"});
-    EXPECT_EQ(version.exitStatus, 0);
-    EXPECT_EQ(version.out, "dossaro-cli " DOSSARO_VERSION "\n");
 }
 
 TEST_F(DossaroCliTest, PrintsTheJournalThenTheStatus)

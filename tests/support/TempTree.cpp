@@ -26,6 +26,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The tree's paths are UTF-8, as the program holds them: std::filesystem reads a plain string in the ANSI
+// code page on Windows.
+fs::path fsPath(const std::string& utf8)
+{
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string utf8Of(const std::u8string& text)
+{
+    return std::string(text.begin(), text.end());
+}
+
 // The file's own times as the system keeps them: std::filesystem drops the fraction on Windows.
 #ifdef _WIN32
 FileHandle openForTimes(const std::string& path, DWORD access)
@@ -80,7 +92,7 @@ TempTree::TempTree()
     for (;;) {
         const fs::path candidate = fs::temp_directory_path() / ("dossaro-test-" + std::to_string(random()));
         if (fs::create_directory(candidate)) {
-            root = candidate.string();
+            root = utf8Of(candidate.u8string());
             return;
         }
     }
@@ -97,13 +109,13 @@ TempTree::~TempTree()
 {
     std::error_code ignored;
     // Folders made read-only by a test would keep their content; Windows keeps a read-only file too.
-    for (auto it = fs::recursive_directory_iterator(root, ignored); it != fs::recursive_directory_iterator();
+    for (auto it = fs::recursive_directory_iterator(fsPath(root), ignored); it != fs::recursive_directory_iterator();
          it.increment(ignored)) {
         if (!it->is_symlink(ignored)) {
             fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
         }
     }
-    fs::remove_all(root, ignored);
+    fs::remove_all(fsPath(root), ignored);
 }
 
 std::string TempTree::path(const std::string& relative) const
@@ -115,7 +127,7 @@ void TempTree::build(std::initializer_list<std::string> entries)
 {
     for (const std::string& entry : entries) {
         if (entry.ends_with('/')) {
-            fs::create_directories(path(entry));
+            fs::create_directories(fsPath(path(entry)));
         } else {
             writeFile(entry, entry);
         }
@@ -124,7 +136,7 @@ void TempTree::build(std::initializer_list<std::string> entries)
 
 void TempTree::writeFile(const std::string& relative, const std::string& content)
 {
-    const fs::path file = path(relative);
+    const fs::path file = fsPath(path(relative));
     fs::create_directories(file.parent_path());
     std::ofstream(file, std::ios::binary | std::ios::trunc) << content;
 }
@@ -132,13 +144,13 @@ void TempTree::writeFile(const std::string& relative, const std::string& content
 std::string TempTree::readFile(const std::string& relative) const
 {
     std::ostringstream content;
-    content << std::ifstream(path(relative), std::ios::binary).rdbuf();
+    content << std::ifstream(fsPath(path(relative)), std::ios::binary).rdbuf();
     return content.str();
 }
 
 bool TempTree::exists(const std::string& relative) const
 {
-    return fs::exists(fs::symlink_status(path(relative)));
+    return fs::exists(fs::symlink_status(fsPath(path(relative))));
 }
 
 void TempTree::setLastWrite(const std::string& relative, FileTime time)
@@ -154,9 +166,9 @@ FileTime TempTree::lastWrite(const std::string& relative) const
 std::vector<std::string> TempTree::listing(const std::string& relative) const
 {
     std::vector<std::string> entries;
-    const fs::path base = path(relative);
+    const fs::path base = fsPath(path(relative));
     for (const auto& entry : fs::recursive_directory_iterator(base)) {
-        std::string name = fs::relative(entry.path(), base).generic_string();
+        std::string name = utf8Of(fs::relative(entry.path(), base).generic_u8string());
         entries.push_back(entry.is_directory() ? name + "/" : name);
     }
     std::sort(entries.begin(), entries.end());

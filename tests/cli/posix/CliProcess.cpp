@@ -53,9 +53,15 @@ int shellStatus(int status)
 
 } // namespace
 
+struct CliProcess::Running {
+    pid_t pid = -1;
+    std::FILE* output = nullptr;
+};
+
 CliProcess::CliProcess(const std::vector<std::string>& command, const std::vector<std::string>& variables,
                        std::string errorFile)
-    : errorFile(std::move(errorFile))
+    : running(std::make_unique<Running>())
+    , errorFile(std::move(errorFile))
 {
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) {
@@ -83,8 +89,8 @@ CliProcess::CliProcess(const std::vector<std::string>& command, const std::vecto
 
     std::vector<std::string> arguments = command;
     std::vector<std::string> environment = environmentWith(variables);
-    const int error = posix_spawn(&pid, arguments[0].c_str(), &actions, &attributes, pointersTo(arguments).data(),
-                                  pointersTo(environment).data());
+    const int error = posix_spawn(&running->pid, arguments[0].c_str(), &actions, &attributes,
+                                  pointersTo(arguments).data(), pointersTo(environment).data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     close(ends[1]);
@@ -92,13 +98,13 @@ CliProcess::CliProcess(const std::vector<std::string>& command, const std::vecto
         close(ends[0]);
         throw std::runtime_error("posix_spawn failed");
     }
-    output = fdopen(ends[0], "r");
+    running->output = fdopen(ends[0], "r");
 }
 
 CliProcess::~CliProcess()
 {
     if (!status) {
-        kill(pid, SIGKILL);
+        kill(running->pid, SIGKILL);
         wait();
     }
     closeOutput();
@@ -106,13 +112,13 @@ CliProcess::~CliProcess()
 
 void CliProcess::shrinkOutputPipe(int bytes)
 {
-    fcntl(fileno(output), F_SETPIPE_SZ, bytes);
+    fcntl(fileno(running->output), F_SETPIPE_SZ, bytes);
 }
 
 int CliProcess::unreadBytes() const
 {
     int bytes = 0;
-    ioctl(fileno(output), FIONREAD, &bytes);
+    ioctl(fileno(running->output), FIONREAD, &bytes);
     return bytes;
 }
 
@@ -120,7 +126,7 @@ std::optional<std::string> CliProcess::readLine()
 {
     char* line = nullptr;
     std::size_t capacity = 0;
-    const ssize_t length = getline(&line, &capacity, output);
+    const ssize_t length = getline(&line, &capacity, running->output);
     std::optional<std::string> text;
     if (length > 0) {
         text.emplace(line, line[length - 1] == '\n' ? length - 1 : length);
@@ -140,15 +146,15 @@ std::string CliProcess::readRest()
 
 void CliProcess::closeOutput()
 {
-    if (output != nullptr) {
-        std::fclose(output);
-        output = nullptr;
+    if (running->output != nullptr) {
+        std::fclose(running->output);
+        running->output = nullptr;
     }
 }
 
-void CliProcess::signal(int number) const
+bool CliProcess::signal(int number) const
 {
-    kill(pid, number);
+    return kill(running->pid, number) == 0;
 }
 
 bool CliProcess::runsAfter(double seconds)
@@ -156,7 +162,7 @@ bool CliProcess::runsAfter(double seconds)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!status) {
         int raw = 0;
-        if (waitpid(pid, &raw, WNOHANG) == pid) {
+        if (waitpid(running->pid, &raw, WNOHANG) == running->pid) {
             status = shellStatus(raw);
         } else if (std::chrono::steady_clock::now() >= deadline) {
             return true;
@@ -171,7 +177,7 @@ int CliProcess::wait()
 {
     if (!status) {
         int raw = 0;
-        waitpid(pid, &raw, 0);
+        waitpid(running->pid, &raw, 0);
         status = shellStatus(raw);
     }
     return *status;

@@ -1,8 +1,10 @@
 #include "cli/StopOnSignals.h"
 #include "engine/SyncEngine.h"
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 
 namespace {
@@ -11,6 +13,10 @@ namespace {
 std::atomic<SyncEngine*> engineToStop{nullptr};
 std::atomic<int> firstSignal{0};
 static_assert(std::atomic<SyncEngine*>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+
+constexpr std::array<int, 3> stopSignals{SIGINT, SIGTERM, SIGHUP};
+// Put back when the only StopOnSignals goes.
+std::array<struct sigaction, stopSignals.size()> previous{};
 
 extern "C" void onStopSignal(int signal)
 {

@@ -1,0 +1,155 @@
+#include "platform/JournalArchive.h"
+#include "platform/JournalFiles.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs started in the same second beyond this many keep no file.
+constexpr int maximumSuffix = 999;
+
+bool isRunFileName(const std::string& name)
+{
+    static const std::regex runFileName(R"(\d{4}-\d{2}-\d{2}T\d{2}-\d{2}-\d{2}(_\d{3})?\.txt)");
+    return std::regex_match(name, runFileName);
+}
+
+// Paths are UTF-8 as the program holds them; std::filesystem would read a plain string in the system's
+// code page on Windows.
+fs::path pathOf(const std::string& utf8)
+{
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string nameOf(const fs::path& path)
+{
+    const std::u8string name = path.filename().u8string();
+    return std::string(name.begin(), name.end());
+}
+
+} // namespace
+
+JournalArchive::JournalArchive(SyncUserInterface& front, std::string folder, std::function<std::time_t()> now)
+    : front(front)
+    , folder(std::move(folder))
+    , now(std::move(now))
+{
+}
+
+JournalArchive::~JournalArchive()
+{
+    closeFile();
+}
+
+void JournalArchive::setBusyCursor(bool busy)
+{
+    front.setBusyCursor(busy);
+}
+
+void JournalArchive::ShowStatus(const std::string& text)
+{
+    front.ShowStatus(text);
+    writeLine(text);
+    closeFile();
+}
+
+void JournalArchive::clearJournal()
+{
+    front.clearJournal();
+    startFile();
+}
+
+void JournalArchive::showJournal()
+{
+    front.showJournal();
+}
+
+void JournalArchive::JournalAdd(const JournalLine& line)
+{
+    front.JournalAdd(line);
+    writeLine(line.text);
+}
+
+void JournalArchive::reportProgress(const PassProgress& progress)
+{
+    front.reportProgress(progress);
+}
+
+void JournalArchive::startFile()
+{
+    closeFile();
+    path.clear();
+    if (folder.empty() || !MakeJournalFolder(folder)) {
+        return;
+    }
+    const std::tm local = LocalTimeOf(now());
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H-%M-%S", &local);
+    for (int suffix = 0; suffix <= maximumSuffix; ++suffix) {
+        char name[48];
+        std::snprintf(name, sizeof name, suffix == 0 ? "%s.txt" : "%s_%03d.txt", stamp, suffix);
+        const std::string candidate = PathInFolder(folder, name);
+        std::error_code error;
+        file = CreateJournalFile(candidate, error);
+        if (file == nullptr && error == std::errc::file_exists) {
+            continue;
+        }
+        if (file == nullptr) {
+            return;
+        }
+        path = candidate;
+        pruneOldFiles();
+        return;
+    }
+}
+
+void JournalArchive::writeLine(const std::string& text)
+{
+    if (file != nullptr &&
+        (std::fwrite(text.data(), 1, text.size(), file) != text.size() || std::fputc('\n', file) == EOF)) {
+        closeFile();
+    }
+}
+
+void JournalArchive::closeFile()
+{
+    if (file != nullptr) {
+        std::fclose(file);
+        file = nullptr;
+    }
+}
+
+// Sorted by name is sorted by start time; the run under way is kept even when a clock set back makes
+// its name look older than the others.
+void JournalArchive::pruneOldFiles() const
+{
+    const fs::path kept = pathOf(folder);
+    const std::string current = nameOf(pathOf(path));
+    std::vector<std::string> older;
+    std::error_code error;
+    for (fs::directory_iterator it(kept, error); !error && it != fs::directory_iterator(); it.increment(error)) {
+        std::string name;
+        try {
+            name = nameOf(it->path());
+        } catch (const std::exception&) {
+            // A name Windows holds as broken UTF-16 is none of ours.
+            continue;
+        }
+        std::error_code typeError;
+        if (name != current && isRunFileName(name) && it->symlink_status(typeError).type() == fs::file_type::regular) {
+            older.push_back(std::move(name));
+        }
+    }
+    if (older.size() < keptRuns) {
+        return;
+    }
+    std::sort(older.begin(), older.end());
+    for (auto name = older.begin(); name != older.end() - (keptRuns - 1); ++name) {
+        fs::remove(kept / pathOf(*name), error);
+    }
+}

@@ -1,0 +1,76 @@
+#include "platform/FolderRename.h"
+#include "platform/JournalArchive.h"
+#include "tests/support/RecordingUserInterface.h"
+#include "tests/support/TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+// Written straight through the archive, without a run of the engine, so that every system runs them. The
+// names are outside any Western code page ("Ω"), where a path read through one would go astray.
+
+namespace {
+
+const std::time_t runStart = LocalTime(2026, 12, 16, 4, 30, 12).seconds;
+
+#ifdef _WIN32
+constexpr char separator = '\\';
+#else
+constexpr char separator = '/';
+#endif
+
+} // namespace
+
+TEST(KeptJournalFile, HoldsTheLinesByteForByteInFoldersItMakes)
+{
+    TempTree tree;
+    const std::string folder = tree.path("état Ω/journal");
+    RecordingUserInterface front;
+    JournalArchive archive(front, folder, [] { return runStart; });
+
+    JournalLine line;
+    line.text = "Fichier résumé Ω.txt copié dans B car il n'existait pas.";
+    archive.clearJournal();
+    archive.JournalAdd(line);
+    archive.ShowStatus("Mise à jour de B terminée.");
+
+    EXPECT_EQ(archive.runFile(), folder + separator + "2026-12-16T04-30-12.txt");
+    EXPECT_EQ(tree.readFile("état Ω/journal/2026-12-16T04-30-12.txt"),
+              "Fichier résumé Ω.txt copié dans B car il n'existait pas.\nMise à jour de B terminée.\n")
+        << "lines end in LF, texts stay UTF-8";
+    EXPECT_EQ(front.statuses, std::vector<std::string>{"Mise à jour de B terminée."});
+}
+
+TEST(KeptJournalFile, PrunesOldRunsInAFolderOfAnyName)
+{
+    TempTree tree;
+    for (std::size_t day = 1; day <= JournalArchive::keptRuns; ++day) {
+        char name[64];
+        std::snprintf(name, sizeof name, "Ω/2026-%02zu-%02zuT10-00-00.txt", 1 + day / 28, 1 + day % 28);
+        tree.writeFile(name, "old run");
+    }
+    RecordingUserInterface front;
+    JournalArchive archive(front, tree.path("Ω"), [] { return runStart; });
+
+    archive.clearJournal();
+
+    const std::vector<std::string> kept = tree.listing("Ω");
+    EXPECT_EQ(kept.size(), JournalArchive::keptRuns);
+    EXPECT_EQ(kept.front(), "2026-01-03T10-00-00.txt") << "the oldest run goes";
+    EXPECT_EQ(kept.back(), "2026-12-16T04-30-12.txt");
+}
+
+TEST(FolderRename, NeverReplacesWhatStandsThere)
+{
+    TempTree tree;
+    tree.build({"Ωld/file", "taken/other"});
+
+    EXPECT_EQ(RenameFolder(tree.path("Ωld"), tree.path("taken")), std::errc::file_exists);
+    EXPECT_EQ(tree.readFile("Ωld/file"), "Ωld/file");
+    EXPECT_EQ(tree.readFile("taken/other"), "taken/other");
+
+    EXPECT_FALSE(RenameFolder(tree.path("Ωld"), tree.path("nëw Ω")));
+    EXPECT_EQ(tree.readFile("nëw Ω/file"), "Ωld/file");
+    EXPECT_FALSE(tree.exists("Ωld"));
+}
