@@ -169,6 +169,29 @@ TEST_F(KeptOnAFixedDrive, GoesToTheRecycleBin)
     EXPECT_EQ(versions.versionsFolderBelow(folder.path()), "");
 }
 
+// Wine, like Windows for a file too big for the bin, deletes outright and reports success when the trash
+// cannot take the file: here its files folder is a file.
+TEST_F(KeptOnAFixedDrive, IsNotLostWhenTheBinDeletesItOutright)
+{
+    if (!UnderWine()) {
+        GTEST_SKIP() << "breaks Wine's trash folder";
+    }
+    const std::wstring files = LongPath(std::string(std::getenv("XDG_DATA_HOME")) + "/Trash/files");
+    const std::wstring away = files + L".away";
+    ASSERT_TRUE(MoveFileExW(files.c_str(), away.c_str(), 0));
+    WriteFile(files, "in the way");
+    const std::wstring target = folder.path(L"sub\\" + UniqueName(L"only"));
+    WriteFile(target, "the only copy");
+
+    versions.keep(target, folder.path());
+    DeleteFileW(files.c_str());
+    MoveFileExW(away.c_str(), files.c_str(), 0);
+    EXPECT_FALSE(Exists(target));
+    const std::string below = versions.versionsFolderBelow(folder.path());
+    ASSERT_NE(below, "");
+    EXPECT_EQ(ReadFile(folder.path() + Utf16(below) + target.substr(folder.path().size())), "the only copy");
+}
+
 // Paths the shell cannot be handed as they are: its short form would miss them or name another file.
 struct ShellCase {
     const char* what;
