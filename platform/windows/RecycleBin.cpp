@@ -50,7 +50,8 @@ bool IsDeviceName(std::wstring_view name)
 
 bool HasWorkingRecycleBin(const std::wstring& root)
 {
-    return GetDriveTypeW(root.c_str()) == DRIVE_FIXED && ItemsInBin(root).has_value();
+    // Wine takes a removable drive's \\?\ root for a fixed one.
+    return GetDriveTypeW(Utf16(ShortForm(root)).c_str()) == DRIVE_FIXED && ItemsInBin(root).has_value();
 }
 
 bool ShellCanTake(const std::wstring& path)

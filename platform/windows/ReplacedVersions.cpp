@@ -20,6 +20,20 @@ std::wstring LocalTimeStamp()
     return text;
 }
 
+// How many names the file at `path` has; 0 where it cannot be read.
+DWORD NamesOf(const std::wstring& path)
+{
+    const HANDLE file =
+        CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool read = file != INVALID_HANDLE_VALUE && GetFileInformationByHandle(file, &information);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+    }
+    return read ? information.nNumberOfLinks : 0;
+}
+
 std::wstring WithoutTrailingSeparator(std::wstring path)
 {
     if (path.ends_with(L'\\')) {
@@ -41,12 +55,44 @@ void ReplacedVersions::keep(const std::wstring& target, const std::wstring& top)
         return;
     }
     const std::wstring root = VolumeRootOf(target);
+    // One at a time: the bin's count is read before and after each move, and a versions folder is never
+    // removed as empty while another version is on its way into it.
+    const std::lock_guard lock(moves);
     if (ShellCanTake(target) && hasWorkingRecycleBin(root)) {
-        const std::lock_guard lock(binMoves);
+        keepInRecycleBin(target, top, root);
+        return;
+    }
+    MoveIntoVersionsFolder(target, WithoutTrailingSeparator(top), runStamp());
+    keptBelow(top);
+}
+
+// Until the bin is seen to hold the version, a hard link in the versions folder holds it too: Windows deletes
+// outright what is too big for the bin, or everything where the bin is set to, and says it recycled it. The
+// link's count of names then tells whether the version still has its other name, in the bin.
+void ReplacedVersions::keepInRecycleBin(const std::wstring& target, const std::wstring& top, const std::wstring& root)
+{
+    const std::wstring topFolder = WithoutTrailingSeparator(top);
+    std::wstring link;
+    try {
+        link = LinkIntoVersionsFolder(target, topFolder, runStamp());
+    } catch (const std::system_error&) {
+        // No hard links on this drive (FAT), or no versions folder: the bin's count is the only check left.
         MoveToRecycleBin(target, root);
         return;
     }
-    keepInVersionsFolder(target, top);
+    try {
+        MoveToRecycleBin(target, root);
+    } catch (const std::system_error&) {
+        if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            RemoveFromVersionsFolder(link, topFolder);
+            throw;
+        }
+    }
+    if (NamesOf(link) < 2) {
+        keptBelow(top);
+        return;
+    }
+    RemoveFromVersionsFolder(link, topFolder);
 }
 
 std::string ReplacedVersions::versionsFolderBelow(const std::wstring& top) const
@@ -73,17 +119,17 @@ bool ReplacedVersions::hasWorkingRecycleBin(const std::wstring& volumeRoot)
     return working;
 }
 
-void ReplacedVersions::keepInVersionsFolder(const std::wstring& target, const std::wstring& top)
+std::wstring ReplacedVersions::runStamp()
 {
-    std::wstring runStamp;
-    {
-        const std::lock_guard lock(mutex);
-        if (stamp.empty()) {
-            stamp = LocalTimeStamp();
-        }
-        runStamp = stamp;
+    const std::lock_guard lock(mutex);
+    if (stamp.empty()) {
+        stamp = LocalTimeStamp();
     }
-    MoveIntoVersionsFolder(target, WithoutTrailingSeparator(top), runStamp);
+    return stamp;
+}
+
+void ReplacedVersions::keptBelow(const std::wstring& top)
+{
     const std::lock_guard lock(mutex);
     topsWithVersions.insert(WithoutTrailingSeparator(top));
 }

@@ -19,14 +19,15 @@ public:
 
 private:
     bool hasWorkingRecycleBin(const std::wstring& volumeRoot);
-    void keepInVersionsFolder(const std::wstring& target, const std::wstring& top);
+    void keepInRecycleBin(const std::wstring& target, const std::wstring& top, const std::wstring& root);
+    std::wstring runStamp();
+    void keptBelow(const std::wstring& top);
 
     const bool keepVersions;
+    std::mutex moves;
     mutable std::mutex mutex;
     std::map<std::wstring, bool> binByVolume;
-    // One stamp for the whole run, taken when it first keeps a version in a versions folder.
+    // One stamp for the whole run, taken when it first keeps a version.
     std::wstring stamp;
     std::set<std::wstring> topsWithVersions;
-    // The shell's bin is asked before and after each move: one move at a time keeps those answers its own.
-    std::mutex binMoves;
 };

@@ -43,12 +43,20 @@ std::wstring NumberedName(const std::wstring& name, int number)
     return name.substr(0, end) + L" (" + std::to_wstring(number) + L")" + name.substr(end);
 }
 
-void MoveIntoVersionsFolder(const std::wstring& target, const std::wstring& top, const std::wstring& stamp)
+namespace {
+
+std::wstring WithSeparator(const std::wstring& folder)
 {
-    std::wstring topFolder = top;
-    if (!topFolder.ends_with(L'\\')) {
-        topFolder += L'\\';
-    }
+    return folder.ends_with(L'\\') ? folder : folder + L'\\';
+}
+
+// Puts `target` into the versions folder of `top` by `put` (a move or a link) under the first free name, and
+// gives where it went.
+template <class Put>
+std::wstring PutIntoVersionsFolder(const std::wstring& target, const std::wstring& top, const std::wstring& stamp,
+                                   const char* what, Put put)
+{
+    const std::wstring topFolder = WithSeparator(top);
     if (!target.starts_with(topFolder) || target.size() == topFolder.size()) {
         throw std::system_error(std::make_error_code(std::errc::invalid_argument),
                                 ShortForm(target) + " is not below " + ShortForm(top));
@@ -67,13 +75,38 @@ void MoveIntoVersionsFolder(const std::wstring& target, const std::wstring& top,
     const std::wstring name = below.substr(begin);
     for (int number = 1; number <= mostNumbers; ++number) {
         const std::wstring kept = folder + L'\\' + (number == 1 ? name : NumberedName(name, number));
-        if (MoveFileExW(target.c_str(), kept.c_str(), 0)) {
-            return;
+        if (put(target.c_str(), kept.c_str())) {
+            return kept;
         }
         const DWORD error = GetLastError();
         if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) {
-            ThrowError(error, target, "MoveFileExW");
+            ThrowError(error, target, what);
         }
     }
     throw std::system_error(std::make_error_code(std::errc::file_exists), "no free name in " + ShortForm(folder));
+}
+
+} // namespace
+
+std::wstring MoveIntoVersionsFolder(const std::wstring& target, const std::wstring& top, const std::wstring& stamp)
+{
+    return PutIntoVersionsFolder(target, top, stamp, "MoveFileExW",
+                                 [](const wchar_t* from, const wchar_t* to) { return MoveFileExW(from, to, 0) != 0; });
+}
+
+std::wstring LinkIntoVersionsFolder(const std::wstring& target, const std::wstring& top, const std::wstring& stamp)
+{
+    return PutIntoVersionsFolder(target, top, stamp, "CreateHardLinkW", [](const wchar_t* from, const wchar_t* to) {
+        return CreateHardLinkW(to, from, nullptr) != 0;
+    });
+}
+
+void RemoveFromVersionsFolder(const std::wstring& kept, const std::wstring& top)
+{
+    DeleteFileW(kept.c_str());
+    const std::wstring versions = WithSeparator(top) + versionsFolderName;
+    for (std::wstring folder = kept.substr(0, kept.rfind(L'\\'));
+         folder.size() >= versions.size() && RemoveDirectoryW(folder.c_str());
+         folder = folder.substr(0, folder.rfind(L'\\'))) {
+    }
 }
