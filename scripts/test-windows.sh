@@ -19,7 +19,7 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     [ -f "$WINEPREFIX/system.reg" ]
 fi
 # One server for every test, so that each does not pay Wine's start.
-wineserver -p
+wineserver -p || true # one may be running already
 # Names starting with a dot are hidden only by their attribute, as on Windows.
 wine reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f >/dev/null
 trap 'wineserver -k || true' EXIT
