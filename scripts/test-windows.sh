@@ -21,7 +21,7 @@ fi
 # One server for every test, so that each does not pay Wine's start.
 wineserver -p || true # one may be running already
 # Names starting with a dot are hidden only by their attribute, as on Windows.
-wine reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f >/dev/null
+wine reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f >/dev/null 2>&1
 trap 'wineserver -k || true' EXIT
 cd build-windows
 ctest --output-on-failure --timeout 600
