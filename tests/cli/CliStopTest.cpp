@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <set>
 #include <sstream>
 
@@ -136,7 +137,10 @@ TEST_P(StopsCleanly, PublishesWhatIsStagedAndSaysSo)
         const auto first = cli.readLine();
         ASSERT_TRUE(first);
         if (!cli.signal(GetParam().signal)) {
-            GTEST_SKIP() << "the tests have no console to send a stop to (Wine without a console window)";
+            if (std::getenv("DOSSARO_TESTS_HAVE_A_CONSOLE") != nullptr) {
+                FAIL() << "the stop could not be sent on the console the tests were given";
+            }
+            GTEST_SKIP() << "the tests have no console to send a stop to (Wine without a terminal)";
         }
         const std::string shown = *first + "\n" + cli.readRest();
         EXPECT_EQ(shown, keptJournal());
