@@ -8,10 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <sstream>
 
 namespace {
 
@@ -19,7 +17,6 @@ namespace {
 // writable by all. On Debian /var/lock is a link to /run/lock and is passed over as a link.
 constexpr const char* candidates[] = {"/run/lock", "/var/lock", "/tmp"};
 constexpr const char* namePrefix = "dossaro-run-";
-constexpr const char* header = "dossaro-run 1";
 // A registration is written under this name first: readers never see one half-written or not yet locked.
 // One left by a run killed at that moment is never read.
 constexpr char draftMark = '.';
@@ -125,15 +122,6 @@ std::vector<FileId> RunRegistry::identityChain(int folderFd)
     return chain;
 }
 
-// Either writes, and one's folder is the other's or one of the folders above it.
-bool RunRegistry::meet(const Entry& one, const Entry& other)
-{
-    const auto holds = [](const Entry& outer, const Entry& inner) {
-        return std::find(inner.chain.begin(), inner.chain.end(), outer.chain.front()) != inner.chain.end();
-    };
-    return (one.writes || other.writes) && (holds(one, other) || holds(other, one));
-}
-
 // Locked for as long as the run lives, so that a registration whose lock can be taken is a dead run's;
 // readable by every user's runs whatever the umask.
 RunRegistry::Registration RunRegistry::publish(const Entry& entry)
@@ -145,12 +133,7 @@ RunRegistry::Registration RunRegistry::publish(const Entry& entry)
     if (!file.isOpen()) {
         return {};
     }
-    std::ostringstream text;
-    text << header << '\n' << (entry.writes ? "writes" : "reads") << '\n';
-    for (const FileId& identity : entry.chain) {
-        text << identity.fileSystem.value << ' ' << identity.file << '\n';
-    }
-    const std::string written = text.str();
+    const std::string written = entry.text();
     if (fchmod(file.get(), 0644) != 0 || flock(file.get(), LOCK_EX) != 0 ||
         write(file.get(), written.data(), written.size()) != static_cast<ssize_t>(written.size()) ||
         renameat(folder->get(), draft.c_str(), folder->get(), name.c_str()) != 0) {
@@ -176,7 +159,7 @@ bool RunRegistry::meetsAnotherRun(const Entry& entry) const
         const std::string_view name = found->d_name;
         if (name.starts_with(namePrefix) && !name.starts_with(ownPrefix)) {
             const std::optional<Entry> other = liveEntry(found->d_name);
-            if (other && meet(entry, *other)) {
+            if (other && entry.meets(*other)) {
                 met = true;
                 break;
             }
@@ -201,21 +184,5 @@ std::optional<RunRegistry::Entry> RunRegistry::liveEntry(const char* name) const
         }
         return std::nullopt;
     }
-    std::istringstream text(readAll(file.get()));
-    std::string line;
-    std::string mode;
-    if (!std::getline(text, line) || line != header || !std::getline(text, mode) ||
-        (mode != "writes" && mode != "reads")) {
-        return std::nullopt;
-    }
-    Entry entry{mode == "writes", {}};
-    unsigned long long device = 0;
-    unsigned long long inode = 0;
-    while (text >> device >> inode) {
-        entry.chain.push_back({{device}, inode});
-    }
-    if (entry.chain.empty()) {
-        return std::nullopt;
-    }
-    return entry;
+    return RunEntry::FromText(readAll(file.get()));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/RunEntry.h"
+
 #include "engine/Dirscan.h"
 #include "platform/posix/FileDescriptor.h"
 
@@ -43,14 +45,9 @@ public:
     const std::string& location() const { return path; }
 
 private:
-    // A held folder: whether its run writes into it, and its identity and that of each folder above it.
-    struct Entry {
-        bool writes = false;
-        std::vector<FileId> chain;
-    };
+    using Entry = RunEntry;
 
     static std::vector<FileId> identityChain(int folderFd);
-    static bool meet(const Entry& one, const Entry& other);
     Registration publish(const Entry& entry);
     bool meetsAnotherRun(const Entry& entry) const;
     std::optional<Entry> liveEntry(const char* name) const;

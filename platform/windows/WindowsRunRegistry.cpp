@@ -4,14 +4,11 @@
 
 #include <windows.h>
 
-#include <algorithm>
 #include <random>
-#include <sstream>
 
 namespace {
 
 constexpr const wchar_t* namePrefix = L"dossaro-run-";
-constexpr const char* header = "dossaro-run 1";
 // A registration is written under this name first: readers never see one half-written or not yet locked.
 constexpr wchar_t draftMark = L'.';
 constexpr DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -126,14 +123,6 @@ std::vector<FileId> WindowsRunRegistry::identityChain(void* folder)
     return chain;
 }
 
-bool WindowsRunRegistry::meet(const Entry& one, const Entry& other)
-{
-    const auto holds = [](const Entry& outer, const Entry& inner) {
-        return std::find(inner.chain.begin(), inner.chain.end(), outer.chain.front()) != inner.chain.end();
-    };
-    return (one.writes || other.writes) && (holds(one, other) || holds(other, one));
-}
-
 // Removed by the system when the run ends, however it ends; the lock tells the living from one whose file
 // something else keeps open.
 WindowsRunRegistry::Registration WindowsRunRegistry::publish(const Entry& entry)
@@ -145,12 +134,7 @@ WindowsRunRegistry::Registration WindowsRunRegistry::publish(const Entry& entry)
     if (!file.isOpen()) {
         return {};
     }
-    std::ostringstream text;
-    text << header << '\n' << (entry.writes ? "writes" : "reads") << '\n';
-    for (const FileId& identity : entry.chain) {
-        text << identity.fileSystem.value << ' ' << identity.file << '\n';
-    }
-    const std::string written = text.str();
+    const std::string written = entry.text();
     DWORD count = 0;
     if (!lockAt(file.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY) ||
         !WriteFile(file.get(), written.data(), static_cast<DWORD>(written.size()), &count, nullptr) ||
@@ -173,7 +157,7 @@ bool WindowsRunRegistry::meetsAnotherRun(const Entry& entry) const
         const std::wstring name = found.cFileName;
         if (!name.starts_with(ownPrefix)) {
             const std::optional<Entry> other = liveEntry(name);
-            met = other && meet(entry, *other);
+            met = other && entry.meets(*other);
         }
     } while (!met && FindNextFileW(search, &found));
     FindClose(search);
@@ -196,21 +180,5 @@ std::optional<WindowsRunRegistry::Entry> WindowsRunRegistry::liveEntry(const std
         return std::nullopt;
     }
     content.resize(got);
-    std::istringstream text(content);
-    std::string line;
-    std::string mode;
-    if (!std::getline(text, line) || line != header || !std::getline(text, mode) ||
-        (mode != "writes" && mode != "reads")) {
-        return std::nullopt;
-    }
-    Entry entry{mode == "writes", {}};
-    unsigned long long volume = 0;
-    unsigned long long index = 0;
-    while (text >> volume >> index) {
-        entry.chain.push_back({{volume}, index});
-    }
-    if (entry.chain.empty()) {
-        return std::nullopt;
-    }
-    return entry;
+    return RunEntry::FromText(content);
 }

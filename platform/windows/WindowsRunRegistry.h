@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/FileIdentity.h"
+#include "platform/RunEntry.h"
 #include "platform/windows/FileHandle.h"
 
 #include <atomic>
@@ -34,13 +35,9 @@ public:
     std::optional<Registration> enter(void* folder, bool writes);
 
 private:
-    struct Entry {
-        bool writes = false;
-        std::vector<FileId> chain; // the folder, then each folder above it
-    };
+    using Entry = RunEntry;
 
     static std::vector<FileId> identityChain(void* folder);
-    static bool meet(const Entry& one, const Entry& other);
     Registration publish(const Entry& entry);
     bool meetsAnotherRun(const Entry& entry) const;
     std::optional<Entry> liveEntry(const std::wstring& name) const;
