@@ -14,17 +14,6 @@
 
 namespace {
 
-// The number of items in the bin of the volume at `root`; none where it does not answer.
-std::optional<long long> ItemsInBin(const std::wstring& root)
-{
-    SHQUERYRBINFO info{};
-    info.cbSize = sizeof info;
-    if (FAILED(SHQueryRecycleBinW(Utf16(ShortForm(root)).c_str(), &info))) {
-        return std::nullopt;
-    }
-    return info.i64NumItems;
-}
-
 // Win32 opens a device, not a file, for these names whatever their extension.
 bool IsDeviceName(std::wstring_view name)
 {
@@ -99,4 +88,14 @@ void MoveToRecycleBin(const std::wstring& path, const std::wstring& root)
     if (!after || *after <= *before) {
         Throw(std::errc::io_error, ShortForm(path) + " was deleted, not kept in the Recycle Bin");
     }
+}
+
+std::optional<long long> ItemsInBin(const std::wstring& root)
+{
+    SHQUERYRBINFO info{};
+    info.cbSize = sizeof info;
+    if (FAILED(SHQueryRecycleBinW(Utf16(ShortForm(root)).c_str(), &info))) {
+        return std::nullopt;
+    }
+    return info.i64NumItems;
 }

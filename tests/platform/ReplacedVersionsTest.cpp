@@ -24,16 +24,6 @@ bool UnderWine()
     return GetProcAddress(GetModuleHandleW(L"ntdll"), "wine_get_version") != nullptr;
 }
 
-std::optional<long long> ItemsInBin(const std::wstring& root)
-{
-    SHQUERYRBINFO info{};
-    info.cbSize = sizeof info;
-    if (FAILED(SHQueryRecycleBinW(Utf16(ShortForm(root)).c_str(), &info))) {
-        return std::nullopt;
-    }
-    return info.i64NumItems;
-}
-
 std::wstring UniqueName(const std::wstring& stem)
 {
     std::random_device device;

@@ -135,15 +135,6 @@ std::optional<std::string> CliProcess::readLine()
     return text;
 }
 
-std::string CliProcess::readRest()
-{
-    std::string rest;
-    while (const auto line = readLine()) {
-        rest += *line + "\n";
-    }
-    return rest;
-}
-
 void CliProcess::closeOutput()
 {
     if (running->output != nullptr) {

@@ -153,15 +153,6 @@ std::optional<std::string> CliProcess::readLine()
     return std::exchange(running->unread, {});
 }
 
-std::string CliProcess::readRest()
-{
-    std::string rest;
-    while (const auto line = readLine()) {
-        rest += *line + "\n";
-    }
-    return rest;
-}
-
 void CliProcess::closeOutput()
 {
     if (running->output != nullptr) {
