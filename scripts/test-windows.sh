@@ -6,7 +6,10 @@ cd "$(dirname "$0")/.."
 source scripts/install-packages.sh
 install_missing cmake make googletest g++-mingw-w64-x86-64-posix wine wine64
 
-cmake -S . -B build-windows --toolchain cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Lightly optimised: this build is for the tests, and compiles in two thirds of the time. The one to hand out
+# is made with -DCMAKE_BUILD_TYPE=Release (see README.md).
+cmake -S . -B build-windows --toolchain cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_FLAGS_RELEASE=-O1
 cmake --build build-windows -j"$(nproc)"
 
 # A prefix of the build's own, made once; no Mono or Gecko to offer, since nothing here needs them.
