@@ -1,4 +1,5 @@
 #include "platform/posix/PosixFileServices.h"
+#include "platform/StagingName.h"
 #include "platform/posix/ContentComparison.h"
 #include "platform/posix/ContentCopy.h"
 #include "platform/posix/FolderListing.h"
@@ -6,7 +7,6 @@
 #include "platform/posix/PosixFolder.h"
 #include "platform/posix/RenamedCopyTime.h"
 #include "platform/posix/StagingFolder.h"
-#include "platform/StagingName.h"
 #include "platform/posix/SystemError.h"
 #include "platform/posix/TrustedOpen.h"
 

@@ -1,7 +1,7 @@
 #include "platform/posix/StagingFolder.h"
+#include "platform/StagingName.h"
 #include "platform/posix/FileDescriptor.h"
 #include "platform/posix/FolderMaker.h"
-#include "platform/StagingName.h"
 #include "platform/posix/SystemError.h"
 
 #include <dirent.h>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/SyncEngine.h"
-#include "platform/posix/PosixFileServices.h"
 #include "platform/StagingName.h"
+#include "platform/posix/PosixFileServices.h"
 #include "tests/support/EndedProcess.h"
 #include "tests/support/RecordingUserInterface.h"
 #include "tests/support/ScopedVariable.h"
