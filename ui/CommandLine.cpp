@@ -2,9 +2,9 @@
 #include "ui/SystemPath.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 
 namespace {
@@ -43,6 +43,25 @@ Parsed Parse(int argc, char* argv[])
     return {parsed && parser.positionalArguments().size() <= 2, parser.isSet(helpOption), parser.isSet(versionOption)};
 }
 
+// The arguments as paths reach the engine. Taken from argv on Linux rather than from Qt, whose texts would
+// lose bytes that are not UTF-8; on Windows argv is in the ANSI code page, and Qt has them as typed.
+QList<QByteArray> ArgumentsOf(int argc, char* argv[])
+{
+    QList<QByteArray> arguments;
+#ifdef Q_OS_WIN
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    for (const QString& argument : QCoreApplication::arguments()) {
+        arguments << EnginePath(argument);
+    }
+#else
+    for (int index = 0; index < argc; ++index) {
+        arguments << QByteArray(argv[index]);
+    }
+#endif
+    return arguments;
+}
+
 } // namespace
 
 bool AnswerInformationOption(int argc, char* argv[])
@@ -62,15 +81,15 @@ std::optional<GivenFolders> FoldersGiven(int argc, char* argv[])
         std::fprintf(stderr, "%sEssayez « dossaro --help ».\n", usage);
         return std::nullopt;
     }
-    // Taken from argv rather than from the parser, whose texts would lose bytes that are not UTF-8.
     QList<QByteArray> folders;
     bool optionsEnded = false;
-    for (int index = 1; index < argc; ++index) {
-        const char* argument = argv[index];
-        if (!optionsEnded && std::strcmp(argument, "--") == 0) {
+    const QList<QByteArray> arguments = ArgumentsOf(argc, argv);
+    for (qsizetype index = 1; index < arguments.size(); ++index) {
+        const QByteArray& argument = arguments[index];
+        if (!optionsEnded && argument == "--") {
             optionsEnded = true;
-        } else if (optionsEnded || argument[0] != '-' || argument[1] == '\0') {
-            folders << QByteArray(argument);
+        } else if (optionsEnded || !argument.startsWith('-') || argument.size() == 1) {
+            folders << argument;
         }
     }
     folders.resize(2);
