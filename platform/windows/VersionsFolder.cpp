@@ -13,7 +13,7 @@ constexpr int mostNumbers = 10000;
 // The error is read before the message is made: making it may change the thread's last error.
 [[noreturn]] void ThrowError(DWORD error, const std::wstring& path, const char* what)
 {
-    throw std::system_error(std::make_error_code(ErrcOfWin32(error)), what + (" " + ShortForm(path)));
+    ThrowWin32Error(error, what + (" " + ShortForm(path)));
 }
 
 // Creates the folder `path` unless a folder stands there already.

@@ -52,7 +52,12 @@ std::errc ErrcOfWin32(unsigned long win32Error)
     }
 }
 
+void ThrowWin32Error(unsigned long win32Error, const std::string& what)
+{
+    throw std::system_error(std::make_error_code(ErrcOfWin32(win32Error)), what);
+}
+
 void ThrowLastError(const std::string& what)
 {
-    throw std::system_error(std::make_error_code(ErrcOfWin32(GetLastError())), what);
+    ThrowWin32Error(GetLastError(), what);
 }
