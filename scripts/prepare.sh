@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    cmake g++ make pkg-config clang-format libsqlite3-dev
+    cmake g++ make pkg-config clang-format libsqlite3-dev scdoc
     googletest libgtest-dev
     rsync time fuse3 libfuse3-dev
     dosfstools fusefat btrfs-progs exfat-fuse exfatprogs trash-cli
