@@ -52,7 +52,7 @@ same_options() {
 check_options() {
     local program=$1 page=$2 completion=${3:-}
     local offered
-    offered=$(help_options "$program")
+    offered=$(help_options "$program") || true
     [ -n "$offered" ] || fail "$program --help ne liste aucune option"
     same_options "options de $page" "$offered" "$(page_options "$page")"
     if [ -n "$completion" ]; then
@@ -64,7 +64,7 @@ check_completion() {
     local expected=$1
     shift
     local found
-    found=$(completions "$completion" "$@" | paste -sd '|')
+    found=$(completions "$completion" "$@" | paste -sd '|') || true
     if [ "$expected" != "$found" ]; then
         fail "dossaro-cli $(printf '«%s» ' "$@"): attendu [$expected], trouvé [$found]"
     fi
