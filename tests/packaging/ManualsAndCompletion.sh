@@ -29,6 +29,7 @@ completions() {
     local script=$1
     shift
     (
+        # shellcheck source=/dev/null
         source "$script"
         local spec function
         spec=$(complete -p dossaro-cli) || exit 1
@@ -45,7 +46,7 @@ completions() {
 same_options() {
     local what=$1 expected=$2 found=$3
     if [ "$expected" != "$found" ]; then
-        fail "$what : attendu [$(echo $expected)], trouvé [$(echo $found)]"
+        fail "$what : attendu [${expected//$'\n'/ }], trouvé [${found//$'\n'/ }]"
     fi
 }
 
