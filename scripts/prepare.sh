@@ -4,10 +4,11 @@
 set -euo pipefail
 
 packages=(
-    cmake g++ make pkg-config clang-format libsqlite3-dev scdoc
+    cmake g++ make pkg-config clang-format libsqlite3-dev
     googletest libgtest-dev
     rsync time fuse3 libfuse3-dev
     dosfstools fusefat btrfs-progs exfat-fuse exfatprogs trash-cli
+    scdoc librsvg2-bin man-db
     locales libc-l10n
     qt6-base-dev qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core xvfb xauth xdotool xclip imagemagick openbox x11-utils
 )

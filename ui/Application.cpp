@@ -13,7 +13,8 @@ Application::Application(int& argc, char** argv)
     setApplicationName(QStringLiteral("Dossaro"));
     // Settings go to $XDG_CONFIG_HOME/dossaro/Dossaro.conf.
     setOrganizationName(QStringLiteral("dossaro"));
-    setDesktopFileName(QStringLiteral("dossaro"));
+    // Names the installed desktop entry, whose icon and name the task bar shows (on Wayland, only so).
+    setDesktopFileName(QStringLiteral(DOSSARO_APP_ID));
     // The program speaks French: so do Qt's own menus and boxes, whatever the locale.
     if (qtTexts.load(QLocale(QLocale::French), QStringLiteral("qtbase"), QStringLiteral("_"),
                      QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {

@@ -86,9 +86,9 @@ protected:
 void giveAway(const TempTree& tree, uid_t owner)
 {
     namespace fs = std::filesystem;
-    lchown(tree.path().c_str(), owner, owner);
+    ASSERT_EQ(lchown(tree.path().c_str(), owner, owner), 0);
     for (const auto& entry : fs::recursive_directory_iterator(tree.path())) {
-        lchown(entry.path().c_str(), owner, owner);
+        ASSERT_EQ(lchown(entry.path().c_str(), owner, owner), 0);
     }
 }
 

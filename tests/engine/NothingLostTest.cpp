@@ -150,10 +150,12 @@ TEST_P(NotAFileAtTheTargetsName, IsNeverReplacedAndTheDryRunSaysSoToo)
 INSTANTIATE_TEST_SUITE_P(
     Cases, NotAFileAtTheTargetsName,
     testing::Values(NotAFile{"Folder", [](const std::string& path) { mkdir(path.c_str(), 0755); }, "Is a directory"},
-                    NotAFile{"LinkToAFolder", [](const std::string& path) { symlink("../elsewhere", path.c_str()); },
+                    NotAFile{"LinkToAFolder",
+                             [](const std::string& path) { ASSERT_EQ(symlink("../elsewhere", path.c_str()), 0); },
                              "Is a directory"},
                     NotAFile{"Fifo", [](const std::string& path) { mkfifo(path.c_str(), 0644); }, "File exists"},
-                    NotAFile{"DanglingLink", [](const std::string& path) { symlink("nowhere", path.c_str()); },
+                    NotAFile{"DanglingLink",
+                             [](const std::string& path) { ASSERT_EQ(symlink("nowhere", path.c_str()), 0); },
                              "File exists"},
                     NotAFile{"Socket",
                              [](const std::string& path) {

@@ -8,6 +8,8 @@
 # centred journal otherwise covers in part. Then starts the program again on two folders given on its
 # command line, a long run's worth, stops the run from the journal with "Arrêter", and checks that
 # every file copied is whole and that the journal, copied to the clipboard, ends with "Arrêt demandé.".
+# The journal and the main window are also kept each alone (window-journal.png, window-main.png), for
+# software centres.
 # Under a window manager (openbox) when there is one. The screenshots' names end with SUFFIX, if given.
 # Usage: EndToEnd.sh PROGRAM SCREENSHOT_FOLDER [SUFFIX]
 set -euo pipefail
@@ -42,6 +44,13 @@ screenshot() {
     local file=$screenshots/${1:-end-to-end}$suffix.png
     mkdir -p "$screenshots"
     import -window root "$file"
+    echo "screenshot: $file"
+}
+
+# Keeps the window WINDOW alone, frame and all, as NAME$suffix.png: the pictures software centres show.
+windowShot() {
+    local file=$screenshots/$1$suffix.png
+    import -frame -window "$2" "$file"
     echo "screenshot: $file"
 }
 
@@ -180,6 +189,7 @@ done
 
 sleep 1
 screenshot
+windowShot window-journal "$journal"
 
 # Escape closes the journal once the run is over.
 xdotool windowfocus --sync "$journal" key Escape
@@ -190,6 +200,7 @@ done
 xdotool search --onlyvisible --pid "$pid" | grep -qx "$journal" && fail "Escape did not close the journal"
 sleep 1
 screenshot end-to-end-main
+windowShot window-main "$main"
 
 kill "$pid"
 wait "$pid" 2>/dev/null || true

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Makes the Debian package from build/ (which ./test.sh has built), checks it as Debian's tools do, then
+# installs it on this machine, runs what it installed and removes it again, checking nothing is left.
+# Needs root, or sudo, to install.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/install-packages.sh
+install_missing lintian appstream desktop-file-utils man-db dpkg-dev
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+
+rm -f build/dossaro_*.deb
+cmake --build build --target package
+deb=$(realpath build/dossaro_*.deb)
+echo "package: $deb, $(stat -c %s "$deb") bytes"
+dpkg-deb --contents "$deb"
+
+# Errors fail; warnings and notes are shown.
+lintian --fail-on error --display-info "$deb"
+appstreamcli validate --no-net build/packaging/*.metainfo.xml
+desktop-file-validate build/packaging/*.desktop
+
+# What installing adds: the package's files and the folders that are its alone.
+paths=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\./|/|; s|\(.\)/$|\1|')
+added=$(while read -r path; do [ -e "$path" ] || echo "$path"; done <<<"$paths")
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$deb"
+missing=$(while read -r path; do [ -e "$path" ] || echo "$path"; done <<<"$paths")
+[ -z "$missing" ] || { echo "not installed: $missing" >&2; exit 1; }
+[ "$(command -v dossaro)" = /usr/bin/dossaro ] && [ "$(command -v dossaro-cli)" = /usr/bin/dossaro-cli ]
+version=$(dpkg-deb --field "$deb" Version)
+[ "$(/usr/bin/dossaro --version)" = "dossaro $version" ]
+[ "$(/usr/bin/dossaro-cli --version)" = "dossaro-cli $version" ]
+[ "$(man -w dossaro-cli)" = /usr/share/man/man1/dossaro-cli.1.gz ]
+[ "$(man -w dossaro)" = /usr/share/man/man1/dossaro.1.gz ]
+# The page reads without a warning from the installed file.
+MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 dossaro-cli >/dev/null
+
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove -y -q dossaro
+left=$(while read -r path; do [ ! -e "$path" ] || echo "$path"; done <<<"$added")
+[ -z "$left" ] || { echo "apt-get remove left behind: $left" >&2; exit 1; }
+status=$(dpkg-query -W -f='${db:Status-Status}' dossaro 2>/dev/null || true)
+[ -z "$status" ] || [ "$status" = not-installed ] || { echo "dpkg still knows dossaro: $status" >&2; exit 1; }
+echo "the package installs, runs and is removed cleanly"
