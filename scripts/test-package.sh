@@ -17,8 +17,14 @@ dpkg-deb --contents "$deb"
 
 # Errors fail; warnings and notes are shown.
 lintian --fail-on error --display-info "$deb"
-appstreamcli validate --no-net build/packaging/*.metainfo.xml
-desktop-file-validate build/packaging/*.desktop
+# The metadata and the menu entry as the package holds them, and (validate-tree) whether the entry the
+# metadata names is there.
+unpacked=$(mktemp -d)
+trap 'rm -rf "$unpacked"' EXIT
+dpkg-deb --extract "$deb" "$unpacked"
+appstreamcli validate --no-net "$unpacked"/usr/share/metainfo/*.metainfo.xml
+appstreamcli validate-tree --no-net "$unpacked"
+desktop-file-validate "$unpacked"/usr/share/applications/*.desktop
 
 # What installing adds: the package's files and the folders that are its alone.
 paths=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\./|/|; s|\(.\)/$|\1|')

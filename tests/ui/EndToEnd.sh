@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Drives the real program as a person would, on the X display it is given: chooses folder A with the
+# Drives the real program as a person would, on the X display it is given: checks that its window has an
+# icon and the class the menu entry DESKTOP_ENTRY (if set) names, chooses folder A with the
 # keyboard in the left tree and folder B with the keyboard in the right one, presses
 # "Mettre à jour B ( A -> B )", keeps a screenshot of the box that shows what the run would do, checks
 # that nothing was written yet and answers it with Return ("Lancer"), then checks the copied files and
@@ -132,6 +133,12 @@ main=$(timeout 30 xdotool search --sync --onlyvisible --name '^Dossaro$' | head 
     fail "the main window did not appear"
 sleep 2
 xdotool windowfocus --sync "$main"
+# On X11 a task bar finds the menu entry by the window's class: the entry given in DESKTOP_ENTRY must name it.
+if [ -n "${DESKTOP_ENTRY:-}" ]; then
+    class=$(xprop -id "$main" WM_CLASS | sed -n 's/.*, "\(.*\)"$/\1/p')
+    grep -qx "StartupWMClass=$class" "$DESKTOP_ENTRY" || fail "the window's class '$class' is not the menu entry's"
+    xprop -id "$main" _NET_WM_ICON | grep -q 'Icon' || fail "the window shows no icon"
+fi
 
 # The folder the program keeps as chosen for LETTER, as its settings file says.
 chosen() {
