@@ -17,6 +17,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://github.com/dossaro/dossaro)
 # The libraries the programs link, as dpkg-shlibdeps finds them, and no debugging symbols.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# What the programs load at run time, which no link shows: the window system's plugin (without which the
+# windows cannot open), the one for Wayland sessions (else they run through XWayland) and Qt's French texts.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, qt6-translations-l10n")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 include(CPack)
