@@ -8,6 +8,11 @@ source scripts/install-packages.sh
 install_missing lintian appstream desktop-file-utils man-db dpkg-dev
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+# The check ends by removing the package: it must not take away a Dossaro someone installed.
+if [ "$(dpkg-query -W -f='${db:Status-Status}' dossaro 2>/dev/null || true)" = installed ]; then
+    echo "dossaro is installed on this machine; remove it first (this check installs and removes it)" >&2
+    exit 1
+fi
 
 rm -f build/dossaro_*.deb
 cmake --build build --target package
