@@ -31,9 +31,9 @@ completions() {
     (
         # shellcheck source=/dev/null
         source "$script"
-        local spec function
-        spec=$(complete -p dossaro-cli) || exit 1
-        function=${spec#*-F }
+        local registration function
+        registration=$(complete -p dossaro-cli) || exit 1
+        function=${registration#*-F }
         function=${function%% *}
         COMP_WORDS=(dossaro-cli "$@")
         COMP_CWORD=$#
