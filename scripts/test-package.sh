@@ -31,11 +31,21 @@ appstreamcli validate --no-net "$unpacked"/usr/share/metainfo/*.metainfo.xml
 appstreamcli validate-tree --no-net "$unpacked"
 desktop-file-validate "$unpacked"/usr/share/applications/*.desktop
 
+# Those of the paths read on standard input that are "absent" or "present", as asked.
+paths_that_are() {
+    local wanted=$1 path state
+    while read -r path; do
+        state=absent
+        [ ! -e "$path" ] || state=present
+        [ "$state" != "$wanted" ] || echo "$path"
+    done
+}
+
 # What installing adds: the package's files and the folders that are its alone.
 paths=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\./|/|; s|\(.\)/$|\1|')
-added=$(while read -r path; do [ -e "$path" ] || echo "$path"; done <<<"$paths")
+added=$(paths_that_are absent <<<"$paths")
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$deb"
-missing=$(while read -r path; do [ -e "$path" ] || echo "$path"; done <<<"$paths")
+missing=$(paths_that_are absent <<<"$paths")
 [ -z "$missing" ] || { echo "not installed: $missing" >&2; exit 1; }
 [ "$(command -v dossaro)" = /usr/bin/dossaro ] && [ "$(command -v dossaro-cli)" = /usr/bin/dossaro-cli ]
 version=$(dpkg-deb --field "$deb" Version)
@@ -47,7 +57,7 @@ version=$(dpkg-deb --field "$deb" Version)
 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 dossaro-cli >/dev/null
 
 "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove -y -q dossaro
-left=$(while read -r path; do [ ! -e "$path" ] || echo "$path"; done <<<"$added")
+left=$(paths_that_are present <<<"$added")
 [ -z "$left" ] || { echo "apt-get remove left behind: $left" >&2; exit 1; }
 status=$(dpkg-query -W -f='${db:Status-Status}' dossaro 2>/dev/null || true)
 [ -z "$status" ] || [ "$status" = not-installed ] || { echo "dpkg still knows dossaro: $status" >&2; exit 1; }
