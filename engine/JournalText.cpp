@@ -170,7 +170,7 @@ std::string LinkNotFollowedLine(std::string_view path)
 
 std::string LinkNotFollowedReason()
 {
-    return "le lien appartient à un autre utilisateur";
+    return "un autre utilisateur a pu le placer ou choisir où il mène";
 }
 
 std::string VersionsFolderLine(std::string_view folder)

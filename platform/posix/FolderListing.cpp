@@ -1,5 +1,7 @@
 #include "platform/posix/FolderListing.h"
+#include "engine/LinkNotFollowed.h"
 #include "platform/DosDateTime.h"
+#include "platform/posix/FileDescriptor.h"
 #include "platform/posix/PosixFolder.h"
 #include "platform/posix/TrustedOpen.h"
 
@@ -17,35 +19,32 @@ struct DirCloser {
     void operator()(DIR* dir) const { closedir(dir); }
 };
 
-// Following trusted links: a link to a folder is a folder. Returns the errno of an entry that cannot be
-// examined, 0 for one that can or that is nothing to report (a dangling link, a name gone since). A link of
-// another user is only marked `refused`: what it leads to is not looked at.
+// Following the links that may be followed: a link to a folder is a folder. Returns the errno of an entry
+// that cannot be examined, 0 for one that can or that is nothing to report (a dangling link, a name gone
+// since). A link that may not be followed is only marked `refused`: what it leads to is not looked at.
 int examine(int folderFd, const dirent& found, struct stat& status, bool& refused)
 {
     const char* name = found.d_name;
-    if (found.d_type == DT_LNK || found.d_type == DT_UNKNOWN) {
-        if (fstatat(folderFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
-            status.st_mode = 0;
-            return errno == ENOENT ? 0 : errno;
-        }
-        if (!S_ISLNK(status.st_mode)) {
-            return 0;
-        }
-        if (!IsTrustedLinkOwner(status.st_uid)) {
-            refused = true;
-            return 0;
-        }
+    if (fstatat(folderFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        status.st_mode = 0;
+        return errno == ENOENT ? 0 : errno;
     }
-    if (fstatat(folderFd, name, &status, 0) == 0) {
+    if (!S_ISLNK(status.st_mode)) {
+        return 0;
+    }
+    try {
+        const FileDescriptor target(OpenTrusted(folderFd, name, O_PATH));
+        if (target.isOpen() && fstat(target.get(), &status) == 0) {
+            return 0;
+        }
+    } catch (const LinkNotFollowed&) {
+        refused = true;
         return 0;
     }
     const int error = errno;
-    struct stat itself {};
-    if (error == ENOENT) {
-        status.st_mode = 0;
-        return 0;
-    }
-    return fstatat(folderFd, name, &itself, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT ? error : 0;
+    status.st_mode = 0;
+    // Dangling, or gone since: nothing to copy.
+    return error == ENOENT ? 0 : error;
 }
 
 } // namespace

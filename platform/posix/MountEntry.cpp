@@ -47,10 +47,11 @@ std::optional<MountInfoLine> Parsed(const std::string& line)
     if (separator + 2 >= words.size()) {
         return std::nullopt;
     }
-    return MountInfoLine{
-        words[0],
-        words[2],
-        {Unescaped(words[3]), Unescaped(words[4]), Unescaped(words[separator + 1]), Unescaped(words[separator + 2])}};
+    const std::string options = separator + 3 < words.size() ? Unescaped(words[separator + 3]) : std::string();
+    return MountInfoLine{words[0],
+                         words[2],
+                         {Unescaped(words[3]), Unescaped(words[4]), Unescaped(words[separator + 1]),
+                          Unescaped(words[separator + 2]), options}};
 }
 
 } // namespace

@@ -83,6 +83,19 @@ FolderHandle folderOf(int fd, const std::string& what)
 
 constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
+// mkdir() of `path` reached under the link rule; throws LinkNotFollowed as OpenTrustedPath does.
+int makeFolderAt(std::string path, mode_t mode)
+{
+    path.erase(std::max<std::size_t>(path.find_last_not_of('/') + 1, 1));
+    const std::size_t slash = path.find_last_of('/');
+    const std::string above = slash == std::string::npos ? "." : path.substr(0, std::max<std::size_t>(slash, 1));
+    const FileDescriptor parent(OpenTrustedPath(AT_FDCWD, above, O_PATH | O_DIRECTORY));
+    if (!parent.isOpen()) {
+        return -1;
+    }
+    return mkdirat(parent.get(), path.substr(slash == std::string::npos ? 0 : slash + 1).c_str(), mode);
+}
+
 // fstatat with statx's flags; fills only what a comparison needs.
 int statAt(int folderFd, const std::string& name, struct stat& status, int flags)
 {
@@ -208,9 +221,11 @@ std::string PosixFileServices::absolutePath(const std::string& path)
     return (path.empty() ? std::filesystem::current_path(ignored) : std::filesystem::absolute(path, ignored)).string();
 }
 
+// A chosen folder's path is walked under the link rule too: a user's link in place of her folder must not
+// lead root's run into root's files.
 FolderHandle PosixFileServices::openFolder(const std::string& path)
 {
-    const int fd = open(path.c_str(), folderFlags);
+    const int fd = OpenTrustedPath(AT_FDCWD, path, folderFlags);
     if (fd < 0 && errno == ENOENT) {
         return nullptr;
     }
@@ -220,9 +235,9 @@ FolderHandle PosixFileServices::openFolder(const std::string& path)
 FolderHandle PosixFileServices::createFolderPath(const std::string& path, const FolderHandle& like)
 {
     for (std::size_t end = path.find('/', 1); end != std::string::npos; end = path.find('/', end + 1)) {
-        mkdir(path.substr(0, end).c_str(), 0777);
+        makeFolderAt(path.substr(0, end), 0777);
     }
-    if (mkdir(path.c_str(), folderModeLike(like)) != 0 && errno != EEXIST) {
+    if (makeFolderAt(path, folderModeLike(like)) != 0 && errno != EEXIST) {
         ThrowSystemError(path);
     }
     FolderHandle folder = openFolder(path);

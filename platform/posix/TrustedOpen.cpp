@@ -1,17 +1,53 @@
 #include "platform/posix/TrustedOpen.h"
 #include "engine/LinkNotFollowed.h"
 #include "platform/posix/FileDescriptor.h"
+#include "platform/posix/MountEntry.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 namespace {
 
 // As the kernel's own limit on links met while resolving one path.
 constexpr int mostLinks = 40;
+
+// The user a FUSE mount was made by, from its "user_id=" option; none where mountinfo does not tell.
+std::optional<uid_t> FuseMounter(const MountEntry& mount)
+{
+    constexpr std::string_view option = "user_id=";
+    const std::string options = "," + mount.options + ",";
+    const std::size_t at = options.find("," + std::string(option));
+    if (at == std::string::npos) {
+        return std::nullopt;
+    }
+    try {
+        return static_cast<uid_t>(std::stoul(options.substr(at + 1 + option.size())));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// A user's FUSE program says what it likes of owners: only root's mounts and the run's own are believed.
+// One whose mounter cannot be told is not.
+bool MountedByAnotherUser(int fd)
+{
+    struct statfs fileSystem {};
+    if ((fd == AT_FDCWD ? statfs(".", &fileSystem) : fstatfs(fd, &fileSystem)) != 0) {
+        return true;
+    }
+    if (fileSystem.f_type != FUSE_SUPER_MAGIC) {
+        return false;
+    }
+    const std::optional<MountEntry> mount = MountEntryOf(fd);
+    const std::optional<uid_t> mounter = mount ? FuseMounter(*mount) : std::nullopt;
+    return !mounter || (*mounter != 0 && *mounter != geteuid());
+}
 
 // The target of the link open as itself, read from that descriptor.
 bool readTarget(int linkFd, const struct stat& status, std::string& target)
@@ -91,7 +127,7 @@ int openName(int folderFd, const std::string& name, int flags, int& linksLeft)
     } else {
         return -1;
     }
-    if (!IsTrustedLinkOwner(status.st_uid)) {
+    if (!MayFollowLink(folderFd, status.st_uid)) {
         throw LinkNotFollowed();
     }
     std::string target;
@@ -113,7 +149,21 @@ int OpenTrusted(int folderFd, const std::string& name, int flags)
     return openName(folderFd, name, flags, linksLeft);
 }
 
-bool IsTrustedLinkOwner(uid_t owner)
+int OpenTrustedPath(int folderFd, const std::string& path, int flags)
 {
-    return owner == 0 || owner == geteuid();
+    int linksLeft = mostLinks;
+    return openPath(folderFd, path, flags, linksLeft);
+}
+
+bool MayFollowLink(int holderFd, uid_t linkOwner)
+{
+    const uid_t runUser = geteuid();
+    if (linkOwner != 0 && linkOwner != runUser) {
+        return false;
+    }
+    struct stat holder {};
+    if (fstatat(holderFd, "", &holder, AT_EMPTY_PATH) != 0) {
+        return false;
+    }
+    return (holder.st_uid == runUser || holder.st_uid == linkOwner) && !MountedByAnotherUser(holderFd);
 }

@@ -271,11 +271,11 @@ TEST_F(DossaroCliTest, UserFollowsOnlyItsOwnLinksAndRoots)
 
     EXPECT_EQ(result.exitStatus, 1) << result.err;
     EXPECT_NE(result.out.find("Lien symbolique non suivi : " + tree.path("A/theirs") +
-                              " (le lien appartient à un autre utilisateur).\n"),
+                              " (un autre utilisateur a pu le placer ou choisir où il mène).\n"),
               std::string::npos)
         << result.out;
     EXPECT_NE(result.out.find("Lien symbolique non suivi : " + tree.path("B/into") +
-                              " (le lien appartient à un autre utilisateur).\n"),
+                              " (un autre utilisateur a pu le placer ou choisir où il mène).\n"),
               std::string::npos)
         << result.out;
     EXPECT_EQ(tree.readFile("B/mine/a.txt"), "mine/a.txt");

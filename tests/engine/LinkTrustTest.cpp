@@ -1,5 +1,7 @@
 #include "tests/engine/EngineFixture.h"
+#include "tests/support/AsUnprivilegedUser.h"
 #include "tests/support/ScratchMount.h"
+#include "tests/support/UserFuseMount.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,7 +9,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <thread>
+#include <tuple>
 
 namespace {
 
@@ -37,12 +41,14 @@ protected:
 
     std::string linkLine(const std::string& path) const
     {
-        return "Lien symbolique non suivi : " + tree.path(path) + " (le lien appartient à un autre utilisateur).";
+        return "Lien symbolique non suivi : " + tree.path(path) +
+               " (un autre utilisateur a pu le placer ou choisir où il mène).";
     }
 };
 
-// A link of another user is not followed, on either side, whether it leads to a folder or a file: one line,
-// one failure, and nothing read or written through it.
+// A link that may not be followed is not, on either side, whether it leads to a folder or a file: one line,
+// one failure, and nothing read or written through it. Another user's link anywhere, and root's own link
+// in a folder of another user's (hard-linked or moved there by her), are both hers to point.
 struct UntrustedLinkCase {
     const char* what;
     const char* link;      // in the tree
@@ -50,15 +56,23 @@ struct UntrustedLinkCase {
     const char* absentInB; // what must not have been copied into B, if anything
 };
 
-class UntrustedLink : public LinkTrust, public testing::WithParamInterface<UntrustedLinkCase> {};
+struct Placement {
+    const char* what;
+    uid_t linkOwner;
+    uid_t holderOwner; // of the folder that holds the link
+};
+
+class UntrustedLink : public LinkTrust, public testing::WithParamInterface<std::tuple<UntrustedLinkCase, Placement>> {};
 
 TEST_P(UntrustedLink, IsNotFollowedAndSaysSoOnce)
 {
-    const UntrustedLinkCase& link = GetParam();
+    const auto& [link, placement] = GetParam();
     tree.writeFile("A/sub/new.txt", "new");
     tree.writeFile("A/sub/other.txt", "other");
     tree.writeFile("A/secret.txt", "the user's text");
-    makeLink(tree, link.link, tree.path(link.target), otherUser);
+    makeLink(tree, link.link, tree.path(link.target), placement.linkOwner);
+    const std::string holder = tree.path(link.link).substr(0, tree.path(link.link).rfind('/'));
+    ASSERT_EQ(chown(holder.c_str(), placement.holderOwner, placement.holderOwner), 0);
 
     const RunOutcome outcome = engine.SyncFolders(SynchroniseBoth, chosenA, chosenB);
 
@@ -72,13 +86,108 @@ TEST_P(UntrustedLink, IsNotFollowedAndSaysSoOnce)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, UntrustedLink,
-                         testing::Values(UntrustedLinkCase{"SourceFolder", "A/steal", "outside", "B/steal"},
-                                         UntrustedLinkCase{"SourceFile", "A/stolen.txt", "outside/secret.txt",
-                                                           "B/stolen.txt"},
-                                         UntrustedLinkCase{"TargetFolder", "B/sub", "outside", ""},
-                                         UntrustedLinkCase{"TargetFile", "B/secret.txt", "outside/secret.txt", ""}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UntrustedLink,
+    testing::Combine(testing::Values(UntrustedLinkCase{"SourceFolder", "A/steal", "outside", "B/steal"},
+                                     UntrustedLinkCase{"SourceFile", "A/stolen.txt", "outside/secret.txt",
+                                                       "B/stolen.txt"},
+                                     UntrustedLinkCase{"TargetFolder", "B/sub", "outside", ""},
+                                     UntrustedLinkCase{"TargetFile", "B/secret.txt", "outside/secret.txt", ""}),
+                     testing::Values(Placement{"OfAnotherUser", otherUser, 0},
+                                     Placement{"RootsInAFolderOfAnotherUser", 0, otherUser})),
+    [](const auto& info) { return std::string(std::get<0>(info.param).what) + std::get<1>(info.param).what; });
+
+// fs.protected_hardlinks set for one test, and put back as it was.
+class ProtectedHardLinks {
+public:
+    explicit ProtectedHardLinks(const char* value)
+    {
+        std::ifstream(setting) >> before;
+        written = !before.empty() && static_cast<bool>(std::ofstream(setting) << value << '\n');
+    }
+    ~ProtectedHardLinks()
+    {
+        if (written) {
+            std::ofstream(setting) << before << '\n';
+        }
+    }
+    bool set() const { return written; }
+
+private:
+    static constexpr const char* setting = "/proc/sys/fs/protected_hardlinks";
+    std::string before;
+    bool written = false;
+};
+
+// What a user can do herself to put a root link of the machine where root's run meets it, in her B.
+struct UsersStepCase {
+    const char* what;
+    const char* link; // where it ends up, in the tree
+    bool byHardLink;  // which the kernel allows only with fs.protected_hardlinks off
+    void (*place)(const TempTree& tree);
+};
+
+class RootLinkPlacedByAUser : public LinkTrust, public testing::WithParamInterface<UsersStepCase> {};
+
+TEST_P(RootLinkPlacedByAUser, IsNotFollowed)
+{
+    const ProtectedHardLinks unprotected("0");
+    if (GetParam().byHardLink && !unprotected.set()) {
+        GTEST_SKIP() << "fs.protected_hardlinks cannot be changed here";
+    }
+    tree.writeFile(std::string("A/") + (GetParam().link + 2) + "/new.txt", "from A");
+    tree.build({"roots/", "B/a/b/"});
+    // The user's own backup folder, and a path to it she may walk.
+    ASSERT_EQ(chmod(tree.path("").c_str(), 0755), 0);
+    for (const char* folder : {"B", "B/a", "B/a/b"}) {
+        ASSERT_EQ(chown(tree.path(folder).c_str(), nobody, nobody), 0);
+    }
+    ASSERT_EQ(symlink(tree.path("outside").c_str(), tree.path("roots/run").c_str()), 0);
+    // Inside her folder where root made it; one level up, it leads out.
+    ASSERT_EQ(symlink("../../outside", tree.path("B/a/b/up").c_str()), 0);
+    AsUnprivilegedUser([&] { GetParam().place(tree); });
+
+    const RunOutcome outcome = engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
+
+    EXPECT_EQ(std::count(ui.journal.begin(), ui.journal.end(), linkLine(GetParam().link)), 1)
+        << testing::PrintToString(ui.journal);
+    EXPECT_EQ(outcome.failures, 1u);
+    EXPECT_EQ(tree.listing("outside"), (Lines{"secret.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RootLinkPlacedByAUser,
+                         testing::Values(UsersStepCase{"HardLinkedIntoHerFolder", "B/run", true,
+                                                       [](const TempTree& tree) {
+                                                           // The link itself, not what it leads to.
+                                                           EXPECT_EQ(linkat(AT_FDCWD, tree.path("roots/run").c_str(),
+                                                                            AT_FDCWD, tree.path("B/run").c_str(), 0),
+                                                                     0);
+                                                       }},
+                                         UsersStepCase{"MovedUpWithinHerFolder", "B/a/up", false,
+                                                       [](const TempTree& tree) {
+                                                           EXPECT_EQ(rename(tree.path("B/a/b/up").c_str(),
+                                                                            tree.path("B/a/up").c_str()),
+                                                                     0);
+                                                       }}),
                          [](const auto& info) { return std::string(info.param.what); });
+
+// A user's FUSE program says every link is root's, in a folder of root's: root's run believes none of it.
+TEST_F(LinkTrust, LinkOnAUsersFuseMountIsNotFollowedWhateverOwnerItClaims)
+{
+    tree.build({"shown/"});
+    ASSERT_EQ(symlink(tree.path("outside").c_str(), tree.path("shown/steal").c_str()), 0);
+    ASSERT_EQ(chmod(tree.path("").c_str(), 0755), 0);
+    const UserFuseMount mounted(tree.path("shown"), tree.path("A/usb"), 0);
+    if (!mounted.mounted()) {
+        GTEST_SKIP() << mounted.problem();
+    }
+
+    const RunOutcome outcome = engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
+
+    EXPECT_EQ(ui.journal, Lines{linkLine("A/usb/steal")});
+    EXPECT_EQ(outcome.failures, 1u);
+    EXPECT_FALSE(tree.exists("B/usb/steal"));
+}
 
 TEST_F(LinkTrust, TargetFolderLinkOfAnotherUserToAnotherFileSystemGetsNoStagingFolder)
 {

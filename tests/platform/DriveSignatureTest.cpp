@@ -38,7 +38,7 @@ TEST_P(DriveSignature, TellsTheFileSystemAndItsSerialFromTheFirstSector)
     TempTree tree;
     tree.writeFile("disk.img", signature.sector);
 
-    const FileSystemTraits traits = TraitsOfMount({"/", "/media/usb", "fuseblk", tree.path("disk.img")});
+    const FileSystemTraits traits = TraitsOfMount({"/", "/media/usb", "fuseblk", tree.path("disk.img"), ""});
     EXPECT_EQ(traits.keepsLocalTime, signature.keepsLocalTime);
     EXPECT_EQ(traits.names, signature.names);
     EXPECT_EQ(VolumeNameOf(tree.path("disk.img"), tree.path("no links")), signature.volume);
@@ -60,7 +60,7 @@ TEST(DriveSignature, SourcesThatAreNoDeviceOrImageTellNothing)
     tree.build({"folder/"});
     for (const std::string& source :
          {std::string("fusefat"), std::string("tmpfs"), tree.path("missing"), tree.path("folder")}) {
-        const FileSystemTraits traits = TraitsOfMount({"/", "/media/usb", "fuseblk", source});
+        const FileSystemTraits traits = TraitsOfMount({"/", "/media/usb", "fuseblk", source, ""});
         EXPECT_FALSE(traits.keepsLocalTime) << source;
         EXPECT_EQ(VolumeNameOf(source), std::nullopt) << source;
     }
