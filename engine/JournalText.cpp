@@ -229,6 +229,17 @@ std::string MemoryNotSavedLine(std::string_view reason)
     return joined({"Mémoire de la paire non enregistrée : ", VisibleText(reason), "."});
 }
 
+std::string MemoryNotUsedLine(std::string_view reason)
+{
+    return joined(
+        {"Mémoire de la paire non utilisée (", VisibleText(reason), ") ; cette synchronisation se fait sans elle."});
+}
+
+std::string JournalNotKeptLine(std::string_view reason)
+{
+    return joined({"Journal de cette synchronisation non gardé : ", VisibleText(reason), "."});
+}
+
 std::string CaseTwinReason()
 {
     return "un autre fichier porte déjà ce nom à la casse près";

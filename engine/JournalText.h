@@ -41,6 +41,8 @@ std::string ClockShiftLine(char folderLetter, std::size_t files, std::int64_t se
 // The pair's memory could not be read and was put aside; the run goes by the rules alone.
 std::string MemorySetAsideLine(std::string_view problem, std::string_view setAsideAt);
 std::string MemoryNotSavedLine(std::string_view reason);
+std::string MemoryNotUsedLine(std::string_view reason);
+std::string JournalNotKeptLine(std::string_view reason);
 // Why a name is not copied, for CopyFailedLine.
 std::string CaseTwinReason();
 std::string ImpossibleNameReason(char targetLetter, std::string_view detail);

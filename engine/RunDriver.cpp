@@ -75,7 +75,9 @@ RunOutcome RunDriver::SyncFolders(SyncMode Mode, const std::string& folderA, con
     ui.clearJournal();
     ui.setBusyCursor(true);
     if (!lastRun.problem.empty()) {
-        ui.JournalAdd({MemorySetAsideLine(lastRun.problem, lastRun.setAsideAt), "", 0, false});
+        ui.JournalAdd({lastRun.setAsideAt.empty() ? MemoryNotUsedLine(lastRun.problem)
+                                                  : MemorySetAsideLine(lastRun.problem, lastRun.setAsideAt),
+                       "", 0, false});
     }
     try {
         if (Mode == UpdateBFromA || Mode == SynchroniseBoth) {

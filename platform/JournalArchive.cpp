@@ -1,4 +1,5 @@
 #include "platform/JournalArchive.h"
+#include "engine/JournalText.h"
 #include "platform/JournalFiles.h"
 
 #include <algorithm>
@@ -84,7 +85,11 @@ void JournalArchive::startFile()
 {
     closeFile();
     path.clear();
-    if (folder.empty() || !MakeJournalFolder(folder)) {
+    if (folder.empty()) {
+        return;
+    }
+    if (const std::string problem = MakeJournalFolder(folder); !problem.empty()) {
+        front.JournalAdd({JournalNotKeptLine(problem), "", 0, false});
         return;
     }
     const std::tm local = LocalTimeOf(now());

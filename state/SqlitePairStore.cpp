@@ -39,9 +39,10 @@ std::string FindPair(const std::string& folder, const PairPlaces& places)
 
 } // namespace
 
-SqlitePairStore::SqlitePairStore(std::string folder, Access access)
+SqlitePairStore::SqlitePairStore(std::string folder, Access access, FolderCheck checkFolder)
     : folder(std::move(folder))
     , access(access)
+    , checkFolder(std::move(checkFolder))
     , loaded(Ready())
 {
 }
@@ -64,6 +65,7 @@ void SqlitePairStore::close() noexcept
     last = PairMemory();
     lastKeys = {};
     lastComplete = false;
+    folderProblem.clear();
 }
 
 LastRun SqlitePairStore::open(const PairPlaces& places)
@@ -71,6 +73,13 @@ LastRun SqlitePairStore::open(const PairPlaces& places)
     close();
     this->places = places;
     LastRun run;
+    if (checkFolder) {
+        folderProblem = checkFolder(folder, access == Access::ReadWrite);
+        if (!folderProblem.empty()) {
+            run.problem = folderProblem;
+            return run;
+        }
+    }
     const std::string file = FindPair(folder, places);
     if (file.empty()) {
         return run;
@@ -131,6 +140,9 @@ void SqlitePairStore::startGeneration()
 
 void SqlitePairStore::record(std::string_view relativePath, const RememberedFile& file)
 {
+    if (!folderProblem.empty()) {
+        return;
+    }
     if (!generation) {
         startGeneration();
     }
@@ -174,6 +186,9 @@ bool SqlitePairStore::unchanged(const NewGeneration::Recorded& recorded, bool ke
 
 void SqlitePairStore::commit(bool keepUnrecorded)
 {
+    if (!folderProblem.empty()) {
+        return;
+    }
     memory();
     if (!generation) {
         startGeneration();
@@ -205,6 +220,9 @@ void SqlitePairStore::abandon() noexcept
 
 void SqlitePairStore::forget(const PairPlaces& places)
 {
+    if (const std::string problem = checkFolder ? checkFolder(folder, false) : std::string(); !problem.empty()) {
+        throw std::runtime_error("mémoire de la paire non effacée : " + problem);
+    }
     try {
         const PairFiles own(folder, places);
         const std::string file = FindPair(folder, places);

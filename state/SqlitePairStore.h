@@ -3,6 +3,7 @@
 #include "engine/PairStore.h"
 #include "state/NewGeneration.h"
 
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -18,7 +19,11 @@ public:
     // A store for dry runs only reads: a memory it cannot read is said but left where it is.
     enum class Access { ReadWrite, ReadOnly };
 
-    explicit SqlitePairStore(std::string folder, Access access = Access::ReadWrite);
+    // Says why the store folder may not be used, "" when it may; made when missing if `create` says so.
+    using FolderCheck = std::function<std::string(const std::string& folder, bool create)>;
+
+    // Without `checkFolder`, the folder is taken as it is.
+    explicit SqlitePairStore(std::string folder, Access access = Access::ReadWrite, FolderCheck checkFolder = {});
     ~SqlitePairStore() override;
 
     LastRun open(const PairPlaces& places) override;
@@ -40,6 +45,9 @@ private:
 
     const std::string folder;
     const Access access;
+    const FolderCheck checkFolder;
+    // Why this run goes without the store, its folder being one that may not be used; "" when it may.
+    std::string folderProblem;
     PairPlaces places;
     // The memory open() found, "" on a first run, and what it says of itself.
     std::string found;

@@ -53,8 +53,11 @@ TForm1::TForm1(QWidget* parent, std::unique_ptr<PairStore> store)
     , LogForm(new TLogForm(this))
     , windowUi(*this, *LogForm)
     , lookAheadStore(store ? nullptr
-                           : std::make_unique<SqlitePairStore>(PairStoreFolder(), SqlitePairStore::Access::ReadOnly))
-    , pairStore(store ? std::move(store) : std::make_unique<SqlitePairStore>(PairStoreFolder()))
+                           : std::make_unique<SqlitePairStore>(PairStoreFolder(), SqlitePairStore::Access::ReadOnly,
+                                                               PreparePairStoreFolder))
+    , pairStore(store ? std::move(store)
+                      : std::make_unique<SqlitePairStore>(PairStoreFolder(), SqlitePairStore::Access::ReadWrite,
+                                                          PreparePairStoreFolder))
 {
     ui->setupUi(this);
     // However large the desktop's font, the buttons are as wide as their texts.

@@ -37,6 +37,7 @@ int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
     std::optional<SqlitePairStore> store;
     return RunCli(arguments, out, err, showProgress, [&store](bool readOnly) -> PairStore& {
         return store.emplace(PairStoreFolder(),
-                             readOnly ? SqlitePairStore::Access::ReadOnly : SqlitePairStore::Access::ReadWrite);
+                             readOnly ? SqlitePairStore::Access::ReadOnly : SqlitePairStore::Access::ReadWrite,
+                             PreparePairStoreFolder);
     });
 }

@@ -1,9 +1,9 @@
 #include "platform/JournalArchive.h"
 #include "platform/JournalFiles.h"
+#include "platform/posix/OwnFolder.h"
 #include "platform/posix/XdgFolder.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,16 +20,9 @@ std::string PathInFolder(const std::string& folder, const std::string& name)
 }
 
 // Missing folders are created private, as the XDG Base Directory rules ask.
-bool MakeJournalFolder(const std::string& folder)
+std::string MakeJournalFolder(const std::string& folder)
 {
-    for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-        if (mkdir(folder.substr(0, slash).c_str(), 0700) != 0 && errno != EEXIST) {
-            return false;
-        }
-        if (slash == std::string::npos) {
-            return true;
-        }
-    }
+    return PrepareOwnFolder(folder, true);
 }
 
 std::FILE* CreateJournalFile(const std::string& path, std::error_code& error)

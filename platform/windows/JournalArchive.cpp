@@ -36,12 +36,12 @@ std::string PathInFolder(const std::string& folder, const std::string& name)
     return folder + "\\" + name;
 }
 
-bool MakeJournalFolder(const std::string& folder)
+std::string MakeJournalFolder(const std::string& folder)
 {
     try {
-        return makeFolderChain(LongPath(folder));
-    } catch (const std::system_error&) {
-        return false;
+        return makeFolderChain(LongPath(folder)) ? std::string() : "dossier " + folder + " non créé";
+    } catch (const std::system_error& error) {
+        return "dossier " + folder + " non créé (" + error.what() + ")";
     }
 }
 

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -282,6 +283,44 @@ TEST_F(DossaroCliTest, UserFollowsOnlyItsOwnLinksAndRoots)
     EXPECT_EQ(tree.readFile("B/roots/b.txt"), "roots/b.txt");
     EXPECT_FALSE(tree.exists("B/theirs"));
     EXPECT_TRUE(tree.listing("elsewhere").empty());
+}
+
+// Root with a user's environment (sudo -E): her home is hers, and its links lead into a folder of root's.
+// Nothing is made, read or removed there: the run goes without the memory and without keeping its journal,
+// and says so.
+TEST_F(DossaroCliTest, RootWithAUsersHomeKeepsNothingThroughHerFolders)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "another user's home can only be made by root";
+    }
+    output.build({"alice/.local/", "rootonly/dossaro/journal/", "rootonly/dossaro/pairs/"});
+    for (int minute = 0; minute < 101; ++minute) {
+        char name[32];
+        std::snprintf(name, sizeof name, "2020-01-01T%02d-%02d-00.txt", minute / 60, minute % 60);
+        output.writeFile(std::string("rootonly/dossaro/journal/") + name, "root's");
+    }
+    const std::vector<std::string> rootsFiles = output.listing("rootonly");
+    ASSERT_EQ(symlink(output.path("rootonly").c_str(), output.path("alice/.local/state").c_str()), 0);
+    giveAway(output, 0);
+    for (const char* hers : {"alice", "alice/.local", "alice/.local/state"}) {
+        ASSERT_EQ(lchown(output.path(hers).c_str(), 1234, 1234), 0);
+    }
+    const ScopedVariable herHome("HOME", output.path("alice").c_str());
+    const ScopedVariable noStateHome("XDG_STATE_HOME", nullptr);
+    tree.build({"A/doc.txt"});
+
+    const CliResult result = run({"a2b", tree.path("A"), tree.path("B")});
+
+    const std::string reason = "le dossier " + output.path("alice") + " appartient à un autre utilisateur";
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.out, "Journal de cette synchronisation non gardé : " + reason +
+                              ".\n"
+                              "Mémoire de la paire non utilisée (" +
+                              reason +
+                              ") ; cette synchronisation se fait sans elle.\n"
+                              "Fichier doc.txt copié dans B car il n'existait pas.\n"
+                              "Mise à jour de B terminée.\n");
+    EXPECT_EQ(output.listing("rootonly"), rootsFiles);
 }
 
 struct MemoryUse {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 namespace {
@@ -124,7 +125,9 @@ TEST_F(JournalArchiveTest, AFileThatCannotBeWrittenLeavesTheRunAsItIs)
     const std::string file = run(runStart, "blocked/journal");
 
     EXPECT_EQ(file, "");
-    EXPECT_EQ(ui.journal, Lines{"Fichier one copié dans B car il n'existait pas."});
+    EXPECT_EQ(ui.journal, (Lines{"Journal de cette synchronisation non gardé : dossier " + tree.path("blocked") +
+                                     " inaccessible (" + std::strerror(ENOTDIR) + ").",
+                                 "Fichier one copié dans B car il n'existait pas."}));
     EXPECT_EQ(ui.statuses, Lines{"Mise à jour de B terminée."});
     EXPECT_TRUE(tree.exists("B/one"));
 }
