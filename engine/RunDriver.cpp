@@ -130,6 +130,10 @@ bool RunDriver::lockChosenFolders(SyncMode mode, const std::string& A, const std
     for (Side& side : sides) {
         try {
             side.folder = fileServices.openFolder(side.path);
+        } catch (const LinkNotFollowed&) {
+            // Its path goes through a link that may have been pointed anywhere: nothing is done.
+            outcome.refusal = LinkNotFollowedLine(side.path);
+            return false;
         } catch (const std::system_error&) {
             // Not readable: the pass that reads it says so.
         }

@@ -29,8 +29,9 @@ const char* const systemHelp =
     "\n"
     "Code de sortie : 0 tout est fait, 1 un fichier ou un dossier n'a pu être copié ou créé, la\n"
     "synchronisation a été interrompue ou le journal n'a pu être écrit, 2 rien n'a été fait (usage\n"
-    "incorrect, dossier non choisi ou introuvable, dossier vidé depuis la dernière synchronisation,\n"
-    "heure d'un côté décalée), 128 + N arrêtée par le signal N (130 pour Ctrl+C).\n";
+    "incorrect, dossier non choisi ou introuvable, dossier choisi dont le chemin passe par un lien non\n"
+    "suivi, dossier vidé depuis la dernière synchronisation, heure d'un côté décalée), 128 + N arrêtée\n"
+    "par le signal N (130 pour Ctrl+C).\n";
 
 int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool showProgress)
 {

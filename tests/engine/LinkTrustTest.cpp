@@ -171,6 +171,26 @@ INSTANTIATE_TEST_SUITE_P(Cases, RootLinkPlacedByAUser,
                                                        }}),
                          [](const auto& info) { return std::string(info.param.what); });
 
+// A chosen folder whose path goes through a link that may not be followed: the run does nothing.
+class ChosenThroughAnotherUsersLink : public LinkTrust, public testing::WithParamInterface<char> {};
+
+TEST_P(ChosenThroughAnotherUsersLink, RefusesTheRun)
+{
+    tree.writeFile("A/new.txt", "new");
+    makeLink(tree, "link", tree.path("outside"), otherUser);
+    const std::string chosen = tree.path("link");
+
+    const RunOutcome outcome =
+        engine.SyncFolders(SynchroniseBoth, GetParam() == 'A' ? chosen : chosenA, GetParam() == 'B' ? chosen : chosenB);
+
+    EXPECT_EQ(outcome.refusal, linkLine("link"));
+    EXPECT_EQ(tree.listing("outside"), (Lines{"secret.txt"}));
+    EXPECT_TRUE(tree.listing("B").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Sides, ChosenThroughAnotherUsersLink, testing::Values('A', 'B'),
+                         [](const auto& info) { return std::string(1, info.param); });
+
 // A user's FUSE program says every link is root's, in a folder of root's: root's run believes none of it.
 TEST_F(LinkTrust, LinkOnAUsersFuseMountIsNotFollowedWhateverOwnerItClaims)
 {
