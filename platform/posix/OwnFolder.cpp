@@ -1,4 +1,5 @@
 #include "platform/posix/OwnFolder.h"
+#include "engine/JournalText.h"
 #include "engine/LinkNotFollowed.h"
 #include "platform/posix/FileDescriptor.h"
 #include "platform/posix/TrustedOpen.h"
@@ -56,10 +57,8 @@ std::string linkTarget(int folderFd, const std::string& name, const std::string&
     if (!MayFollowLink(folderFd, status.st_uid)) {
         throw LinkNotFollowed(shown);
     }
-    std::string target(static_cast<std::size_t>(status.st_size) + 1, '\0');
-    const ssize_t length = readlinkat(link.get(), "", target.data(), target.size());
-    target.resize(length < 0 ? 0 : static_cast<std::size_t>(length));
-    return target;
+    std::string target;
+    return ReadLinkTarget(link.get(), status, target) ? target : std::string();
 }
 
 std::string below(const std::string& shown, const std::string& name)
@@ -125,8 +124,7 @@ std::string PrepareOwnFolder(const std::string& folder, bool create)
             current = nextFolder(current.get(), names, create, shown);
         }
     } catch (const LinkNotFollowed& refused) {
-        return "le lien " + refused.path() +
-               " n'est pas suivi (un autre utilisateur a pu le placer ou choisir où il mène)";
+        return "le lien " + refused.path() + " n'est pas suivi (" + LinkNotFollowedReason() + ")";
     }
     return status.st_uid == geteuid() ? std::string() : "le dossier " + shown + " appartient à un autre utilisateur";
 }

@@ -49,23 +49,6 @@ bool MountedByAnotherUser(int fd)
     return !mounter || (*mounter != 0 && *mounter != geteuid());
 }
 
-// The target of the link open as itself, read from that descriptor.
-bool readTarget(int linkFd, const struct stat& status, std::string& target)
-{
-    target.resize(static_cast<std::size_t>(status.st_size) + 1);
-    for (;;) {
-        const ssize_t length = readlinkat(linkFd, "", target.data(), target.size());
-        if (length < 0) {
-            return false;
-        }
-        if (static_cast<std::size_t>(length) < target.size()) {
-            target.resize(static_cast<std::size_t>(length));
-            return true;
-        }
-        target.resize(target.size() * 2);
-    }
-}
-
 int openName(int folderFd, const std::string& name, int flags, int& linksLeft);
 
 // Walks `path` from `startFd` one name at a time, each opened as openName() does.
@@ -135,7 +118,7 @@ int openName(int folderFd, const std::string& name, int flags, int& linksLeft)
         errno = ELOOP;
         return -1;
     }
-    if (!readTarget(link.get(), status, target)) {
+    if (!ReadLinkTarget(link.get(), status, target)) {
         return -1;
     }
     return openPath(folderFd, target, flags, linksLeft);
@@ -166,4 +149,20 @@ bool MayFollowLink(int holderFd, uid_t linkOwner)
         return false;
     }
     return (holder.st_uid == runUser || holder.st_uid == linkOwner) && !MountedByAnotherUser(holderFd);
+}
+
+bool ReadLinkTarget(int linkFd, const struct stat& status, std::string& target)
+{
+    target.resize(static_cast<std::size_t>(status.st_size) + 1);
+    for (;;) {
+        const ssize_t length = readlinkat(linkFd, "", target.data(), target.size());
+        if (length < 0) {
+            return false;
+        }
+        if (static_cast<std::size_t>(length) < target.size()) {
+            target.resize(static_cast<std::size_t>(length));
+            return true;
+        }
+        target.resize(target.size() * 2);
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
@@ -20,3 +21,7 @@ int OpenTrustedPath(int folderFd, const std::string& path, int flags);
 // user's folder, by a hard link or a move, may be root's and still lead where she chose. And no link is
 // followed on a file system another user mounted, whose owners are whatever its program says.
 bool MayFollowLink(int holderFd, uid_t linkOwner);
+
+// The target of the link open as itself (O_PATH | O_NOFOLLOW) as `linkFd`, whose fstat() said `status`,
+// read from that descriptor; false with errno set when it cannot be read.
+bool ReadLinkTarget(int linkFd, const struct stat& status, std::string& target);
