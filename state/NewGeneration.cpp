@@ -1,8 +1,12 @@
 #include "state/NewGeneration.h"
 #include "state/PairFiles.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
 
 namespace {
 
@@ -91,6 +95,12 @@ void NewGeneration::write()
         const std::string folder = file.substr(0, file.rfind('/'));
         MakeStoreFolder(folder);
         unlink(file.c_str());
+        // Made for this user alone before SQLite opens it, which would make it readable by all; its journal
+        // files take the same mode.
+        const int made = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (made < 0 || close(made) != 0) {
+            throw std::system_error(errno, std::generic_category(), file);
+        }
         connection = std::make_unique<SqliteConnection>(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         // Nothing to recover from: the file is made durable as a whole before it is put in place.
         connection->execute("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA locking_mode = EXCLUSIVE;"

@@ -167,12 +167,20 @@ TEST_F(SqlitePairStoreTest, AMissingMemoryIsAFirstRunAndOpeningWritesNothing)
     EXPECT_FALSE(fs::exists(folder()));
 }
 
-TEST_F(SqlitePairStoreTest, TheStoreFolderIsTheUsersAlone)
+TEST_F(SqlitePairStoreTest, TheStoreFolderAndItsFilesAreTheUsersAlone)
 {
+    const mode_t mask = umask(022);
     remember(photos);
+    remember(photos);
+    umask(mask);
     struct stat status {};
     ASSERT_EQ(stat(folder().c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0700u);
+    ASSERT_FALSE(fs::is_empty(folder()));
+    for (const auto& file : fs::directory_iterator(folder())) {
+        ASSERT_EQ(stat(file.path().c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0600u) << file.path();
+    }
 }
 
 // Damages the memory at `file`.
