@@ -1,6 +1,7 @@
 #include "tests/engine/EngineFixture.h"
 #include "tests/support/AsUnprivilegedUser.h"
 #include "tests/support/ScratchMount.h"
+#include "tests/support/TrashList.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,6 +93,30 @@ TEST_F(KeptOwners, CopiesAndFoldersAreTheSourcesOwnersSoTheUsersOwnRunCanReplace
     });
     EXPECT_EQ(tree.readFile("mnt/B/docs/report.txt"), "version 2");
     EXPECT_EQ(tree.readFile("mnt/data/Trash/files/report.txt"), "version 1");
+}
+
+// The user nobody has no home: root keeps the version it replaces in nobody's trash at the top of B's file
+// system, nobody's own, where nobody's trash-list finds it.
+TEST_F(KeptOwners, ReplacedVersionGoesToItsOwnersTrash)
+{
+    engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
+    writeVersion(2);
+
+    const RunOutcome outcome = engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
+
+    EXPECT_EQ(ui.journal, Lines{"Fichier report.txt mis à jour dans B car était plus récent dans A."});
+    EXPECT_EQ(outcome.failures, 0u);
+    const std::string trash = "mnt/.Trash-" + std::to_string(nobody);
+    EXPECT_EQ(tree.readFile(trash + "/files/report.txt"), "version 1");
+    expectOwner(trash + "/files/report.txt", nobody, otherGroup);
+    expectOwner(trash + "/info/report.txt.trashinfo", nobody, nobody);
+    EXPECT_FALSE(tree.exists("mnt/.Trash-0"));
+    EXPECT_FALSE(tree.exists("data/Trash"));
+    const auto listed = TrashListed(tree.path("nobody-data"), tree.path(), nobody);
+    if (!listed) {
+        GTEST_SKIP() << TrashListMissing;
+    }
+    EXPECT_EQ(*listed, Lines{tree.path("mnt/B/docs/report.txt")});
 }
 
 // FAT keeps no owners: nothing is tried, nothing said.
