@@ -73,6 +73,11 @@ bool DriveFacts::ignoresCase(int folderFd)
     return known(folderFd, &Learnt::ignoresCase, [folderFd] { return IgnoresCase(folderFd); }).value_or(false);
 }
 
+bool DriveFacts::holdsOwners(int folderFd)
+{
+    return traitsOf(folderFd).names == FileSystemTraits::NameRule::Any;
+}
+
 // The mount may show a folder of the file system rather than its top (a bind mount, a btrfs subvolume): its
 // root leads the way down.
 std::optional<VolumePlace> DriveFacts::volumePlaceOf(int folderFd)

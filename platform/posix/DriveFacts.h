@@ -13,6 +13,8 @@ class DriveFacts {
 public:
     FileSystemTraits traitsOf(int folderFd);
     bool ignoresCase(int folderFd);
+    // Whether files there can be given an owner: FAT and exFAT keep none.
+    bool holdsOwners(int folderFd);
     // Not kept: it depends on the folder, and a run asks it once per side.
     std::optional<VolumePlace> volumePlaceOf(int folderFd);
 

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "platform/posix/MountIdentity.h"
+#include "platform/posix/TrashFolder.h"
 
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
-
-class TrashFolder;
+#include <utility>
 
 // One old version on its way into a trash.
 struct KeptVersion {
@@ -28,6 +28,8 @@ struct KeptVersion {
 // freedesktop.org trash standard, version 1.0, so that file managers list it and can restore it.
 // Unlike QFile::moveToTrash, it hard-links the version into the trash where it can, so that the file's name
 // always holds a complete version until the replacement is renamed over it. Not for use by several threads.
+// When root replaces another user's file, the version goes to that user's trash, where they can restore it:
+// that trash and its records are made as that user, on the calling thread only (see TrashFolder).
 class FreedesktopTrash {
 public:
     FreedesktopTrash();
@@ -54,11 +56,19 @@ private:
         const TrashFolder& trash;
         std::string path; // for the .trashinfo: absolute in the home trash, else below the mount point
     };
+    // What is known of the user whose trash a version goes to: none for the run's own user.
+    struct User {
+        std::optional<TrashFolder::Owner> owner;
+        std::optional<MountIdentity> homeMount;
+    };
 
-    Place placeFor(int folderFd, const std::string& name, const std::string& absolutePath);
+    const User& userOf(int folderFd, const std::string& name);
+    Place placeFor(int folderFd, const std::string& name, const std::string& absolutePath, const User& user);
 
-    std::optional<MountIdentity> homeMount;
-    std::map<MountIdentity, std::unique_ptr<TrashFolder>> trashes;
+    // By the owner's uid; the run's own user under its own.
+    std::map<uid_t, User> users;
+    // Per mount and user.
+    std::map<std::pair<MountIdentity, uid_t>, std::unique_ptr<TrashFolder>> trashes;
     // For each trash and name, where the search for a free name goes on: a run that keeps many versions of
     // one name does not try every taken one again each time.
     std::map<std::pair<const TrashFolder*, std::string>, int> nextAttempts;

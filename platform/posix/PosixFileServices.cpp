@@ -2,6 +2,7 @@
 #include "platform/StagingName.h"
 #include "platform/posix/ContentComparison.h"
 #include "platform/posix/ContentCopy.h"
+#include "platform/posix/FileOwner.h"
 #include "platform/posix/FolderListing.h"
 #include "platform/posix/MountPoints.h"
 #include "platform/posix/PosixFolder.h"
@@ -237,13 +238,17 @@ FolderHandle PosixFileServices::createFolderPath(const std::string& path, const 
     for (std::size_t end = path.find('/', 1); end != std::string::npos; end = path.find('/', end + 1)) {
         makeFolderAt(path.substr(0, end), 0777);
     }
-    if (makeFolderAt(path, folderModeLike(like)) != 0 && errno != EEXIST) {
+    const bool made = makeFolderAt(path, folderModeLike(like)) == 0;
+    if (!made && errno != EEXIST) {
         ThrowSystemError(path);
     }
     FolderHandle folder = openFolder(path);
     if (!folder) {
         errno = ENOENT;
         ThrowSystemError(path);
+    }
+    if (made) {
+        giveFolderOwner(folder, like, AT_FDCWD, path);
     }
     return folder;
 }
@@ -263,7 +268,8 @@ FolderHandle PosixFileServices::openSubfolder(const FolderHandle& parent, const 
 FolderHandle PosixFileServices::createSubfolder(const FolderHandle& parent, const std::string& name,
                                                 const FolderHandle& like)
 {
-    if (mkdirat(DescriptorOf(parent), name.c_str(), folderModeLike(like)) != 0 && errno != EEXIST) {
+    const bool made = mkdirat(DescriptorOf(parent), name.c_str(), folderModeLike(like)) == 0;
+    if (!made && errno != EEXIST) {
         ThrowSystemError(name);
     }
     // Something else may stand there: only a folder will do.
@@ -271,7 +277,43 @@ FolderHandle PosixFileServices::createSubfolder(const FolderHandle& parent, cons
     if (fd < 0 && errno == ENOTDIR) {
         errno = EEXIST;
     }
-    return folderOf(fd, name);
+    FolderHandle folder = folderOf(fd, name);
+    if (made) {
+        giveFolderOwner(folder, like, DescriptorOf(parent), name);
+    }
+    return folder;
+}
+
+// As root, what a run makes in the target keeps its source's owner, as cp -a does: else the owner's own next
+// run could not replace it, nor keep the version it replaces. Nothing is tried where no owner can be kept.
+void PosixFileServices::keepOwner(int fd, const struct stat& source, const std::string& what)
+{
+    if (GivesOwners() && drives.holdsOwners(fd)) {
+        GiveOwner(fd, {source.st_uid, source.st_gid}, what);
+    }
+}
+
+// For the folder `name` of `parentFd` that this run just made, hence its user's: another one swapped in at its
+// name meanwhile stays as it is. When it cannot be given, the folder goes again, while it is still empty.
+void PosixFileServices::giveFolderOwner(const FolderHandle& folder, const FolderHandle& like, int parentFd,
+                                        const std::string& name)
+{
+    struct stat source {};
+    struct stat made {};
+    if (!GivesOwners() || DescriptorOf(like) < 0) {
+        return;
+    }
+    try {
+        if (fstat(DescriptorOf(like), &source) != 0 || fstat(DescriptorOf(folder), &made) != 0) {
+            ThrowSystemError(name);
+        }
+        if (made.st_uid == geteuid()) {
+            keepOwner(DescriptorOf(folder), source, name);
+        }
+    } catch (...) {
+        unlinkat(parentFd, name.c_str(), AT_REMOVEDIR);
+        throw;
+    }
 }
 
 void PosixFileServices::removeEmptyFolder(const FolderHandle& parent, const std::string& name) noexcept
@@ -426,6 +468,8 @@ void PosixFileServices::writeStagedCopy(int sourceFd, struct stat& status, Stage
             ThrowSystemError(copy.temporaryName);
         }
     }
+    // Its mode has no set-id bits to lose, nor does anything set them again after.
+    keepOwner(staged.get(), status, copy.temporaryName);
     setTimes(staged.get(), status.st_atim, status.st_mtim);
     // Read back: exfat-fuse, for one, ignores a change of the last-write time alone, and a copy that does not
     // carry its source's time would be copied again at every run, or back the other way.

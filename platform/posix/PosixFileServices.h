@@ -57,6 +57,8 @@ private:
                      const FileInfo& replaced, const std::string& absolutePath);
     void writeStagedCopy(int sourceFd, struct stat& status, StagedCopy& copy);
     int createTemporary(StagedCopy& copy, mode_t mode);
+    void keepOwner(int fd, const struct stat& source, const std::string& what);
+    void giveFolderOwner(const FolderHandle& folder, const FolderHandle& like, int parentFd, const std::string& name);
 
     bool keepReplacedVersions;
     FreedesktopTrash trash;

@@ -12,9 +12,16 @@
 
 namespace {
 
-std::string DataHome()
+std::optional<FileOwner> IdsOf(const std::optional<TrashFolder::Owner>& owner)
 {
-    std::string data = XdgFolder("XDG_DATA_HOME", ".local/share");
+    return owner ? std::optional(owner->ids) : std::nullopt;
+}
+
+std::string DataHome(const std::optional<TrashFolder::Owner>& owner)
+{
+    std::string data = !owner                         ? XdgFolder("XDG_DATA_HOME", ".local/share")
+                       : owner->home.starts_with('/') ? owner->home + "/.local/share"
+                                                      : "";
     if (data.empty()) {
         errno = ENOENT;
         ThrowSystemError("home folder");
@@ -23,10 +30,9 @@ std::string DataHome()
 }
 
 // Opens the data folder, making what is missing, following links on the way as any program does.
-std::unique_ptr<FileDescriptor> OpenDataHome(FolderMaker& maker)
+std::unique_ptr<FileDescriptor> OpenDataHome(FolderMaker& maker, const std::string& path)
 {
     auto folder = std::make_unique<FileDescriptor>(open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    const std::string path = DataHome();
     for (std::size_t start = 0; start < path.size();) {
         const std::size_t end = std::min(path.find('/', start), path.size());
         if (end > start) {
@@ -38,14 +44,14 @@ std::unique_ptr<FileDescriptor> OpenDataHome(FolderMaker& maker)
     return folder;
 }
 
-// Another user's folder could be read or filled by them: it is not a trash of ours.
-void RequireOurs(int folderFd, const std::string& name)
+// Another user's folder could be read or filled by them: it is not a trash of `uid`'s.
+void RequireOwnedBy(int folderFd, const std::string& name, uid_t uid)
 {
     struct stat status {};
     if (fstat(folderFd, &status) != 0) {
         ThrowSystemError(name);
     }
-    if (status.st_uid != geteuid()) {
+    if (status.st_uid != uid) {
         errno = EACCES;
         ThrowSystemError(name);
     }
@@ -59,6 +65,30 @@ bool HasSharedTrash(int topFd)
            (status.st_mode & S_ISVTX) != 0;
 }
 
+// Another user's $topdir/.Trash-$uid, made by root where that user may not write, and given to them at once.
+// Whatever already stands there stays, for that user's own opening to judge. Returns whether it was made.
+bool MakeForOwner(int topFd, const std::string& name, const FileOwner& owner)
+{
+    if (mkdirat(topFd, name.c_str(), 0700) != 0) {
+        if (errno == EEXIST) {
+            return false;
+        }
+        ThrowSystemError(name);
+    }
+    const FileDescriptor made(openat(topFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat status {};
+    // Only the folder root made: one swapped in meanwhile is not given away.
+    const bool given = made.isOpen() && fstat(made.get(), &status) == 0 &&
+                       (status.st_uid != geteuid() || fchown(made.get(), owner.uid, owner.gid) == 0);
+    if (!given) {
+        const int error = errno;
+        unlinkat(topFd, name.c_str(), AT_REMOVEDIR);
+        errno = error;
+        ThrowSystemError(name);
+    }
+    return true;
+}
+
 } // namespace
 
 TrashFolder::TrashFolder(int trashFd, FolderMaker& maker)
@@ -67,19 +97,27 @@ TrashFolder::TrashFolder(int trashFd, FolderMaker& maker)
 {
 }
 
-std::unique_ptr<TrashFolder> TrashFolder::openHome()
+std::unique_ptr<TrashFolder> TrashFolder::openHome(const std::optional<Owner>& owner)
 {
+    const FileSystemUser user(IdsOf(owner));
     FolderMaker maker;
-    const std::unique_ptr<FileDescriptor> data = OpenDataHome(maker);
+    const std::unique_ptr<FileDescriptor> data = OpenDataHome(maker, DataHome(owner));
     const FileDescriptor trash(maker.open(data->get(), "Trash", FolderMaker::Links::Followed));
     std::unique_ptr<TrashFolder> folder(new TrashFolder(trash.get(), maker));
     maker.done();
     return folder;
 }
 
-MountIdentity TrashFolder::homeMount()
+std::optional<MountIdentity> TrashFolder::homeMount(const std::optional<Owner>& owner)
 {
-    std::string path = DataHome() + "/Trash";
+    const FileSystemUser user(IdsOf(owner));
+    struct stat home {};
+    // A home that is not the user's own (none, or "/" for a system user) holds no trash of theirs.
+    if (owner && (!owner->home.starts_with('/') || stat(owner->home.c_str(), &home) != 0 || !S_ISDIR(home.st_mode) ||
+                  home.st_uid != owner->ids.uid)) {
+        return std::nullopt;
+    }
+    std::string path = DataHome(owner) + "/Trash";
     for (;;) {
         try {
             return MountOf(AT_FDCWD, path.c_str(), 0);
@@ -93,27 +131,38 @@ MountIdentity TrashFolder::homeMount()
     }
 }
 
-std::unique_ptr<TrashFolder> TrashFolder::openAtTop(int topFd)
+std::unique_ptr<TrashFolder> TrashFolder::openAtTop(int topFd, const std::optional<Owner>& owner)
 {
-    const std::string uid = std::to_string(geteuid());
+    const uid_t uid = owner ? owner->ids.uid : geteuid();
     if (HasSharedTrash(topFd)) {
         try {
+            const FileSystemUser user(IdsOf(owner));
             const FileDescriptor shared(openat(topFd, ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
             if (shared.isOpen()) {
-                return openOwn(shared.get(), uid);
+                return openOwn(shared.get(), std::to_string(uid), uid);
             }
         } catch (const std::system_error&) {
             // The standard falls back to .Trash-$uid when the shared trash cannot be used.
         }
     }
-    return openOwn(topFd, ".Trash-" + uid);
+    const std::string name = ".Trash-" + std::to_string(uid);
+    const bool made = owner && MakeForOwner(topFd, name, owner->ids);
+    try {
+        const FileSystemUser user(IdsOf(owner));
+        return openOwn(topFd, name, uid);
+    } catch (...) {
+        if (made) {
+            unlinkat(topFd, name.c_str(), AT_REMOVEDIR);
+        }
+        throw;
+    }
 }
 
-std::unique_ptr<TrashFolder> TrashFolder::openOwn(int parentFd, const std::string& name)
+std::unique_ptr<TrashFolder> TrashFolder::openOwn(int parentFd, const std::string& name, uid_t uid)
 {
     FolderMaker maker;
     const FileDescriptor trash(maker.open(parentFd, name));
-    RequireOurs(trash.get(), name);
+    RequireOwnedBy(trash.get(), name, uid);
     std::unique_ptr<TrashFolder> folder(new TrashFolder(trash.get(), maker));
     maker.done();
     return folder;

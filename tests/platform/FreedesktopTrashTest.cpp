@@ -11,6 +11,9 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -656,6 +659,202 @@ TEST_F(BtrfsSubvolume, NoRoomForTheCopyIsTheReasonAndLeavesNothingInTheTrash)
 
     EXPECT_EQ(tree.listing(trashFolder()), (Lines{"files/", "info/"}));
     EXPECT_EQ(tree.readFile("mnt/vol/doc.txt"), content);
+}
+
+// As root, a version of another user's file goes to that user's trash, made as that user and theirs alone, where
+// their own trash-list finds it. The user nobody has no home: the trash at the top of the mount.
+constexpr uid_t Nobody = 65534;
+
+void ExpectOwnedByNobody(const std::string& path, mode_t mode)
+{
+    const struct stat status = LinkStatus(path);
+    EXPECT_EQ(status.st_uid, Nobody) << path;
+    EXPECT_EQ(status.st_gid, Nobody) << path;
+    EXPECT_EQ(status.st_mode & 07777, mode) << path;
+}
+
+class OwnersTopTrash : public TopTrash, public testing::WithParamInterface<TopCase> {
+protected:
+    void SetUp() override
+    {
+        if (geteuid() != 0) {
+            GTEST_SKIP() << "only root replaces another user's file";
+        }
+        TopTrash::SetUp();
+        // Let the user reach the mount, for their trash-list.
+        ASSERT_EQ(chmod(tree.path().c_str(), 0755), 0);
+    }
+};
+
+TEST_P(OwnersTopTrash, IsMadeAsTheOwnerAndListedByThem)
+{
+    GetParam().prepareTop(tree.path("mnt"));
+    tree.writeFile("mnt/sub/doc.txt", "old version");
+    ASSERT_EQ(chown(tree.path("mnt/sub/doc.txt").c_str(), Nobody, Nobody), 0);
+    const std::string trashFolder = std::string("mnt/") + GetParam().trashFolder + std::to_string(Nobody);
+
+    const KeptVersion kept = keep("mnt/sub", "doc.txt");
+
+    EXPECT_EQ(kept.step, KeptVersion::Step::Linked);
+    EXPECT_TRUE(SameFile(tree.path("mnt/sub/doc.txt"), tree.path(trashFolder + "/files/doc.txt")));
+    for (const char* folder : {"", "/files", "/info"}) {
+        ExpectOwnedByNobody(tree.path(trashFolder + folder), 0700);
+    }
+    ExpectOwnedByNobody(tree.path(trashFolder + "/info/doc.txt.trashinfo"), 0600);
+    EXPECT_EQ(readInfo(trashFolder, "doc.txt").path, "sub/doc.txt");
+    EXPECT_FALSE(tree.exists("mnt/.Trash-0"));
+    EXPECT_FALSE(tree.exists("data/Trash"));
+    const auto listed = TrashListed(tree.path("nobody-data"), tree.path(), Nobody);
+    if (!listed) {
+        GTEST_SKIP() << TrashListMissing;
+    }
+    EXPECT_EQ(*listed, Lines{tree.path("mnt/sub/doc.txt")});
+}
+
+INSTANTIATE_TEST_SUITE_P(Tops, OwnersTopTrash,
+                         testing::Values(TopCase{"WithoutSharedTrash", [](const std::string&) {}, ".Trash-"},
+                                         TopCase{"WithStickySharedTrash",
+                                                 [](const std::string& top) { MakeSharedTrash(top, 01777); },
+                                                 ".Trash/"}),
+                         [](const auto& info) { return info.param.label; });
+
+// A $topdir/.Trash-$uid that the owner turned into a link leads nowhere: not followed, nothing made.
+TEST_F(TopTrash, AnOwnersTrashThatIsALinkIsRefused)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root replaces another user's file";
+    }
+    tree.writeFile("mnt/sub/doc.txt", "old version");
+    ASSERT_EQ(chown(tree.path("mnt/sub/doc.txt").c_str(), Nobody, Nobody), 0);
+    ASSERT_EQ(mkdir(tree.path("mnt/rootonly").c_str(), 0700), 0);
+    const std::string link = tree.path("mnt/.Trash-" + std::to_string(Nobody));
+    ASSERT_EQ(symlink(tree.path("mnt/rootonly").c_str(), link.c_str()), 0);
+    ASSERT_EQ(lchown(link.c_str(), Nobody, Nobody), 0);
+
+    EXPECT_EQ(keepFailure("mnt/sub", "doc.txt"), "Not a directory");
+
+    EXPECT_EQ(tree.listing("mnt/rootonly"), Lines{});
+    EXPECT_EQ(tree.readFile("mnt/sub/doc.txt"), "old version");
+}
+
+// A system user whose home folder exists; a tmpfs is mounted over it in a mount namespace of a child process
+// only, so that it can be the user's own without a change to the system.
+struct stat HomeUser(std::string& home)
+{
+    struct stat user {};
+    for (const char* name : {"backup", "mail", "news", "www-data"}) {
+        const passwd* entry = getpwnam(name);
+        struct stat folder {};
+        if (entry != nullptr && entry->pw_dir[0] == '/' && stat(entry->pw_dir, &folder) == 0 &&
+            S_ISDIR(folder.st_mode)) {
+            home = entry->pw_dir;
+            user.st_uid = entry->pw_uid;
+            user.st_gid = entry->pw_gid;
+            return user;
+        }
+    }
+    return user;
+}
+
+// Runs `body` as root in a child process with a mount namespace of its own and a fresh tmpfs over `home`,
+// owned by the user; the child's failures fail the test.
+constexpr int noNamespace = 77;
+
+template <typename Body> void WithHomeMounted(const std::string& home, const struct stat& user, Body body)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        const std::string options =
+            "mode=0755,uid=" + std::to_string(user.st_uid) + ",gid=" + std::to_string(user.st_gid);
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", home.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+            _exit(noNamespace);
+        }
+        body();
+        _exit(testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == noNamespace) {
+        GTEST_SKIP() << "cannot mount a tmpfs in a mount namespace of its own (needs root)";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "see the child's failures above";
+}
+
+class OwnersHomeTrash : public TrashTest {
+protected:
+    void SetUp() override
+    {
+        if (geteuid() != 0) {
+            GTEST_SKIP() << "only root replaces another user's file";
+        }
+        user = HomeUser(home);
+        if (home.empty()) {
+            GTEST_SKIP() << "no system user with an existing home folder";
+        }
+    }
+
+    // The user's file at HOME/B/doc.txt, and the folder there that holds it.
+    FileDescriptor usersFile() const
+    {
+        EXPECT_EQ(mkdir((home + "/B").c_str(), 0755), 0);
+        std::ofstream(home + "/B/doc.txt") << "old version";
+        EXPECT_EQ(chown((home + "/B/doc.txt").c_str(), user.st_uid, user.st_gid), 0);
+        return FileDescriptor(open((home + "/B").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    }
+
+    std::string home;
+    struct stat user {};
+};
+
+TEST_F(OwnersHomeTrash, IsInTheOwnersHomeMadeAsTheOwnerAndListedByThem)
+{
+    WithHomeMounted(home, user, [&] {
+        const FileDescriptor folder = usersFile();
+
+        const KeptVersion kept = trash.keep(folder.get(), "doc.txt", home + "/B/doc.txt");
+
+        const std::string trashFolder = home + "/.local/share/Trash";
+        EXPECT_EQ(kept.step, KeptVersion::Step::Linked);
+        EXPECT_TRUE(SameFile(home + "/B/doc.txt", trashFolder + "/files/doc.txt"));
+        for (const std::string folder : {"/.local", "/.local/share", "/.local/share/Trash", "/.local/share/Trash/files",
+                                         "/.local/share/Trash/info"}) {
+            const struct stat status = LinkStatus(home + folder);
+            EXPECT_EQ(status.st_uid, user.st_uid) << folder;
+            EXPECT_EQ(status.st_gid, user.st_gid) << folder;
+            EXPECT_EQ(status.st_mode & 07777, 0700u) << folder;
+        }
+        EXPECT_EQ(LinkStatus(trashFolder + "/info/doc.txt.trashinfo").st_uid, user.st_uid);
+        EXPECT_EQ(LinkStatus(trashFolder + "/info/doc.txt.trashinfo").st_mode & 07777, 0600u);
+        const auto listed = TrashListed(home + "/.local/share", home, user.st_uid);
+        if (listed) {
+            EXPECT_EQ(*listed, Lines{home + "/B/doc.txt"});
+        }
+    });
+}
+
+// The owner's links in their home lead where the owner may go, never where only root may.
+TEST_F(OwnersHomeTrash, FollowsTheOwnersLinksOnlyAsTheOwner)
+{
+    tree.build({"rootonly/"});
+    ASSERT_EQ(chmod(tree.path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(tree.path("rootonly").c_str(), 0700), 0);
+    WithHomeMounted(home, user, [&] {
+        const FileDescriptor folder = usersFile();
+        ASSERT_EQ(symlink(tree.path("rootonly").c_str(), (home + "/.local").c_str()), 0);
+        ASSERT_EQ(lchown((home + "/.local").c_str(), user.st_uid, user.st_gid), 0);
+
+        try {
+            trash.keep(folder.get(), "doc.txt", home + "/B/doc.txt");
+            ADD_FAILURE() << "kept through a link to where only root may go";
+        } catch (const std::system_error& error) {
+            EXPECT_EQ(error.code(), std::errc::permission_denied);
+        }
+
+        EXPECT_EQ(tree.listing("rootonly"), Lines{});
+        EXPECT_EQ(LinkStatus(home + "/B/doc.txt").st_nlink, 1u);
+    });
 }
 
 } // namespace
