@@ -1,5 +1,6 @@
 #include "platform/posix/RunRegistry.h"
 #include "platform/posix/PosixFolder.h"
+#include "platform/posix/SystemError.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -8,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 
@@ -46,6 +48,25 @@ std::string readAll(int fd)
     return text;
 }
 
+// Each time whole: a full file system may take part of it.
+bool writeAll(int fd, std::string_view text)
+{
+    while (!text.empty()) {
+        const ssize_t written = write(fd, text.data(), text.size());
+        if (written <= 0) {
+            errno = written == 0 ? ENOSPC : errno;
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+[[noreturn]] void throwError(int error, const std::string& what)
+{
+    throw std::system_error(error, std::generic_category(), what);
+}
+
 } // namespace
 
 RunRegistry::Registration::Registration(std::shared_ptr<const FileDescriptor> registry, std::string name,
@@ -75,14 +96,21 @@ RunRegistry::RunRegistry()
             path = candidate;
             return;
         }
+        // The first one is the one runs use nearly everywhere: its problem is the one to tell.
+        if (!unusable) {
+            unusable = std::error_code(fd.isOpen() ? EPERM : errno, std::generic_category());
+        }
     }
 }
 
 std::optional<RunRegistry::Registration> RunRegistry::enter(int folderFd, bool writes)
 {
+    if (!folder) {
+        throw std::system_error(unusable, candidates[0]);
+    }
     const Entry entry{writes, identityChain(folderFd)};
-    if (!folder || entry.chain.empty()) {
-        return Registration();
+    if (entry.chain.empty()) {
+        ThrowSystemError("fstat");
     }
     // Registered before the others are read: of two runs that start at once, at least one sees the other.
     Registration registration = publish(entry);
@@ -131,14 +159,14 @@ RunRegistry::Registration RunRegistry::publish(const Entry& entry)
     FileDescriptor file(
         openat(folder->get(), draft.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (!file.isOpen()) {
-        return {};
+        ThrowSystemError(path + "/" + draft);
     }
     const std::string written = entry.text();
-    if (fchmod(file.get(), 0644) != 0 || flock(file.get(), LOCK_EX) != 0 ||
-        write(file.get(), written.data(), written.size()) != static_cast<ssize_t>(written.size()) ||
+    if (fchmod(file.get(), 0644) != 0 || flock(file.get(), LOCK_EX) != 0 || !writeAll(file.get(), written) ||
         renameat(folder->get(), draft.c_str(), folder->get(), name.c_str()) != 0) {
+        const int error = errno;
         unlinkat(folder->get(), draft.c_str(), 0);
-        return {};
+        throwError(error, path + "/" + draft);
     }
     return Registration(folder, name, std::move(file));
 }
@@ -149,10 +177,11 @@ bool RunRegistry::meetsAnotherRun(const Entry& entry) const
     const int listingFd = openat(folder->get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* const listing = listingFd < 0 ? nullptr : fdopendir(listingFd);
     if (listing == nullptr) {
+        const int error = errno;
         if (listingFd >= 0) {
             close(listingFd);
         }
-        return false;
+        throwError(error, path);
     }
     bool met = false;
     while (const dirent* found = readdir(listing)) {

@@ -1,5 +1,6 @@
 #include "platform/windows/WindowsRunRegistry.h"
 #include "platform/windows/WidePath.h"
+#include "platform/windows/WindowsError.h"
 #include "platform/windows/WindowsFolder.h"
 
 #include <windows.h>
@@ -76,10 +77,10 @@ WindowsRunRegistry::WindowsRunRegistry()
 
 std::optional<WindowsRunRegistry::Registration> WindowsRunRegistry::enter(void* folder, bool writes)
 {
-    const Entry entry{writes, identityChain(folder)};
-    if (path.empty() || entry.chain.empty()) {
-        return Registration();
+    if (path.empty()) {
+        throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory), "Dossaro\\runs");
     }
+    const Entry entry{writes, identityChain(folder)};
     // Registered before the others are read: of two runs that start at once, at least one sees the other.
     Registration registration = publish(entry);
     if (meetsAnotherRun(entry)) {
@@ -95,7 +96,7 @@ std::vector<FileId> WindowsRunRegistry::identityChain(void* folder)
     for (;;) {
         const DWORD length = GetFinalPathNameByHandleW(folder, final.data(), static_cast<DWORD>(final.size()), 0);
         if (length == 0) {
-            return {};
+            ThrowLastError("GetFinalPathNameByHandle");
         }
         const bool fits = length < final.size();
         final.resize(length);
@@ -132,14 +133,20 @@ WindowsRunRegistry::Registration WindowsRunRegistry::publish(const Entry& entry)
     FileHandle file(CreateFileW(draft.c_str(), GENERIC_WRITE | DELETE, shareAll, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
     if (!file.isOpen()) {
-        return {};
+        ThrowLastError(Utf8(draft));
     }
     const std::string written = entry.text();
     DWORD count = 0;
+    // The draft goes with its handle whatever fails.
     if (!lockAt(file.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY) ||
-        !WriteFile(file.get(), written.data(), static_cast<DWORD>(written.size()), &count, nullptr) ||
-        count != written.size() || !MoveFileExW(draft.c_str(), (path + L"\\" + name).c_str(), 0)) {
-        return {};
+        !WriteFile(file.get(), written.data(), static_cast<DWORD>(written.size()), &count, nullptr)) {
+        ThrowLastError(Utf8(draft));
+    }
+    if (count != written.size()) {
+        ThrowWin32Error(ERROR_DISK_FULL, Utf8(draft));
+    }
+    if (!MoveFileExW(draft.c_str(), (path + L"\\" + name).c_str(), 0)) {
+        ThrowLastError(Utf8(draft));
     }
     return Registration(std::move(file));
 }
@@ -150,7 +157,7 @@ bool WindowsRunRegistry::meetsAnotherRun(const Entry& entry) const
     const HANDLE search = FindFirstFileExW((path + L"\\" + namePrefix + L"*").c_str(), FindExInfoBasic, &found,
                                            FindExSearchNameMatch, nullptr, 0);
     if (search == INVALID_HANDLE_VALUE) {
-        return false;
+        ThrowLastError(Utf8(path)); // this run's own registration is there at least
     }
     bool met = false;
     do {

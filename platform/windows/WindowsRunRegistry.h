@@ -30,8 +30,9 @@ public:
     WindowsRunRegistry();
 
     // Registers the open folder `folder`, written into or only read, then reads the other runs'
-    // registrations: nullopt, with nothing left registered, when one of them meets it. A registration that
-    // cannot be written leaves the folder unregistered, still checked.
+    // registrations: nullopt, with nothing left registered, when one of them meets it. Throws
+    // std::system_error, with nothing registered, when the registration cannot be made: a run others
+    // cannot see must not start.
     std::optional<Registration> enter(void* folder, bool writes);
 
 private:

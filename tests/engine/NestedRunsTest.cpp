@@ -3,12 +3,17 @@
 #include "tests/engine/EngineFixture.h"
 #include "tests/support/AsUnprivilegedUser.h"
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <system_error>
 
 namespace {
 
@@ -60,6 +65,80 @@ bool registered(const std::string& folder, const std::string& prefix)
         }
     }
     return false;
+}
+
+// A run of its own, over services made now: made before a mount, they would register where it hides.
+RunOutcome RunAlone(const std::string& folderA, const std::string& folderB)
+{
+    RecordingUserInterface ui;
+    PosixFileServices files;
+    SyncEngine engine(ui, files);
+    return engine.SyncFolders(UpdateBFromA, folderA, folderB);
+}
+
+// Fills the file system of `folder` to its last byte and, when asked, to its last inode.
+void FillUp(const std::string& folder, bool inodesToo)
+{
+    const int fill = open((folder + "/fill").c_str(), O_WRONLY | O_CREAT, 0644);
+    const std::string block(4096, 'x');
+    while (write(fill, block.data(), block.size()) > 0) {
+    }
+    while (write(fill, "x", 1) > 0) {
+    }
+    close(fill);
+    for (int count = 0; inodesToo; ++count) {
+        const int file = open((folder + "/inode-" + std::to_string(count)).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (file < 0) {
+            break;
+        }
+        close(file);
+    }
+}
+
+// Runs that share a registry of their own: a small tmpfs, root's, sticky and writable by all, over the
+// registry's folder in a mount namespace of a child process, so that nothing done there reaches the other
+// runs of this machine, nor what they registered these tests.
+class PrivateRegistry : public RunBesideAnother {
+protected:
+    void SetUp() override
+    {
+        if (geteuid() != 0) {
+            GTEST_SKIP() << "only root can mount a registry of the test's own and act as other users";
+        }
+        if (registry.empty() || registry == "/tmp") {
+            GTEST_SKIP() << "the registry here is '" << registry << "', where the test's folders lie";
+        }
+    }
+
+    // Runs `body` in the child, with `options` for the tmpfs; the child's failures fail the test.
+    void inPrivateRegistry(const std::string& options, const std::function<void()>& body)
+    {
+        constexpr int cannotMount = 77;
+        const pid_t child = fork();
+        if (child == 0) {
+            const std::string all = "mode=1777," + options;
+            if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                mount("tmpfs", registry.c_str(), "tmpfs", 0, all.c_str()) != 0) {
+                _exit(cannotMount);
+            }
+            body();
+            _exit(testing::Test::HasFailure() ? 1 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == cannotMount) {
+            GTEST_SKIP() << "no tmpfs can be mounted in a mount namespace of the test's own";
+        }
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "see the child's failures above";
+    }
+
+    const std::string registry = RunRegistry().location();
+};
+
+std::string NotRegistered(int error)
+{
+    return "Impossible d'enregistrer la synchronisation : " + std::generic_category().message(error) + ".";
 }
 
 } // namespace
@@ -154,4 +233,22 @@ TEST_F(EngineFixture, RegistrationLeftByADeadRunStandsInNoOnesWay)
     EXPECT_TRUE(outcome.started);
     EXPECT_EQ(tree.readFile("B/sub/a.txt"), "A/a.txt");
     EXPECT_FALSE(registered(registry, deadRegistration)) << "removed by the next run of its user";
+}
+
+// Any user can fill the registry's folder: a run that cannot register there would go unseen, so it does
+// not start, whether no file can be made there or none can be written.
+TEST_F(PrivateRegistry, RunThatCannotRegisterDoesNotStart)
+{
+    for (const bool inodesToo : {true, false}) {
+        inPrivateRegistry("size=64k,nr_inodes=64", [&] {
+            FillUp(registry, inodesToo);
+
+            const RunOutcome outcome = RunAlone(tree.path("in"), tree.path("out"));
+
+            EXPECT_FALSE(outcome.started) << (inodesToo ? "no inode left" : "no byte left");
+            EXPECT_EQ(outcome.refusal, NotRegistered(ENOSPC));
+            EXPECT_TRUE(tree.listing("out").empty());
+            EXPECT_FALSE(registered(registry, ".dossaro-run-")) << "no half-written registration is left";
+        });
+    }
 }
