@@ -5,6 +5,7 @@
 #include "engine/Dirscan.h"
 #include "platform/posix/FileDescriptor.h"
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <atomic>
@@ -16,7 +17,9 @@
 
 // The runs of this machine, of every user, seen by each other. Each folder a run holds is registered in a
 // folder every user can write, for as long as the run holds it, so that no run writes into a folder that
-// contains, or lies inside, one another run uses.
+// contains, or lies inside, one another run uses. Any user can write anything there, so a registration
+// counts only once the system confirms what it says: the folder its path names is the one it claims, its
+// process could use that folder, still lives and still holds the registration's lock.
 class RunRegistry {
 public:
     // One held folder's registration, removed when dropped.
@@ -46,12 +49,12 @@ public:
     const std::string& location() const { return path; }
 
 private:
-    using Entry = RunEntry;
-
     static std::vector<FileId> identityChain(int folderFd);
-    Registration publish(const Entry& entry);
-    bool meetsAnotherRun(const Entry& entry) const;
-    std::optional<Entry> liveEntry(const char* name) const;
+    static RunEntry entryOf(int folderFd, bool writes);
+    Registration publish(const RunEntry& entry);
+    bool meetsAnotherRun(const RunEntry& entry) const;
+    std::optional<RunEntry> entryIn(const char* name, struct stat& file) const;
+    static bool counts(const RunEntry& ours, const RunEntry& other, const struct stat& file);
 
     std::shared_ptr<const FileDescriptor> folder;
     std::string path;

@@ -80,7 +80,7 @@ std::optional<WindowsRunRegistry::Registration> WindowsRunRegistry::enter(void* 
     if (path.empty()) {
         throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory), "Dossaro\\runs");
     }
-    const Entry entry{writes, identityChain(folder)};
+    const RunEntry entry = entryOf(folder, writes);
     // Registered before the others are read: of two runs that start at once, at least one sees the other.
     Registration registration = publish(entry);
     if (meetsAnotherRun(entry)) {
@@ -89,8 +89,8 @@ std::optional<WindowsRunRegistry::Registration> WindowsRunRegistry::enter(void* 
     return registration;
 }
 
-// From the folder's final path, links and junctions resolved, up to its volume's root.
-std::vector<FileId> WindowsRunRegistry::identityChain(void* folder)
+// The chain goes from the folder's final path, links and junctions resolved, up to its volume's root.
+RunEntry WindowsRunRegistry::entryOf(void* folder, bool writes)
 {
     std::wstring final(MAX_PATH, L'\0');
     for (;;) {
@@ -104,7 +104,7 @@ std::vector<FileId> WindowsRunRegistry::identityChain(void* folder)
             break;
         }
     }
-    std::vector<FileId> chain{idOf(folder)};
+    RunEntry entry{writes, Utf8(final), GetCurrentProcessId(), 0, {idOf(folder)}};
     for (std::size_t end = final.rfind(L'\\'); end != std::wstring::npos && end > 4;
          end = final.rfind(L'\\', end - 1)) {
         std::wstring above = final.substr(0, end);
@@ -117,16 +117,16 @@ std::vector<FileId> WindowsRunRegistry::identityChain(void* folder)
             break;
         }
         const FileId id = idOf(parent.get());
-        if (id != chain.back()) {
-            chain.push_back(id);
+        if (id != entry.chain.back()) {
+            entry.chain.push_back(id);
         }
     }
-    return chain;
+    return entry;
 }
 
 // Removed by the system when the run ends, however it ends; the lock tells the living from one whose file
 // something else keeps open.
-WindowsRunRegistry::Registration WindowsRunRegistry::publish(const Entry& entry)
+WindowsRunRegistry::Registration WindowsRunRegistry::publish(const RunEntry& entry)
 {
     const std::wstring name = ownPrefix + std::to_wstring(++entered);
     const std::wstring draft = path + L"\\" + draftMark + name;
@@ -151,7 +151,7 @@ WindowsRunRegistry::Registration WindowsRunRegistry::publish(const Entry& entry)
     return Registration(std::move(file));
 }
 
-bool WindowsRunRegistry::meetsAnotherRun(const Entry& entry) const
+bool WindowsRunRegistry::meetsAnotherRun(const RunEntry& entry) const
 {
     WIN32_FIND_DATAW found{};
     const HANDLE search = FindFirstFileExW((path + L"\\" + namePrefix + L"*").c_str(), FindExInfoBasic, &found,
@@ -163,7 +163,7 @@ bool WindowsRunRegistry::meetsAnotherRun(const Entry& entry) const
     do {
         const std::wstring name = found.cFileName;
         if (!name.starts_with(ownPrefix)) {
-            const std::optional<Entry> other = liveEntry(name);
+            const std::optional<RunEntry> other = liveEntry(name);
             met = other && entry.meets(*other);
         }
     } while (!met && FindNextFileW(search, &found));
@@ -171,7 +171,7 @@ bool WindowsRunRegistry::meetsAnotherRun(const Entry& entry) const
     return met;
 }
 
-std::optional<WindowsRunRegistry::Entry> WindowsRunRegistry::liveEntry(const std::wstring& name) const
+std::optional<RunEntry> WindowsRunRegistry::liveEntry(const std::wstring& name) const
 {
     const FileHandle file(CreateFileW((path + L"\\" + name).c_str(), GENERIC_READ, shareAll, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));

@@ -1,10 +1,13 @@
 #include "engine/DryRunFileServices.h"
+#include "platform/RunEntry.h"
+#include "platform/posix/ProcessFacts.h"
 #include "platform/posix/RunRegistry.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/support/AsUnprivilegedUser.h"
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 
@@ -76,6 +79,97 @@ RunOutcome RunAlone(const std::string& folderA, const std::string& folderB)
     return engine.SyncFolders(UpdateBFromA, folderA, folderB);
 }
 
+// The identity of the folder at `path` and of each one above it, by path.
+std::vector<FileId> ChainOf(std::filesystem::path folder)
+{
+    std::vector<FileId> chain;
+    for (struct stat status{}; stat(folder.c_str(), &status) == 0; folder = folder.parent_path()) {
+        chain.push_back({{static_cast<std::uint64_t>(status.st_dev)}, static_cast<std::uint64_t>(status.st_ino)});
+        if (folder == folder.parent_path()) {
+            break;
+        }
+    }
+    return chain;
+}
+
+// A process of `user` that makes in the registry what any user can make there, then keeps it, and the
+// locks it took, until dropped. `make` says whether it could.
+class Forger {
+public:
+    Forger(uid_t user, const std::function<bool()>& make)
+    {
+        int ready[2];
+        int hold[2];
+        EXPECT_EQ(pipe(ready), 0);
+        EXPECT_EQ(pipe(hold), 0);
+        child = fork();
+        if (child == 0) {
+            close(ready[0]);
+            close(hold[1]);
+            if (user != 0 && (setgroups(0, nullptr) != 0 || setgid(user) != 0 || setuid(user) != 0)) {
+                _exit(2);
+            }
+            if (!make() || write(ready[1], "r", 1) != 1) {
+                _exit(3);
+            }
+            char released = 0;
+            _exit(read(hold[0], &released, 1) < 0 ? 4 : 0);
+        }
+        close(ready[1]);
+        close(hold[0]);
+        char made = 0;
+        EXPECT_EQ(read(ready[0], &made, 1), 1) << "the forger could not make what it makes";
+        close(ready[0]);
+        release = hold[1];
+    }
+    Forger(const Forger&) = delete;
+    Forger& operator=(const Forger&) = delete;
+    ~Forger()
+    {
+        close(release);
+        waitpid(child, nullptr, 0);
+    }
+
+private:
+    pid_t child = -1;
+    int release = -1;
+};
+
+// Writes `text` into a new file `name` of the registry and locks it, the file left open.
+bool WriteLocked(const std::string& registry, const std::string& name, const std::string& text)
+{
+    const int fd = open((registry + "/" + name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    return fd >= 0 && flock(fd, LOCK_EX) == 0 && write(fd, text.data(), text.size()) == ssize_t(text.size());
+}
+
+// A writer's registration of `folder`, naming the process that writes it but for what `alter` changes;
+// its file then given to `owner`.
+std::function<bool()> Registering(const std::string& registry, const std::string& folder,
+                                  const std::function<void(RunEntry&)>& alter, std::optional<uid_t> owner = {})
+{
+    return [=] {
+        RunEntry entry{true, folder, static_cast<std::uint64_t>(getpid()), ProcessStartTime(getpid()).value_or(0),
+                       ChainOf(folder)};
+        if (alter) {
+            alter(entry);
+        }
+        const std::string name = "dossaro-run-forged-" + std::to_string(getpid());
+        return WriteLocked(registry, name, entry.text()) &&
+               (!owner || chown((registry + "/" + name).c_str(), *owner, *owner) == 0);
+    };
+}
+
+// A process number that no longer stands for any process.
+std::uint64_t DeadProcess()
+{
+    const pid_t dead = fork();
+    if (dead == 0) {
+        _exit(0);
+    }
+    waitpid(dead, nullptr, 0);
+    return static_cast<std::uint64_t>(dead);
+}
+
 // Fills the file system of `folder` to its last byte and, when asked, to its last inode.
 void FillUp(const std::string& folder, bool inodesToo)
 {
@@ -108,6 +202,8 @@ protected:
         if (registry.empty() || registry == "/tmp") {
             GTEST_SKIP() << "the registry here is '" << registry << "', where the test's folders lie";
         }
+        // Other users' runs and forgers reach the tree.
+        chmod(tree.path().c_str(), 0755);
     }
 
     // Runs `body` in the child, with `options` for the tmpfs; the child's failures fail the test.
@@ -252,3 +348,75 @@ TEST_F(PrivateRegistry, RunThatCannotRegisterDoesNotStart)
         });
     }
 }
+
+// Anyone can write a registration naming "/" and hold its lock: it names a folder its user cannot write,
+// so it stands in the way of no run, root's or a user's.
+TEST_F(PrivateRegistry, RegistrationOfTheRootByAUserStopsNoRun)
+{
+    tree.build({"mine/"});
+    ASSERT_EQ(chown(tree.path("mine").c_str(), nobody, nobody), 0);
+    inPrivateRegistry("size=1m", [&] {
+        const Forger forger(nobody, Registering(registry, "/", nullptr));
+
+        const RunOutcome root = RunAlone(tree.path("in"), tree.path("out"));
+        EXPECT_TRUE(root.started) << root.refusal;
+        EXPECT_EQ(root.failures, 0u);
+        EXPECT_EQ(tree.readFile("out/a.txt"), "in/a.txt");
+        AsUnprivilegedUser([&] {
+            const RunOutcome user = RunAlone(tree.path("in2"), tree.path("mine"));
+            EXPECT_TRUE(user.started) << user.refusal;
+            EXPECT_EQ(user.failures, 0u);
+        });
+        EXPECT_EQ(tree.readFile("mine/b.txt"), "in2/b.txt");
+    });
+}
+
+// What a registration says counts only once the system confirms it; a real run's, and a user's on a folder
+// that user may write, still keep a nested writer out. The run writes into W/sub2, which is nobody's.
+struct Forgery {
+    const char* what;
+    uid_t forger;
+    const char* folder; // in the tree
+    std::function<void(RunEntry&)> alter;
+    bool counts;
+    std::optional<uid_t> fileOwner = {};
+};
+
+class ForgedRegistrations : public PrivateRegistry, public testing::WithParamInterface<Forgery> {};
+
+TEST_P(ForgedRegistrations, CountOnlyWhenTheSystemConfirmsThem)
+{
+    const Forgery& c = GetParam();
+    tree.build({"W/sub2/"});
+    ASSERT_EQ(chown(tree.path("W/sub2").c_str(), nobody, nobody), 0);
+    inPrivateRegistry("size=1m", [&] {
+        const Forger forger(c.forger, Registering(registry, tree.path(c.folder), c.alter, c.fileOwner));
+
+        const RunOutcome outcome = RunAlone(tree.path("in"), tree.path("W/sub2"));
+
+        EXPECT_EQ(outcome.started, !c.counts) << outcome.refusal;
+        EXPECT_EQ(outcome.refusal, c.counts ? inUse('B', "W/sub2") : "");
+        EXPECT_EQ(tree.exists("W/sub2/a.txt"), !c.counts);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ForgedRegistrations,
+    testing::Values(Forgery{"RealRunOfRootAroundIt", 0, "W", nullptr, true},
+                    Forgery{"UserWhoMayWriteTheFolder", nobody, "W/sub2", nullptr, true},
+                    Forgery{"UserWhoMayNotWriteTheFolder", nobody, "W", nullptr, false},
+                    // The tree's top lies around W/sub2 too, but is not the folder its identity names.
+                    Forgery{"PathOfAnotherFolder", 0, "W",
+                            [](RunEntry& entry) { entry.path = std::filesystem::path(entry.path).parent_path(); },
+                            false},
+                    Forgery{"DeadProcess", 0, "W", [](RunEntry& entry) { entry.process = DeadProcess(); }, false},
+                    Forgery{"AnotherStartOfItsProcess", 0, "W", [](RunEntry& entry) { ++entry.processStart; }, false},
+                    Forgery{"LiveProcessThatHoldsNoLockOnIt", 0, "W",
+                            [](RunEntry& entry) {
+                                entry.process = 1;
+                                entry.processStart = ProcessStartTime(1).value_or(0);
+                            },
+                            false},
+                    // A user's file naming root's process, which does hold its lock: a file of that process is root's.
+                    Forgery{"FileOfAnotherUserThanItsProcess", 0, "W", nullptr, false, nobody}),
+    [](const auto& info) { return std::string(info.param.what); });
