@@ -23,7 +23,8 @@ constexpr const char* namePrefix = "dossaro-run-";
 // A registration is written under this name first: readers never see one half-written or not yet locked.
 // One left by a run killed at that moment is never read.
 constexpr char draftMark = '.';
-constexpr std::size_t largestEntry = 1 << 20;
+// Room for a path and a chain of folders deeper than paths go; anything larger is not read.
+constexpr std::size_t largestEntry = 256 * 1024;
 
 std::string randomPart()
 {
@@ -194,6 +195,8 @@ RunRegistry::Registration RunRegistry::publish(const RunEntry& entry)
     return Registration(folder, name, std::move(file));
 }
 
+// Only regular files of the registrations' names are opened: whatever else users leave there (FIFOs,
+// links, thousands of files) is passed over at the cost of a look at its name.
 bool RunRegistry::meetsAnotherRun(const RunEntry& entry) const
 {
     // Listed afresh each time: a listing opened before a registration was named may not show it.
@@ -209,7 +212,8 @@ bool RunRegistry::meetsAnotherRun(const RunEntry& entry) const
     bool met = false;
     while (const dirent* found = readdir(listing)) {
         const std::string_view name = found->d_name;
-        if (!name.starts_with(namePrefix) || name.starts_with(ownPrefix)) {
+        if (!name.starts_with(namePrefix) || name.starts_with(ownPrefix) ||
+            (found->d_type != DT_REG && found->d_type != DT_UNKNOWN)) {
             continue;
         }
         struct stat file {};
@@ -228,7 +232,8 @@ bool RunRegistry::meetsAnotherRun(const RunEntry& entry) const
 std::optional<RunEntry> RunRegistry::entryIn(const char* name, struct stat& file) const
 {
     const FileDescriptor fd(openat(folder->get(), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!fd.isOpen() || fstat(fd.get(), &file) != 0 || !S_ISREG(file.st_mode)) {
+    if (!fd.isOpen() || fstat(fd.get(), &file) != 0 || !S_ISREG(file.st_mode) ||
+        file.st_size > static_cast<off_t>(largestEntry)) {
         return std::nullopt;
     }
     if (flock(fd.get(), LOCK_SH | LOCK_NB) == 0) {

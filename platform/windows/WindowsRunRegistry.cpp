@@ -13,7 +13,8 @@ constexpr const wchar_t* namePrefix = L"dossaro-run-";
 // A registration is written under this name first: readers never see one half-written or not yet locked.
 constexpr wchar_t draftMark = L'.';
 constexpr DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-constexpr DWORD largestEntry = 1 << 20;
+// Room for a path and a chain of folders deeper than paths go; anything larger is not read.
+constexpr DWORD largestEntry = 256 * 1024;
 // The locked byte lies past any content, so that reading a live registration never meets the lock.
 constexpr DWORD lockOffsetHigh = 1;
 
@@ -151,6 +152,7 @@ WindowsRunRegistry::Registration WindowsRunRegistry::publish(const RunEntry& ent
     return Registration(std::move(file));
 }
 
+// Only files of the registrations' names are opened; folders and links there are passed over.
 bool WindowsRunRegistry::meetsAnotherRun(const RunEntry& entry) const
 {
     WIN32_FIND_DATAW found{};
@@ -162,7 +164,8 @@ bool WindowsRunRegistry::meetsAnotherRun(const RunEntry& entry) const
     bool met = false;
     do {
         const std::wstring name = found.cFileName;
-        if (!name.starts_with(ownPrefix)) {
+        if (!name.starts_with(ownPrefix) &&
+            (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0) {
             const std::optional<RunEntry> other = liveEntry(name);
             met = other && entry.meets(*other);
         }

@@ -13,7 +13,9 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -368,6 +370,39 @@ TEST_F(PrivateRegistry, RegistrationOfTheRootByAUserStopsNoRun)
             EXPECT_EQ(user.failures, 0u);
         });
         EXPECT_EQ(tree.readFile("mine/b.txt"), "in2/b.txt");
+    });
+}
+
+// Thousands of files of the registrations' names that are none, some locked so that they are read, and a
+// FIFO, a folder and a link among them: the run passes them over and starts.
+TEST_F(PrivateRegistry, JunkInTheRegistryStopsNoRun)
+{
+    inPrivateRegistry("size=64m", [&] {
+        const Forger forger(nobody, [&] {
+            const std::string junk[] = {"not a registration\n", "dossaro-run 1\nwrites\n1 2\n",
+                                        "dossaro-run 2\nwrites\nprocess 1 1\npath 1000\n/\n",
+                                        RunEntry{true, "/", 1, 1, ChainOf("/")}.text()};
+            for (int count = 0; count < 3000; ++count) {
+                const std::string name = "dossaro-run-junk-" + std::to_string(count);
+                const std::string& text = junk[count % std::size(junk)];
+                // Locked, they are read: as many as this process may keep open.
+                if (count < 500 && !WriteLocked(registry, name, text)) {
+                    return false;
+                }
+                if (count >= 500) {
+                    std::ofstream(registry + "/" + name) << text;
+                }
+            }
+            return WriteLocked(registry, "dossaro-run-large", "dossaro-run 2\n" + std::string(1 << 20, 'x')) &&
+                   mkfifo((registry + "/dossaro-run-fifo").c_str(), 0666) == 0 &&
+                   mkdir((registry + "/dossaro-run-folder").c_str(), 0777) == 0 &&
+                   symlink((registry + "/dossaro-run-fifo").c_str(), (registry + "/dossaro-run-link").c_str()) == 0;
+        });
+
+        const RunOutcome outcome = RunAlone(tree.path("in"), tree.path("out"));
+
+        EXPECT_TRUE(outcome.started) << outcome.refusal;
+        EXPECT_EQ(tree.readFile("out/a.txt"), "in/a.txt");
     });
 }
 
