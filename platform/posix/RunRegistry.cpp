@@ -246,6 +246,18 @@ std::optional<RunEntry> RunRegistry::entryIn(const char* name, struct stat& file
     return text ? RunEntry::FromText(*text) : std::nullopt;
 }
 
+// A reader of a folder around ours reads what we write only where its user may read our folder: anyone may
+// read "/", and most folders root backs up into are closed to other users.
+bool RunRegistry::readsInto(const RunEntry& ours, const RunEntry& other, const Credentials& reader)
+{
+    if (other.writes || ours.path == other.path || !liesWithin(ours.path, other.path)) {
+        return true;
+    }
+    const FileDescriptor folder(open(ours.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat status {};
+    return folder.isOpen() && fstat(folder.get(), &status) == 0 && CouldUse(reader, status, false);
+}
+
 // Whether the system confirms what another run's registration says, the cheapest checks first. Its path
 // must lie on ours or within it, which we reach already: a path elsewhere could lead into a file system
 // that never answers.
@@ -264,7 +276,8 @@ bool RunRegistry::counts(const RunEntry& ours, const RunEntry& other, const stru
     }
     const auto process = static_cast<pid_t>(other.process);
     const std::optional<Credentials> credentials = ProcessCredentials(process);
-    if (!credentials || credentials->user != file.st_uid || !CouldUse(*credentials, folderStatus, other.writes)) {
+    if (!credentials || credentials->user != file.st_uid || !CouldUse(*credentials, folderStatus, other.writes) ||
+        !readsInto(ours, other, *credentials)) {
         return false;
     }
     // Where the list of locks is too long to read, the run is taken at its word: it passed all the rest.

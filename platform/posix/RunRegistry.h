@@ -4,6 +4,7 @@
 
 #include "engine/Dirscan.h"
 #include "platform/posix/FileDescriptor.h"
+#include "platform/posix/ProcessFacts.h"
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -55,6 +56,7 @@ private:
     bool meetsAnotherRun(const RunEntry& entry) const;
     std::optional<RunEntry> entryIn(const char* name, struct stat& file) const;
     static bool counts(const RunEntry& ours, const RunEntry& other, const struct stat& file);
+    static bool readsInto(const RunEntry& ours, const RunEntry& other, const Credentials& reader);
 
     std::shared_ptr<const FileDescriptor> folder;
     std::string path;

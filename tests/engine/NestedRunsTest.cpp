@@ -407,7 +407,8 @@ TEST_F(PrivateRegistry, JunkInTheRegistryStopsNoRun)
 }
 
 // What a registration says counts only once the system confirms it; a real run's, and a user's on a folder
-// that user may write, still keep a nested writer out. The run writes into W/sub2, which is nobody's.
+// that user may write, still keep a nested writer out. The run writes into W/sub2, which is nobody's, or
+// into W/private, which only root may read.
 struct Forgery {
     const char* what;
     uid_t forger;
@@ -415,6 +416,7 @@ struct Forgery {
     std::function<void(RunEntry&)> alter;
     bool counts;
     std::optional<uid_t> fileOwner = {};
+    const char* target = "W/sub2";
 };
 
 class ForgedRegistrations : public PrivateRegistry, public testing::WithParamInterface<Forgery> {};
@@ -422,36 +424,45 @@ class ForgedRegistrations : public PrivateRegistry, public testing::WithParamInt
 TEST_P(ForgedRegistrations, CountOnlyWhenTheSystemConfirmsThem)
 {
     const Forgery& c = GetParam();
-    tree.build({"W/sub2/"});
+    tree.build({"W/sub2/", "W/private/"});
     ASSERT_EQ(chown(tree.path("W/sub2").c_str(), nobody, nobody), 0);
+    ASSERT_EQ(chmod(tree.path("W/private").c_str(), 0700), 0);
     inPrivateRegistry("size=1m", [&] {
         const Forger forger(c.forger, Registering(registry, tree.path(c.folder), c.alter, c.fileOwner));
 
-        const RunOutcome outcome = RunAlone(tree.path("in"), tree.path("W/sub2"));
+        const RunOutcome outcome = RunAlone(tree.path("in"), tree.path(c.target));
 
         EXPECT_EQ(outcome.started, !c.counts) << outcome.refusal;
-        EXPECT_EQ(outcome.refusal, c.counts ? inUse('B', "W/sub2") : "");
-        EXPECT_EQ(tree.exists("W/sub2/a.txt"), !c.counts);
+        EXPECT_EQ(outcome.refusal, c.counts ? inUse('B', c.target) : "");
+        EXPECT_EQ(tree.exists(std::string(c.target) + "/a.txt"), !c.counts);
     });
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ForgedRegistrations,
-    testing::Values(Forgery{"RealRunOfRootAroundIt", 0, "W", nullptr, true},
-                    Forgery{"UserWhoMayWriteTheFolder", nobody, "W/sub2", nullptr, true},
-                    Forgery{"UserWhoMayNotWriteTheFolder", nobody, "W", nullptr, false},
-                    // The tree's top lies around W/sub2 too, but is not the folder its identity names.
-                    Forgery{"PathOfAnotherFolder", 0, "W",
-                            [](RunEntry& entry) { entry.path = std::filesystem::path(entry.path).parent_path(); },
-                            false},
-                    Forgery{"DeadProcess", 0, "W", [](RunEntry& entry) { entry.process = DeadProcess(); }, false},
-                    Forgery{"AnotherStartOfItsProcess", 0, "W", [](RunEntry& entry) { ++entry.processStart; }, false},
-                    Forgery{"LiveProcessThatHoldsNoLockOnIt", 0, "W",
-                            [](RunEntry& entry) {
-                                entry.process = 1;
-                                entry.processStart = ProcessStartTime(1).value_or(0);
-                            },
-                            false},
-                    // A user's file naming root's process, which does hold its lock: a file of that process is root's.
-                    Forgery{"FileOfAnotherUserThanItsProcess", 0, "W", nullptr, false, nobody}),
+    testing::Values(
+        Forgery{"RealRunOfRootAroundIt", 0, "W", nullptr, true},
+        Forgery{"UserWhoMayWriteTheFolder", nobody, "W/sub2", nullptr, true},
+        Forgery{"UserWhoMayNotWriteTheFolder", nobody, "W", nullptr, false},
+        // The tree's top lies around W/sub2 too, but is not the folder its identity names.
+        Forgery{"PathOfAnotherFolder", 0, "W",
+                [](RunEntry& entry) { entry.path = std::filesystem::path(entry.path).parent_path(); }, false},
+        Forgery{"DeadProcess", 0, "W", [](RunEntry& entry) { entry.process = DeadProcess(); }, false},
+        Forgery{"AnotherStartOfItsProcess", 0, "W", [](RunEntry& entry) { ++entry.processStart; }, false},
+        Forgery{"LiveProcessThatHoldsNoLockOnIt", 0, "W",
+                [](RunEntry& entry) {
+                    entry.process = 1;
+                    entry.processStart = ProcessStartTime(1).value_or(0);
+                },
+                false},
+        // A user's file naming root's process, which does hold its lock: a file of that process is root's.
+        Forgery{"FileOfAnotherUserThanItsProcess", 0, "W", nullptr, false, nobody},
+        Forgery{"UserReadingAroundAFolderItMayRead", nobody, "W", [](RunEntry& entry) { entry.writes = false; }, true},
+        Forgery{"UserReadingAroundAFolderItMayNotRead",
+                nobody,
+                "W",
+                [](RunEntry& entry) { entry.writes = false; },
+                false,
+                {},
+                "W/private"}),
     [](const auto& info) { return std::string(info.param.what); });
