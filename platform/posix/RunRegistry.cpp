@@ -9,6 +9,7 @@
 #include <sys/random.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -58,6 +59,23 @@ bool writeAll(int fd, std::string_view text)
         text.remove_prefix(static_cast<std::size_t>(written));
     }
     return true;
+}
+
+// The folder at the absolute `path`, reached one name at a time from the root without following a link or
+// going back up: a registration's path is checked only on the names it shows.
+FileDescriptor openPlainFolder(const std::string& path)
+{
+    FileDescriptor current(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    for (std::size_t start = 1; current.isOpen() && start < path.size();) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        const std::string name = path.substr(start, end - start);
+        if (name.empty() || name == "." || name == "..") {
+            return FileDescriptor();
+        }
+        current = FileDescriptor(openat(current.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        start = end + 1;
+    }
+    return current;
 }
 
 [[noreturn]] void throwError(int error, const std::string& what)
@@ -159,7 +177,7 @@ RunEntry RunRegistry::entryOf(int folderFd, bool writes)
         throwError(ENAMETOOLONG, "/proc/self/fd");
     }
     entry.path = path.substr(0, static_cast<std::size_t>(length));
-    const FileDescriptor named(open(entry.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor named(openPlainFolder(entry.path));
     if (entry.chain.empty() || !named.isOpen() || identityChain(named.get()) != entry.chain) {
         throwError(ENOENT, entry.path);
     }
@@ -253,20 +271,20 @@ bool RunRegistry::readsInto(const RunEntry& ours, const RunEntry& other, const C
     if (other.writes || ours.path == other.path || !liesWithin(ours.path, other.path)) {
         return true;
     }
-    const FileDescriptor folder(open(ours.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor folder(openPlainFolder(ours.path));
     struct stat status {};
     return folder.isOpen() && fstat(folder.get(), &status) == 0 && CouldUse(reader, status, false);
 }
 
 // Whether the system confirms what another run's registration says, the cheapest checks first. Its path
-// must lie on ours or within it, which we reach already: a path elsewhere could lead into a file system
-// that never answers.
+// must lie on ours or within it, without links: a path elsewhere could lead into a file system that never
+// answers.
 bool RunRegistry::counts(const RunEntry& ours, const RunEntry& other, const struct stat& file)
 {
     if (!other.path.starts_with('/') || !(liesWithin(ours.path, other.path) || liesWithin(other.path, ours.path))) {
         return false;
     }
-    const FileDescriptor named(open(other.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor named(openPlainFolder(other.path));
     struct stat folderStatus {};
     if (!named.isOpen() || fstat(named.get(), &folderStatus) != 0 || identityChain(named.get()) != other.chain) {
         return false;

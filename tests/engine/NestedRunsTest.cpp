@@ -427,6 +427,7 @@ TEST_P(ForgedRegistrations, CountOnlyWhenTheSystemConfirmsThem)
     tree.build({"W/sub2/", "W/private/"});
     ASSERT_EQ(chown(tree.path("W/sub2").c_str(), nobody, nobody), 0);
     ASSERT_EQ(chmod(tree.path("W/private").c_str(), 0700), 0);
+    ASSERT_EQ(symlink(tree.path("W").c_str(), tree.path("W/sub2/up").c_str()), 0);
     inPrivateRegistry("size=1m", [&] {
         const Forger forger(c.forger, Registering(registry, tree.path(c.folder), c.alter, c.fileOwner));
 
@@ -447,6 +448,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The tree's top lies around W/sub2 too, but is not the folder its identity names.
         Forgery{"PathOfAnotherFolder", 0, "W",
                 [](RunEntry& entry) { entry.path = std::filesystem::path(entry.path).parent_path(); }, false},
+        // Both lead to W from a path that lies within the run's folder by its text alone.
+        Forgery{"PathThroughALink", 0, "W", [](RunEntry& entry) { entry.path += "/sub2/up"; }, false},
+        Forgery{"PathGoingBackUp", 0, "W", [](RunEntry& entry) { entry.path += "/sub2/.."; }, false},
         Forgery{"DeadProcess", 0, "W", [](RunEntry& entry) { entry.process = DeadProcess(); }, false},
         Forgery{"AnotherStartOfItsProcess", 0, "W", [](RunEntry& entry) { ++entry.processStart; }, false},
         Forgery{"LiveProcessThatHoldsNoLockOnIt", 0, "W",
