@@ -72,12 +72,16 @@ bool registered(const std::string& folder, const std::string& prefix)
     return false;
 }
 
-// A run of its own, over services made now: made before a mount, they would register where it hides.
-RunOutcome RunAlone(const std::string& folderA, const std::string& folderB)
+// A run of its own, dry when asked, over services made now: made before a mount, they would register where
+// it hides.
+RunOutcome RunAlone(const std::string& folderA, const std::string& folderB, bool dry = false)
 {
     RecordingUserInterface ui;
-    PosixFileServices files;
-    SyncEngine engine(ui, files);
+    std::unique_ptr<FileServices> files = std::make_unique<PosixFileServices>();
+    if (dry) {
+        files = std::make_unique<DryRunFileServices>(std::move(files));
+    }
+    SyncEngine engine(ui, *files);
     return engine.SyncFolders(UpdateBFromA, folderA, folderB);
 }
 
@@ -334,19 +338,22 @@ TEST_F(EngineFixture, RegistrationLeftByADeadRunStandsInNoOnesWay)
 }
 
 // Any user can fill the registry's folder: a run that cannot register there would go unseen, so it does
-// not start, whether no file can be made there or none can be written.
+// not start, whether no file can be made there or none can be written. A dry run, which registers what it
+// reads, says the same as the real run would.
 TEST_F(PrivateRegistry, RunThatCannotRegisterDoesNotStart)
 {
     for (const bool inodesToo : {true, false}) {
         inPrivateRegistry("size=64k,nr_inodes=64", [&] {
             FillUp(registry, inodesToo);
 
-            const RunOutcome outcome = RunAlone(tree.path("in"), tree.path("out"));
+            for (const bool dry : {false, true}) {
+                const RunOutcome outcome = RunAlone(tree.path("in"), tree.path("out"), dry);
 
-            EXPECT_FALSE(outcome.started) << (inodesToo ? "no inode left" : "no byte left");
-            EXPECT_EQ(outcome.refusal, NotRegistered(ENOSPC));
-            EXPECT_TRUE(tree.listing("out").empty());
-            EXPECT_FALSE(registered(registry, ".dossaro-run-")) << "no half-written registration is left";
+                EXPECT_FALSE(outcome.started) << (inodesToo ? "no inode left" : "no byte left") << dry;
+                EXPECT_EQ(outcome.refusal, NotRegistered(ENOSPC));
+                EXPECT_TRUE(tree.listing("out").empty());
+                EXPECT_FALSE(registered(registry, ".dossaro-run-")) << "no half-written registration is left";
+            }
         });
     }
 }
