@@ -105,7 +105,7 @@ std::optional<std::uint64_t> DryRunFileServices::freeSpace(const FolderHandle& f
 
 // It only reads, but what it reads must not be half-written by another run: it is held as read, so that
 // it is refused beside a run writing into or around either folder, yet stands in the way of no run that
-// only reads them.
+// only reads them. Where the hold cannot be registered it is refused as the real run would be.
 std::unique_ptr<FolderHold> DryRunFileServices::holdFolder(const FolderHandle& folder, bool)
 {
     return isImagined(folder) ? std::make_unique<FolderHold>() : real->holdFolder(folder, false);

@@ -143,7 +143,8 @@ public:
     // Holds `folder` for a run until the hold is dropped: exclusive for a folder written into, shared for
     // one only read. nullptr when another run writes into it, a folder inside it or one above it, or reads
     // one of these while this run would write. Holds taken through one FileServices are one run's and
-    // never stand in each other's way.
+    // never stand in each other's way. Throws std::system_error when the hold cannot be made known to
+    // other runs: such a run must not start.
     virtual std::unique_ptr<FolderHold> holdFolder(const FolderHandle& folder, bool exclusive) = 0;
 
     // Removes what a run that was killed left in the staging folders of `top` and below.

@@ -147,6 +147,11 @@ std::string FolderInUseText(char folderLetter, std::string_view path)
         {"Répertoire ", {&folderLetter, 1}, " déjà utilisé par une autre synchronisation : ", VisibleText(path)});
 }
 
+std::string RunNotRegisteredText(std::string_view reason)
+{
+    return joined({"Impossible d'enregistrer la synchronisation : ", reason, "."});
+}
+
 std::string StatusText(SyncMode mode, const RunOutcome& outcome)
 {
     const ModeTexts texts = textsOf(mode);

@@ -29,6 +29,8 @@ std::string StopRequestedLine();
 std::string RefusalReason(const CopyRefused& refusal);
 std::string FolderReadFailedLine(std::string_view folder, std::string_view reason);
 std::string FolderInUseText(char folderLetter, std::string_view path);
+// The run could not make its holds known to other runs, for the system's `reason`.
+std::string RunNotRegisteredText(std::string_view reason);
 std::string StatusText(SyncMode mode, const RunOutcome& outcome);
 // Where the versions a pass replaced went, on a drive without a trash.
 std::string VersionsFolderLine(std::string_view folder);

@@ -145,10 +145,15 @@ bool RunDriver::lockChosenFolders(SyncMode mode, const std::string& A, const std
         if (!side.folder || (sameFolder && side.letter == 'B')) {
             continue;
         }
-        std::unique_ptr<FolderHold> hold = fileServices.holdFolder(side.folder, exclusive);
+        std::unique_ptr<FolderHold> hold;
+        try {
+            hold = fileServices.holdFolder(side.folder, exclusive);
+            outcome.refusal = hold ? "" : FolderInUseText(side.letter, side.path);
+        } catch (const std::system_error& error) {
+            outcome.refusal = RunNotRegisteredText(error.code().message());
+        }
         if (!hold) {
             lockedFolders.clear();
-            outcome.refusal = FolderInUseText(side.letter, side.path);
             return false;
         }
         lockedFolders.push_back(std::move(hold));
@@ -618,7 +623,12 @@ void RunDriver::holdCreatedTop(const Pass& pass, bool topWasMissing)
     if (!topWasMissing || !top) {
         return;
     }
-    std::unique_ptr<FolderHold> hold = fileServices.holdFolder(top, true);
+    std::unique_ptr<FolderHold> hold;
+    try {
+        hold = fileServices.holdFolder(top, true);
+    } catch (const std::system_error& error) {
+        throw std::runtime_error(RunNotRegisteredText(error.code().message()));
+    }
     if (!hold) {
         throw std::runtime_error(FolderInUseText(pass.targetLetter, pass.target));
     }

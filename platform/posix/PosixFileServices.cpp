@@ -376,14 +376,23 @@ std::optional<std::uint64_t> PosixFileServices::freeSpace(const FolderHandle& fo
 }
 
 // The lock on the folder itself is seen also by runs of other computers where the file system passes
-// locks on; the registration, by every run of this machine, on folders around or inside it too.
+// locks on; the registration, by every run of this machine, on folders around or inside it too. A folder
+// that cannot be registered is not held at all.
 std::unique_ptr<FolderHold> PosixFileServices::holdFolder(const FolderHandle& folder, bool exclusive)
 {
     // A file system without locks cannot tell of another run either.
     if (flock(DescriptorOf(folder), (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
         return nullptr;
     }
-    std::optional<RunRegistry::Registration> registration = runs.enter(DescriptorOf(folder), exclusive);
+    const auto enter = [&] {
+        try {
+            return runs.enter(DescriptorOf(folder), exclusive);
+        } catch (const std::system_error&) {
+            flock(DescriptorOf(folder), LOCK_UN);
+            throw;
+        }
+    };
+    std::optional<RunRegistry::Registration> registration = enter();
     if (!registration) {
         flock(DescriptorOf(folder), LOCK_UN);
         return nullptr;

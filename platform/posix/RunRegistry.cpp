@@ -1,13 +1,17 @@
 #include "platform/posix/RunRegistry.h"
 #include "platform/posix/PosixFolder.h"
+#include "platform/posix/ProcessFacts.h"
+#include "platform/posix/SystemError.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/random.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <ctime>
 
@@ -20,7 +24,8 @@ constexpr const char* namePrefix = "dossaro-run-";
 // A registration is written under this name first: readers never see one half-written or not yet locked.
 // One left by a run killed at that moment is never read.
 constexpr char draftMark = '.';
-constexpr std::size_t largestEntry = 1 << 20;
+// Room for a path and a chain of folders deeper than paths go; anything larger is not read.
+constexpr std::size_t largestEntry = 256 * 1024;
 
 std::string randomPart()
 {
@@ -35,15 +40,47 @@ std::string randomPart()
     return text;
 }
 
-std::string readAll(int fd)
+// Whether the folder at path `inner` is the one at `outer` or lies below it, by their text alone.
+bool liesWithin(std::string_view inner, std::string_view outer)
 {
-    std::string text;
-    char buffer[4096];
-    ssize_t got = 0;
-    while (text.size() < largestEntry && (got = read(fd, buffer, sizeof buffer)) > 0) {
-        text.append(buffer, static_cast<std::size_t>(got));
+    return inner.starts_with(outer) &&
+           (inner.size() == outer.size() || outer.ends_with('/') || inner[outer.size()] == '/');
+}
+
+// Each time whole: a full file system may take part of it.
+bool writeAll(int fd, std::string_view text)
+{
+    while (!text.empty()) {
+        const ssize_t written = write(fd, text.data(), text.size());
+        if (written <= 0) {
+            errno = written == 0 ? ENOSPC : errno;
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(written));
     }
-    return text;
+    return true;
+}
+
+// The folder at the absolute `path`, reached one name at a time from the root without following a link or
+// going back up: a registration's path is checked only on the names it shows.
+FileDescriptor openPlainFolder(const std::string& path)
+{
+    FileDescriptor current(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    for (std::size_t start = 1; current.isOpen() && start < path.size();) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        const std::string name = path.substr(start, end - start);
+        if (name.empty() || name == "." || name == "..") {
+            return FileDescriptor();
+        }
+        current = FileDescriptor(openat(current.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        start = end + 1;
+    }
+    return current;
+}
+
+[[noreturn]] void throwError(int error, const std::string& what)
+{
+    throw std::system_error(error, std::generic_category(), what);
 }
 
 } // namespace
@@ -75,15 +112,19 @@ RunRegistry::RunRegistry()
             path = candidate;
             return;
         }
+        // The first one is the one runs use nearly everywhere: its problem is the one to tell.
+        if (!unusable) {
+            unusable = std::error_code(fd.isOpen() ? EPERM : errno, std::generic_category());
+        }
     }
 }
 
 std::optional<RunRegistry::Registration> RunRegistry::enter(int folderFd, bool writes)
 {
-    const Entry entry{writes, identityChain(folderFd)};
-    if (!folder || entry.chain.empty()) {
-        return Registration();
+    if (!folder) {
+        throw std::system_error(unusable, candidates[0]);
     }
+    const RunEntry entry = entryOf(folderFd, writes);
     // Registered before the others are read: of two runs that start at once, at least one sees the other.
     Registration registration = publish(entry);
     if (meetsAnotherRun(entry)) {
@@ -122,47 +163,82 @@ std::vector<FileId> RunRegistry::identityChain(int folderFd)
     return chain;
 }
 
+// The path the system gives the open folder, checked as other runs will check it: a registration they
+// would not count must not let the run start.
+RunEntry RunRegistry::entryOf(int folderFd, bool writes)
+{
+    RunEntry entry{writes, {}, static_cast<std::uint64_t>(getpid()), 0, identityChain(folderFd)};
+    std::string path(PATH_MAX, '\0');
+    const ssize_t length = readlink(("/proc/self/fd/" + std::to_string(folderFd)).c_str(), path.data(), path.size());
+    if (length < 0) {
+        ThrowSystemError("/proc/self/fd");
+    }
+    if (static_cast<std::size_t>(length) >= path.size()) {
+        throwError(ENAMETOOLONG, "/proc/self/fd");
+    }
+    entry.path = path.substr(0, static_cast<std::size_t>(length));
+    const FileDescriptor named(openPlainFolder(entry.path));
+    if (entry.chain.empty() || !named.isOpen() || identityChain(named.get()) != entry.chain) {
+        throwError(ENOENT, entry.path);
+    }
+    const std::optional<std::uint64_t> start = ProcessStartTime(getpid());
+    if (!start) {
+        throwError(ENOENT, "/proc/self/stat");
+    }
+    entry.processStart = *start;
+    return entry;
+}
+
 // Locked for as long as the run lives, so that a registration whose lock can be taken is a dead run's;
 // readable by every user's runs whatever the umask.
-RunRegistry::Registration RunRegistry::publish(const Entry& entry)
+RunRegistry::Registration RunRegistry::publish(const RunEntry& entry)
 {
+    const std::string written = entry.text();
+    if (written.size() > largestEntry) {
+        throwError(EFBIG, entry.path);
+    }
     const std::string name = ownPrefix + std::to_string(++entered);
     const std::string draft = draftMark + name;
     FileDescriptor file(
         openat(folder->get(), draft.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
     if (!file.isOpen()) {
-        return {};
+        ThrowSystemError(path + "/" + draft);
     }
-    const std::string written = entry.text();
-    if (fchmod(file.get(), 0644) != 0 || flock(file.get(), LOCK_EX) != 0 ||
-        write(file.get(), written.data(), written.size()) != static_cast<ssize_t>(written.size()) ||
+    if (fchmod(file.get(), 0644) != 0 || flock(file.get(), LOCK_EX) != 0 || !writeAll(file.get(), written) ||
         renameat(folder->get(), draft.c_str(), folder->get(), name.c_str()) != 0) {
+        const int error = errno;
         unlinkat(folder->get(), draft.c_str(), 0);
-        return {};
+        throwError(error, path + "/" + draft);
     }
     return Registration(folder, name, std::move(file));
 }
 
-bool RunRegistry::meetsAnotherRun(const Entry& entry) const
+// Only regular files of the registrations' names are opened: whatever else users leave there (FIFOs,
+// links, thousands of files) is passed over at the cost of a look at its name.
+bool RunRegistry::meetsAnotherRun(const RunEntry& entry) const
 {
     // Listed afresh each time: a listing opened before a registration was named may not show it.
     const int listingFd = openat(folder->get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* const listing = listingFd < 0 ? nullptr : fdopendir(listingFd);
     if (listing == nullptr) {
+        const int error = errno;
         if (listingFd >= 0) {
             close(listingFd);
         }
-        return false;
+        throwError(error, path);
     }
     bool met = false;
     while (const dirent* found = readdir(listing)) {
         const std::string_view name = found->d_name;
-        if (name.starts_with(namePrefix) && !name.starts_with(ownPrefix)) {
-            const std::optional<Entry> other = liveEntry(found->d_name);
-            if (other && entry.meets(*other)) {
-                met = true;
-                break;
-            }
+        if (!name.starts_with(namePrefix) || name.starts_with(ownPrefix) ||
+            (found->d_type != DT_REG && found->d_type != DT_UNKNOWN)) {
+            continue;
+        }
+        struct stat file {};
+        const std::optional<RunEntry> other = entryIn(found->d_name, file);
+        if (other && entry.meets(*other) && counts(entry, *other, file)) {
+            met = true;
+            break;
         }
     }
     closedir(listing);
@@ -170,19 +246,58 @@ bool RunRegistry::meetsAnotherRun(const Entry& entry) const
 }
 
 // Nothing for a registration left by a dead run, which is removed when it is this user's (the sticky
-// folder lets no one remove another user's).
-std::optional<RunRegistry::Entry> RunRegistry::liveEntry(const char* name) const
+// folder lets no one remove another user's), nor for what is no registration.
+std::optional<RunEntry> RunRegistry::entryIn(const char* name, struct stat& file) const
 {
-    const FileDescriptor file(openat(folder->get(), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat status {};
-    if (!file.isOpen() || fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    const FileDescriptor fd(openat(folder->get(), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.isOpen() || fstat(fd.get(), &file) != 0 || !S_ISREG(file.st_mode) ||
+        file.st_size > static_cast<off_t>(largestEntry)) {
         return std::nullopt;
     }
-    if (flock(file.get(), LOCK_SH | LOCK_NB) == 0) {
-        if (status.st_uid == geteuid()) {
+    if (flock(fd.get(), LOCK_SH | LOCK_NB) == 0) {
+        if (file.st_uid == geteuid()) {
             unlinkat(folder->get(), name, 0);
         }
         return std::nullopt;
     }
-    return RunEntry::FromText(readAll(file.get()));
+    const std::optional<std::string> text = ReadAtMost(fd.get(), largestEntry);
+    return text ? RunEntry::FromText(*text) : std::nullopt;
+}
+
+// A reader of a folder around ours reads what we write only where its user may read our folder: anyone may
+// read "/", and most folders root backs up into are closed to other users.
+bool RunRegistry::readsInto(const RunEntry& ours, const RunEntry& other, const Credentials& reader)
+{
+    if (other.writes || ours.path == other.path || !liesWithin(ours.path, other.path)) {
+        return true;
+    }
+    const FileDescriptor folder(openPlainFolder(ours.path));
+    struct stat status {};
+    return folder.isOpen() && fstat(folder.get(), &status) == 0 && CouldUse(reader, status, false);
+}
+
+// Whether the system confirms what another run's registration says, the cheapest checks first. Its path
+// must lie on ours or within it, without links: a path elsewhere could lead into a file system that never
+// answers.
+bool RunRegistry::counts(const RunEntry& ours, const RunEntry& other, const struct stat& file)
+{
+    if (!other.path.starts_with('/') || !(liesWithin(ours.path, other.path) || liesWithin(other.path, ours.path))) {
+        return false;
+    }
+    const FileDescriptor named(openPlainFolder(other.path));
+    struct stat folderStatus {};
+    if (!named.isOpen() || fstat(named.get(), &folderStatus) != 0 || identityChain(named.get()) != other.chain) {
+        return false;
+    }
+    if (other.process == 0 || other.process > static_cast<std::uint64_t>(INT_MAX)) {
+        return false;
+    }
+    const auto process = static_cast<pid_t>(other.process);
+    const std::optional<Credentials> credentials = ProcessCredentials(process);
+    if (!credentials || credentials->user != file.st_uid || !CouldUse(*credentials, folderStatus, other.writes) ||
+        !readsInto(ours, other, *credentials)) {
+        return false;
+    }
+    // Where the list of locks is too long to read, the run is taken at its word: it passed all the rest.
+    return ProcessStartTime(process) == other.processStart && HoldsFileLock(process, file).value_or(true);
 }

@@ -1,5 +1,6 @@
 #include "platform/windows/WindowsRunRegistry.h"
 #include "platform/windows/WidePath.h"
+#include "platform/windows/WindowsError.h"
 #include "platform/windows/WindowsFolder.h"
 
 #include <windows.h>
@@ -12,7 +13,8 @@ constexpr const wchar_t* namePrefix = L"dossaro-run-";
 // A registration is written under this name first: readers never see one half-written or not yet locked.
 constexpr wchar_t draftMark = L'.';
 constexpr DWORD shareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-constexpr DWORD largestEntry = 1 << 20;
+// Room for a path and a chain of folders deeper than paths go; anything larger is not read.
+constexpr DWORD largestEntry = 256 * 1024;
 // The locked byte lies past any content, so that reading a live registration never meets the lock.
 constexpr DWORD lockOffsetHigh = 1;
 
@@ -76,10 +78,10 @@ WindowsRunRegistry::WindowsRunRegistry()
 
 std::optional<WindowsRunRegistry::Registration> WindowsRunRegistry::enter(void* folder, bool writes)
 {
-    const Entry entry{writes, identityChain(folder)};
-    if (path.empty() || entry.chain.empty()) {
-        return Registration();
+    if (path.empty()) {
+        throw std::system_error(std::make_error_code(std::errc::no_such_file_or_directory), "Dossaro\\runs");
     }
+    const RunEntry entry = entryOf(folder, writes);
     // Registered before the others are read: of two runs that start at once, at least one sees the other.
     Registration registration = publish(entry);
     if (meetsAnotherRun(entry)) {
@@ -88,14 +90,14 @@ std::optional<WindowsRunRegistry::Registration> WindowsRunRegistry::enter(void* 
     return registration;
 }
 
-// From the folder's final path, links and junctions resolved, up to its volume's root.
-std::vector<FileId> WindowsRunRegistry::identityChain(void* folder)
+// The chain goes from the folder's final path, links and junctions resolved, up to its volume's root.
+RunEntry WindowsRunRegistry::entryOf(void* folder, bool writes)
 {
     std::wstring final(MAX_PATH, L'\0');
     for (;;) {
         const DWORD length = GetFinalPathNameByHandleW(folder, final.data(), static_cast<DWORD>(final.size()), 0);
         if (length == 0) {
-            return {};
+            ThrowLastError("GetFinalPathNameByHandle");
         }
         const bool fits = length < final.size();
         final.resize(length);
@@ -103,7 +105,7 @@ std::vector<FileId> WindowsRunRegistry::identityChain(void* folder)
             break;
         }
     }
-    std::vector<FileId> chain{idOf(folder)};
+    RunEntry entry{writes, Utf8(final), GetCurrentProcessId(), 0, {idOf(folder)}};
     for (std::size_t end = final.rfind(L'\\'); end != std::wstring::npos && end > 4;
          end = final.rfind(L'\\', end - 1)) {
         std::wstring above = final.substr(0, end);
@@ -116,47 +118,55 @@ std::vector<FileId> WindowsRunRegistry::identityChain(void* folder)
             break;
         }
         const FileId id = idOf(parent.get());
-        if (id != chain.back()) {
-            chain.push_back(id);
+        if (id != entry.chain.back()) {
+            entry.chain.push_back(id);
         }
     }
-    return chain;
+    return entry;
 }
 
 // Removed by the system when the run ends, however it ends; the lock tells the living from one whose file
 // something else keeps open.
-WindowsRunRegistry::Registration WindowsRunRegistry::publish(const Entry& entry)
+WindowsRunRegistry::Registration WindowsRunRegistry::publish(const RunEntry& entry)
 {
     const std::wstring name = ownPrefix + std::to_wstring(++entered);
     const std::wstring draft = path + L"\\" + draftMark + name;
     FileHandle file(CreateFileW(draft.c_str(), GENERIC_WRITE | DELETE, shareAll, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
     if (!file.isOpen()) {
-        return {};
+        ThrowLastError(Utf8(draft));
     }
     const std::string written = entry.text();
     DWORD count = 0;
+    // The draft goes with its handle whatever fails.
     if (!lockAt(file.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY) ||
-        !WriteFile(file.get(), written.data(), static_cast<DWORD>(written.size()), &count, nullptr) ||
-        count != written.size() || !MoveFileExW(draft.c_str(), (path + L"\\" + name).c_str(), 0)) {
-        return {};
+        !WriteFile(file.get(), written.data(), static_cast<DWORD>(written.size()), &count, nullptr)) {
+        ThrowLastError(Utf8(draft));
+    }
+    if (count != written.size()) {
+        ThrowWin32Error(ERROR_DISK_FULL, Utf8(draft));
+    }
+    if (!MoveFileExW(draft.c_str(), (path + L"\\" + name).c_str(), 0)) {
+        ThrowLastError(Utf8(draft));
     }
     return Registration(std::move(file));
 }
 
-bool WindowsRunRegistry::meetsAnotherRun(const Entry& entry) const
+// Only files of the registrations' names are opened; folders and links there are passed over.
+bool WindowsRunRegistry::meetsAnotherRun(const RunEntry& entry) const
 {
     WIN32_FIND_DATAW found{};
     const HANDLE search = FindFirstFileExW((path + L"\\" + namePrefix + L"*").c_str(), FindExInfoBasic, &found,
                                            FindExSearchNameMatch, nullptr, 0);
     if (search == INVALID_HANDLE_VALUE) {
-        return false;
+        ThrowLastError(Utf8(path)); // this run's own registration is there at least
     }
     bool met = false;
     do {
         const std::wstring name = found.cFileName;
-        if (!name.starts_with(ownPrefix)) {
-            const std::optional<Entry> other = liveEntry(name);
+        if (!name.starts_with(ownPrefix) &&
+            (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0) {
+            const std::optional<RunEntry> other = liveEntry(name);
             met = other && entry.meets(*other);
         }
     } while (!met && FindNextFileW(search, &found));
@@ -164,7 +174,7 @@ bool WindowsRunRegistry::meetsAnotherRun(const Entry& entry) const
     return met;
 }
 
-std::optional<WindowsRunRegistry::Entry> WindowsRunRegistry::liveEntry(const std::wstring& name) const
+std::optional<RunEntry> WindowsRunRegistry::liveEntry(const std::wstring& name) const
 {
     const FileHandle file(CreateFileW((path + L"\\" + name).c_str(), GENERIC_READ, shareAll, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));

@@ -1,5 +1,6 @@
 #include "cli/CliCommand.h"
 #include "engine/PairStore.h"
+#include "platform/posix/RunRegistry.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/ScriptedPairStore.h"
 #include "tests/support/TempTree.h"
@@ -224,6 +225,38 @@ TEST_F(DossaroCliTest, FullOutputGivesExitOneAndSaysSo)
                                                        "Arrêt demandé.\n"
                                                        "Synchronisation interrompue.\n"});
     EXPECT_FALSE(tree.exists("A/to-a")) << "the second pass does not start";
+}
+
+// Any user can fill the registry's folder; a run that could not register there would go unseen by the
+// others, so it says why, writes nothing and exits 2.
+TEST_F(DossaroCliTest, RunThatCannotRegisterExitsTwoAndWritesNothing)
+{
+    const std::string registry = RunRegistry().location();
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root can mount a registry of the test's own";
+    }
+    if (registry.empty() || registry == "/tmp") {
+        GTEST_SKIP() << "the registry here is '" << registry << "', where the test's folders lie";
+    }
+    tree.build({"A/a.txt"});
+    // In a mount namespace of its own, a tmpfs filled to its last byte and inode stands for the registry.
+    const std::string fullRegistry =
+        "unshare --mount --propagation private sh -c '"
+        "mount -t tmpfs -o size=64k,nr_inodes=16,mode=1777 tmpfs \"$1\" || exit 77; "
+        "cat /dev/zero >\"$1/fill\" 2>/dev/null; i=0; while touch \"$1/$i\" 2>/dev/null; do i=$((i + 1)); done; "
+        "shift; exec \"$@\"' sh " +
+        shellQuoted(registry) + " ";
+
+    const CliResult refused = runProgram({"a2b", tree.path("A"), tree.path("B")}, fullRegistry);
+
+    if (refused.exitStatus == 77) {
+        GTEST_SKIP() << "no tmpfs can be mounted in a mount namespace of the test's own";
+    }
+    EXPECT_EQ(refused.exitStatus, 2);
+    EXPECT_EQ(refused.err, "Impossible d'enregistrer la synchronisation : No space left on device.\n");
+    EXPECT_EQ(refused.out, "");
+    EXPECT_TRUE(tree.listing("B").empty());
+    EXPECT_TRUE(keptJournals().empty());
 }
 
 // Names stay byte for byte, whatever the user's language; only the system's reasons follow it.

@@ -1,8 +1,10 @@
 #include "tests/engine/MemoryEngineFixture.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <stdexcept>
+#include <system_error>
 
 namespace {
 
@@ -132,6 +134,33 @@ TEST_F(MemoryEngineFixture, SideWithoutFolderIsRefusedAndNothingElseHappens)
         EXPECT_TRUE(refusing.calls.empty());
         EXPECT_TRUE(refusing.statuses.empty());
     }
+}
+
+// Other runs could not see it, so it could write where they work: it does not start, and a run that could
+// not register the target it made stops before writing into it.
+TEST_F(MemoryEngineFixture, RunThatCannotRegisterWritesNothing)
+{
+    tree.build({"A/a.txt"});
+    const std::string refusal =
+        "Impossible d'enregistrer la synchronisation : " + std::generic_category().message(ENOSPC) + ".";
+    tree.registryFailure = ENOSPC;
+
+    const RunOutcome refused = engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
+
+    EXPECT_FALSE(refused.started);
+    EXPECT_EQ(refused.refusal, refusal);
+    EXPECT_TRUE(ui.calls.empty());
+    EXPECT_TRUE(tree.listing("B").empty());
+
+    tree.registryFailure = 0;
+    ui.onProgress = [&](const PassProgress&) {
+        tree.registryFailure = ENOSPC;
+    };
+    const RunOutcome stopped = engine.SyncFolders(UpdateBFromA, chosenA, tree.path("new"));
+
+    EXPECT_TRUE(stopped.interrupted);
+    EXPECT_EQ(ui.journal, Lines{"Erreur : " + refusal});
+    EXPECT_FALSE(tree.exists("new/a.txt"));
 }
 
 TEST_F(MemoryEngineFixture, SynchronisationClearsTheJournalOnceAndShowsItForEachPass)

@@ -234,6 +234,9 @@ std::vector<FolderEntry> MemoryFileServices::listFolder(const FolderHandle& fold
 
 std::unique_ptr<FolderHold> MemoryFileServices::holdFolder(const FolderHandle& folder, bool exclusive)
 {
+    if (const int failure = tree.registryFailure.load()) {
+        throwError(failure, "run registry");
+    }
     const std::lock_guard lock(tree.mutex);
     const std::shared_ptr<Node> folderNode = nodeOf(folder);
     if (meetsAnotherRun(*folderNode, exclusive)) {

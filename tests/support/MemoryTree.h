@@ -2,6 +2,7 @@
 
 #include "engine/FileServices.h"
 
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
 #include <list>
@@ -83,6 +84,10 @@ public:
     std::vector<std::string> listing(const std::string& relative = "") const;
     // The versions copies replaced, in the order they were.
     std::vector<KeptVersion> keptVersions() const;
+
+    // An errno value, 0 for none: while set, no run can make its holds known to others, as when the
+    // system's registry is full, and holdFolder throws it.
+    std::atomic<int> registryFailure = 0;
 
 private:
     friend class MemoryFileServices;
