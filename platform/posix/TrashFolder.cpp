@@ -146,10 +146,20 @@ std::unique_ptr<TrashFolder> TrashFolder::openAtTop(int topFd, const std::option
         }
     }
     const std::string name = ".Trash-" + std::to_string(uid);
-    const bool made = owner && MakeForOwner(topFd, name, owner->ids);
-    try {
-        const FileSystemUser user(IdsOf(owner));
+    if (!owner) {
         return openOwn(topFd, name, uid);
+    }
+    const bool made = MakeForOwner(topFd, name, owner->ids);
+    try {
+        // Looked up by the run itself, links refused: the owner may not be allowed into $topdir (a backup
+        // drive root's alone), yet her trash must be kept. What is made inside is made as her.
+        const FileDescriptor trash(openat(topFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (!trash.isOpen()) {
+            ThrowSystemError(name);
+        }
+        RequireOwnedBy(trash.get(), name, uid);
+        const FileSystemUser user(owner->ids);
+        return completed(trash.get());
     } catch (...) {
         if (made) {
             unlinkat(topFd, name.c_str(), AT_REMOVEDIR);
@@ -164,6 +174,14 @@ std::unique_ptr<TrashFolder> TrashFolder::openOwn(int parentFd, const std::strin
     const FileDescriptor trash(maker.open(parentFd, name));
     RequireOwnedBy(trash.get(), name, uid);
     std::unique_ptr<TrashFolder> folder(new TrashFolder(trash.get(), maker));
+    maker.done();
+    return folder;
+}
+
+std::unique_ptr<TrashFolder> TrashFolder::completed(int trashFd)
+{
+    FolderMaker maker;
+    std::unique_ptr<TrashFolder> folder(new TrashFolder(trashFd, maker));
     maker.done();
     return folder;
 }

@@ -40,6 +40,8 @@ private:
     TrashFolder(int trashFd, FolderMaker& maker);
     // A trash folder of the user `uid` alone: refused (EACCES) when another user owns it.
     static std::unique_ptr<TrashFolder> openOwn(int parentFd, const std::string& name, uid_t uid);
+    // The trash folder open as `trashFd`, with what is missing in it made.
+    static std::unique_ptr<TrashFolder> completed(int trashFd);
 
     FileDescriptor filesFd;
     FileDescriptor infoFd;

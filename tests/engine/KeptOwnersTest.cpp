@@ -119,6 +119,24 @@ TEST_F(KeptOwners, ReplacedVersionGoesToItsOwnersTrash)
     EXPECT_EQ(*listed, Lines{tree.path("mnt/B/docs/report.txt")});
 }
 
+// A backup drive whose top only root may enter: nobody's version still goes to nobody's trash there, and
+// the replacement is made.
+TEST_F(KeptOwners, ReplacedVersionGoesToItsOwnersTrashWhereSheCannotEnterTheDrivesTop)
+{
+    ASSERT_EQ(chmod(tree.path("mnt").c_str(), 0700), 0);
+    engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
+    writeVersion(2);
+
+    const RunOutcome outcome = engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
+
+    EXPECT_EQ(ui.journal, Lines{"Fichier report.txt mis à jour dans B car était plus récent dans A."});
+    EXPECT_EQ(outcome.failures, 0u);
+    const std::string trash = "mnt/.Trash-" + std::to_string(nobody);
+    EXPECT_EQ(tree.readFile(trash + "/files/report.txt"), "version 1");
+    expectOwner(trash, nobody, nobody);
+    expectOwner(trash + "/info/report.txt.trashinfo", nobody, nobody);
+}
+
 // FAT keeps no owners: nothing is tried, nothing said.
 TEST_F(KeptOwners, TargetWithoutOwnersTakesTheCopiesAsItIs)
 {
