@@ -1,4 +1,5 @@
 #include "platform/posix/TrashFolder.h"
+#include "platform/posix/OwnFolder.h"
 #include "platform/posix/SystemError.h"
 #include "platform/posix/XdgFolder.h"
 
@@ -118,6 +119,11 @@ std::optional<MountIdentity> TrashFolder::homeMount(const std::optional<Owner>& 
         return std::nullopt;
     }
     std::string path = DataHome(owner) + "/Trash";
+    // The run's own home trash only where no other user can reach it: with a user's environment (sudo -E),
+    // root's versions go to the top of their drives rather than through her folders.
+    if (!owner && !PrepareOwnFolder(path, false).empty()) {
+        return std::nullopt;
+    }
     for (;;) {
         try {
             return MountOf(AT_FDCWD, path.c_str(), 0);

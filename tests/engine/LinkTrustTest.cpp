@@ -191,6 +191,32 @@ TEST_P(ChosenThroughAnotherUsersLink, RefusesTheRun)
 INSTANTIATE_TEST_SUITE_P(Sides, ChosenThroughAnotherUsersLink, testing::Values('A', 'B'),
                          [](const auto& info) { return std::string(1, info.param); });
 
+// Root with a user's environment (sudo -E): her data folder leads through her link into a folder of root's on
+// the same drive. Root's replaced version goes to root's trash at the drive's top, never through her folders.
+TEST_F(LinkTrust, RootsOwnTrashIsNotReachedThroughAUsersFolders)
+{
+    const ScratchMount drive(ScratchMount::Kind::Tmpfs, tree.path("mnt"), 1024);
+    if (!drive.mounted()) {
+        GTEST_SKIP() << drive.problem();
+    }
+    tree.build({"mnt/B/", "mnt/alice/", "mnt/rootonly/"});
+    ASSERT_EQ(chmod(tree.path("mnt/rootonly").c_str(), 0700), 0);
+    makeLink(tree, "mnt/alice/share", tree.path("mnt/rootonly"), otherUser);
+    ASSERT_EQ(chown(tree.path("mnt/alice").c_str(), otherUser, otherUser), 0);
+    const ScopedVariable herData("XDG_DATA_HOME", tree.path("mnt/alice/share").c_str());
+    tree.writeFile("mnt/B/doc.txt", "root's old text");
+    tree.setLastWrite("mnt/B/doc.txt", old);
+    tree.writeFile("A/doc.txt", "new text");
+    chosenB = tree.path("mnt/B");
+
+    const RunOutcome outcome = engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
+
+    EXPECT_EQ(outcome.failures, 0u) << testing::PrintToString(ui.journal);
+    EXPECT_EQ(tree.readFile("mnt/B/doc.txt"), "new text");
+    EXPECT_TRUE(tree.listing("mnt/rootonly").empty());
+    EXPECT_EQ(tree.readFile("mnt/.Trash-0/files/doc.txt"), "root's old text");
+}
+
 // A user's FUSE program says every link is root's, in a folder of root's: root's run believes none of it.
 TEST_F(LinkTrust, LinkOnAUsersFuseMountIsNotFollowedWhateverOwnerItClaims)
 {
