@@ -286,9 +286,11 @@ FolderHandle PosixFileServices::createSubfolder(const FolderHandle& parent, cons
 
 // As root, what a run makes in the target keeps its source's owner, as cp -a does: else the owner's own next
 // run could not replace it, nor keep the version it replaces. Nothing is tried where no owner can be kept.
+// What the run makes is already its own: root's own files, most of a root backup, cost nothing more.
 void PosixFileServices::keepOwner(int fd, const struct stat& source, const std::string& what)
 {
-    if (GivesOwners() && drives.holdsOwners(fd)) {
+    const bool runsOwn = source.st_uid == geteuid() && source.st_gid == getegid();
+    if (GivesOwners() && !runsOwn && drives.holdsOwners(fd)) {
         GiveOwner(fd, {source.st_uid, source.st_gid}, what);
     }
 }
