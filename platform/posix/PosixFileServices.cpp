@@ -213,6 +213,8 @@ pid_t thisProcess()
 PosixFileServices::PosixFileServices(bool keepReplacedVersions)
     : keepReplacedVersions(keepReplacedVersions)
     , runPart(randomNumber())
+    , runUser(geteuid())
+    , runGroup(getegid())
 {
 }
 
@@ -289,8 +291,8 @@ FolderHandle PosixFileServices::createSubfolder(const FolderHandle& parent, cons
 // What the run makes is already its own: root's own files, most of a root backup, cost nothing more.
 void PosixFileServices::keepOwner(int fd, const struct stat& source, const std::string& what)
 {
-    const bool runsOwn = source.st_uid == geteuid() && source.st_gid == getegid();
-    if (GivesOwners() && !runsOwn && drives.holdsOwners(fd)) {
+    const bool runsOwn = source.st_uid == runUser && source.st_gid == runGroup;
+    if (runUser == 0 && !runsOwn && drives.holdsOwners(fd)) {
         GiveOwner(fd, {source.st_uid, source.st_gid}, what);
     }
 }
@@ -302,14 +304,14 @@ void PosixFileServices::giveFolderOwner(const FolderHandle& folder, const Folder
 {
     struct stat source {};
     struct stat made {};
-    if (!GivesOwners() || DescriptorOf(like) < 0) {
+    if (runUser != 0 || DescriptorOf(like) < 0) {
         return;
     }
     try {
         if (fstat(DescriptorOf(like), &source) != 0 || fstat(DescriptorOf(folder), &made) != 0) {
             ThrowSystemError(name);
         }
-        if (made.st_uid == geteuid()) {
+        if (made.st_uid == runUser) {
             keepOwner(DescriptorOf(folder), source, name);
         }
     } catch (...) {

@@ -66,5 +66,8 @@ private:
     DriveFacts drives;
     // This run's part of its temporaries' names, beside the host and the process.
     const std::uint64_t runPart;
+    // Who the run is, asked once: each call is a system call, and a copy would ask for every file.
+    const uid_t runUser;
+    const gid_t runGroup;
     std::atomic<std::uint64_t> temporaries = 0;
 };
