@@ -100,6 +100,12 @@ TrashFolder::TrashFolder(int trashFd, FolderMaker& maker)
 
 std::unique_ptr<TrashFolder> TrashFolder::openHome(const std::optional<Owner>& owner)
 {
+    // The run's own home trash only where no other user can reach it: with a user's environment (sudo -E),
+    // root would keep its versions through her folders. Then none can be kept there, and nothing is replaced.
+    if (!owner && !PrepareOwnFolder(DataHome(owner) + "/Trash", false).empty()) {
+        errno = EACCES;
+        ThrowSystemError(DataHome(owner));
+    }
     const FileSystemUser user(IdsOf(owner));
     FolderMaker maker;
     const std::unique_ptr<FileDescriptor> data = OpenDataHome(maker, DataHome(owner));
@@ -119,11 +125,6 @@ std::optional<MountIdentity> TrashFolder::homeMount(const std::optional<Owner>& 
         return std::nullopt;
     }
     std::string path = DataHome(owner) + "/Trash";
-    // The run's own home trash only where no other user can reach it: with a user's environment (sudo -E),
-    // root's versions go to the top of their drives rather than through her folders.
-    if (!owner && !PrepareOwnFolder(path, false).empty()) {
-        return std::nullopt;
-    }
     for (;;) {
         try {
             return MountOf(AT_FDCWD, path.c_str(), 0);

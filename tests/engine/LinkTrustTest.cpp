@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(Sides, ChosenThroughAnotherUsersLink, testing::Values('
                          [](const auto& info) { return std::string(1, info.param); });
 
 // Root with a user's environment (sudo -E): her data folder leads through her link into a folder of root's on
-// the same drive. Root's replaced version goes to root's trash at the drive's top, never through her folders.
+// the same drive. Root keeps no version through her folders: the file is not replaced, and the run says so.
 TEST_F(LinkTrust, RootsOwnTrashIsNotReachedThroughAUsersFolders)
 {
     const ScratchMount drive(ScratchMount::Kind::Tmpfs, tree.path("mnt"), 1024);
@@ -211,10 +211,14 @@ TEST_F(LinkTrust, RootsOwnTrashIsNotReachedThroughAUsersFolders)
 
     const RunOutcome outcome = engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
 
-    EXPECT_EQ(outcome.failures, 0u) << testing::PrintToString(ui.journal);
-    EXPECT_EQ(tree.readFile("mnt/B/doc.txt"), "new text");
+    ASSERT_EQ(ui.journal.size(), 1u);
+    EXPECT_TRUE(ui.journal[0].starts_with(
+        "Échec de la copie du fichier doc.txt dans B : impossible de conserver l'ancienne version ("))
+        << ui.journal[0];
+    EXPECT_EQ(outcome.failures, 1u);
+    EXPECT_EQ(tree.readFile("mnt/B/doc.txt"), "root's old text");
     EXPECT_TRUE(tree.listing("mnt/rootonly").empty());
-    EXPECT_EQ(tree.readFile("mnt/.Trash-0/files/doc.txt"), "root's old text");
+    EXPECT_FALSE(tree.exists("mnt/.Trash-0"));
 }
 
 // A user's FUSE program says every link is root's, in a folder of root's: root's run believes none of it.
