@@ -236,8 +236,9 @@ for _ in $(seq 100); do
     [ "$(find "$work/long/B" -type f 2>/dev/null | wc -l)" -gt 0 ] && break
     sleep 0.1
 done
-screenshot end-to-end-running
+# Stopped before the picture is taken: taking it can last as long as what is left of the run.
 xdotool windowfocus --sync "$journal" key alt+a
+screenshot end-to-end-running
 
 # The journal, copied to the clipboard (a click in it, Ctrl+A, Ctrl+C), until it ends with the stop.
 last=
