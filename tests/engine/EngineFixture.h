@@ -35,6 +35,15 @@ protected:
 
 using Lines = std::vector<std::string>;
 
+// The journal of a run whose only line says the copy of `name` into B failed, its old version not kept.
+inline void ExpectVersionNotKept(const Lines& journal, const std::string& name)
+{
+    ASSERT_EQ(journal.size(), 1u) << testing::PrintToString(journal);
+    EXPECT_TRUE(journal[0].starts_with("Échec de la copie du fichier " + name +
+                                       " dans B : impossible de conserver l'ancienne version ("))
+        << journal[0];
+}
+
 // The name of a copy staged on this computer by a run that has ended, as a killed run leaves it.
 inline std::string EndedRunsStagedName()
 {

@@ -96,34 +96,14 @@ TEST_F(KeptOwners, CopiesAndFoldersAreTheSourcesOwnersSoTheUsersOwnRunCanReplace
 }
 
 // The user nobody has no home: root keeps the version it replaces in nobody's trash at the top of B's file
-// system, nobody's own, where nobody's trash-list finds it.
-TEST_F(KeptOwners, ReplacedVersionGoesToItsOwnersTrash)
+// system, nobody's own, where nobody's trash-list finds it; also on a backup drive whose top only root may
+// enter, where the replacement must still be made.
+class KeptOwnersTrashAtTop : public KeptOwners, public testing::WithParamInterface<mode_t> {};
+
+TEST_P(KeptOwnersTrashAtTop, ReplacedVersionGoesToItsOwnersTrash)
 {
-    engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
-    writeVersion(2);
-
-    const RunOutcome outcome = engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
-
-    EXPECT_EQ(ui.journal, Lines{"Fichier report.txt mis à jour dans B car était plus récent dans A."});
-    EXPECT_EQ(outcome.failures, 0u);
-    const std::string trash = "mnt/.Trash-" + std::to_string(nobody);
-    EXPECT_EQ(tree.readFile(trash + "/files/report.txt"), "version 1");
-    expectOwner(trash + "/files/report.txt", nobody, otherGroup);
-    expectOwner(trash + "/info/report.txt.trashinfo", nobody, nobody);
-    EXPECT_FALSE(tree.exists("mnt/.Trash-0"));
-    EXPECT_FALSE(tree.exists("data/Trash"));
-    const auto listed = TrashListed(tree.path("nobody-data"), tree.path(), nobody);
-    if (!listed) {
-        GTEST_SKIP() << TrashListMissing;
-    }
-    EXPECT_EQ(*listed, Lines{tree.path("mnt/B/docs/report.txt")});
-}
-
-// A backup drive whose top only root may enter: nobody's version still goes to nobody's trash there, and
-// the replacement is made.
-TEST_F(KeptOwners, ReplacedVersionGoesToItsOwnersTrashWhereSheCannotEnterTheDrivesTop)
-{
-    ASSERT_EQ(chmod(tree.path("mnt").c_str(), 0700), 0);
+    const mode_t top = GetParam();
+    ASSERT_EQ(chmod(tree.path("mnt").c_str(), top), 0);
     engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
     writeVersion(2);
 
@@ -134,8 +114,22 @@ TEST_F(KeptOwners, ReplacedVersionGoesToItsOwnersTrashWhereSheCannotEnterTheDriv
     const std::string trash = "mnt/.Trash-" + std::to_string(nobody);
     EXPECT_EQ(tree.readFile(trash + "/files/report.txt"), "version 1");
     expectOwner(trash, nobody, nobody);
+    expectOwner(trash + "/files/report.txt", nobody, otherGroup);
     expectOwner(trash + "/info/report.txt.trashinfo", nobody, nobody);
+    EXPECT_FALSE(tree.exists("mnt/.Trash-0"));
+    EXPECT_FALSE(tree.exists("data/Trash"));
+    // Where she may not enter, she cannot list it either.
+    const auto listed = TrashListed(tree.path("nobody-data"), tree.path(), nobody);
+    if ((top & S_IXOTH) != 0) {
+        if (!listed) {
+            GTEST_SKIP() << TrashListMissing;
+        }
+        EXPECT_EQ(*listed, Lines{tree.path("mnt/B/docs/report.txt")});
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Tops, KeptOwnersTrashAtTop, testing::Values(0755, 0700),
+                         [](const auto& info) { return info.param == 0700 ? "RootsAlone" : "OpenToAll"; });
 
 // FAT keeps no owners: nothing is tried, nothing said.
 TEST_F(KeptOwners, TargetWithoutOwnersTakesTheCopiesAsItIs)

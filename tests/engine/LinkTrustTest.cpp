@@ -211,10 +211,7 @@ TEST_F(LinkTrust, RootsOwnTrashIsNotReachedThroughAUsersFolders)
 
     const RunOutcome outcome = engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
 
-    ASSERT_EQ(ui.journal.size(), 1u);
-    EXPECT_TRUE(ui.journal[0].starts_with(
-        "Échec de la copie du fichier doc.txt dans B : impossible de conserver l'ancienne version ("))
-        << ui.journal[0];
+    ExpectVersionNotKept(ui.journal, "doc.txt");
     EXPECT_EQ(outcome.failures, 1u);
     EXPECT_EQ(tree.readFile("mnt/B/doc.txt"), "root's old text");
     EXPECT_TRUE(tree.listing("mnt/rootonly").empty());

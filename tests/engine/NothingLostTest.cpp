@@ -272,10 +272,7 @@ TEST_F(EngineFixture, OldVersionThatCannotBeKeptIsNotReplaced)
 
     const RunOutcome outcome = engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
 
-    ASSERT_EQ(ui.journal.size(), 1u);
-    EXPECT_TRUE(ui.journal[0].starts_with(
-        "Échec de la copie du fichier doc.txt dans B : impossible de conserver l'ancienne version ("))
-        << ui.journal[0];
+    ExpectVersionNotKept(ui.journal, "doc.txt");
     EXPECT_EQ(outcome.failures, 1u);
     EXPECT_EQ(tree.readFile("B/doc.txt"), "version 1");
     EXPECT_FALSE(tree.exists("B/.dossaro-staging"));
