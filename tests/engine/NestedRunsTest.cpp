@@ -4,6 +4,7 @@
 #include "platform/posix/RunRegistry.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/support/AsUnprivilegedUser.h"
+#include "tests/support/InOwnMountNamespace.h"
 
 #include <fcntl.h>
 #include <sched.h>
@@ -215,24 +216,7 @@ protected:
     // Runs `body` in the child, with `options` for the tmpfs; the child's failures fail the test.
     void inPrivateRegistry(const std::string& options, const std::function<void()>& body)
     {
-        constexpr int cannotMount = 77;
-        const pid_t child = fork();
-        if (child == 0) {
-            const std::string all = "mode=1777," + options;
-            if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-                mount("tmpfs", registry.c_str(), "tmpfs", 0, all.c_str()) != 0) {
-                _exit(cannotMount);
-            }
-            body();
-            _exit(testing::Test::HasFailure() ? 1 : 0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        if (WEXITSTATUS(status) == cannotMount) {
-            GTEST_SKIP() << "no tmpfs can be mounted in a mount namespace of the test's own";
-        }
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "see the child's failures above";
+        InOwnMountNamespace(registry, "mode=1777," + options, body);
     }
 
     const std::string registry = RunRegistry().location();

@@ -1,6 +1,7 @@
 #include "platform/posix/FreedesktopTrash.h"
 #include "platform/posix/FileDescriptor.h"
 #include "platform/posix/PosixFolder.h"
+#include "tests/support/InOwnMountNamespace.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/ScratchMount.h"
 #include "tests/support/ShellCommand.h"
@@ -756,30 +757,11 @@ struct stat HomeUser(std::string& home)
     return user;
 }
 
-// Runs `body` as root in a child process with a mount namespace of its own and a fresh tmpfs over `home`,
-// owned by the user; the child's failures fail the test.
-constexpr int noNamespace = 77;
-
+// Runs `body` in a child process with a fresh tmpfs over `home`, owned by the user.
 template <typename Body> void WithHomeMounted(const std::string& home, const struct stat& user, Body body)
 {
-    const pid_t child = fork();
-    if (child == 0) {
-        const std::string options =
-            "mode=0755,uid=" + std::to_string(user.st_uid) + ",gid=" + std::to_string(user.st_gid);
-        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount("tmpfs", home.c_str(), "tmpfs", 0, options.c_str()) != 0) {
-            _exit(noNamespace);
-        }
-        body();
-        _exit(testing::Test::HasFailure() ? 1 : 0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == noNamespace) {
-        GTEST_SKIP() << "cannot mount a tmpfs in a mount namespace of its own (needs root)";
-    }
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "see the child's failures above";
+    InOwnMountNamespace(home, "mode=0755,uid=" + std::to_string(user.st_uid) + ",gid=" + std::to_string(user.st_gid),
+                        body);
 }
 
 class OwnersHomeTrash : public TrashTest {
