@@ -85,9 +85,8 @@ FolderHandle folderOf(int fd, const std::string& what)
 constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
 // mkdir() of `path` reached under the link rule; throws LinkNotFollowed as OpenTrustedPath does.
-int makeFolderAt(std::string path, mode_t mode)
+int makeFolderAt(const std::string& path, mode_t mode)
 {
-    path.erase(std::max<std::size_t>(path.find_last_not_of('/') + 1, 1));
     const std::size_t slash = path.find_last_of('/');
     const std::string above = slash == std::string::npos ? "." : path.substr(0, std::max<std::size_t>(slash, 1));
     const FileDescriptor parent(OpenTrustedPath(AT_FDCWD, above, O_PATH | O_DIRECTORY));
@@ -235,8 +234,10 @@ FolderHandle PosixFileServices::openFolder(const std::string& path)
     return folderOf(fd, path);
 }
 
-FolderHandle PosixFileServices::createFolderPath(const std::string& path, const FolderHandle& like)
+FolderHandle PosixFileServices::createFolderPath(const std::string& given, const FolderHandle& like)
 {
+    // The folder is the last name, "/" ending the path or not: it alone takes `like`'s mode and owner.
+    const std::string path = given.substr(0, std::max<std::size_t>(given.find_last_not_of('/') + 1, 1));
     for (std::size_t end = path.find('/', 1); end != std::string::npos; end = path.find('/', end + 1)) {
         makeFolderAt(path.substr(0, end), 0777);
     }

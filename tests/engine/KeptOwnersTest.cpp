@@ -95,6 +95,19 @@ TEST_F(KeptOwners, CopiesAndFoldersAreTheSourcesOwnersSoTheUsersOwnRunCanReplace
     EXPECT_EQ(tree.readFile("mnt/data/Trash/files/report.txt"), "version 1");
 }
 
+// A target that does not exist yet, named as the windows and the companion name it (a "/" at the end), is
+// made as its source's, so that the user's own next run can stage copies in it.
+TEST_F(KeptOwners, MissingTargetTopIsMadeAsItsSources)
+{
+    give("A", nobody, otherGroup);
+
+    const RunOutcome outcome = engine.SyncFolders(UpdateBFromA, chosenA, tree.path("mnt/new") + "/");
+
+    EXPECT_EQ(outcome.failures, 0u) << testing::PrintToString(ui.journal);
+    expectOwner("mnt/new", nobody, otherGroup);
+    EXPECT_EQ(StatusOf(tree.path("mnt/new")).st_mode & 07777, 0755u);
+}
+
 // The user nobody has no home: root keeps the version it replaces in nobody's trash at the top of B's file
 // system, nobody's own, where nobody's trash-list finds it; also on a backup drive whose top only root may
 // enter, where the replacement must still be made.
