@@ -28,6 +28,13 @@ ModeTexts textsOf(SyncMode mode)
     }
 }
 
+std::string conflictLine(std::string_view name, std::initializer_list<std::string_view> outcome)
+{
+    return joined({"Conflit : le fichier ", VisibleText(name),
+                   " a été modifié dans A et dans B depuis la dernière synchronisation ; "}) +
+           joined(outcome);
+}
+
 } // namespace
 
 std::string VisibleText(std::string_view text)
@@ -185,11 +192,23 @@ std::string VersionsFolderLine(std::string_view folder)
 
 std::string ConflictLine(std::string_view name, char replacedLetter)
 {
-    return joined({"Conflit : le fichier ",
-                   VisibleText(name),
-                   " a été modifié dans A et dans B depuis la dernière synchronisation ; la version de ",
-                   {&replacedLetter, 1},
-                   " est dans la corbeille."});
+    return conflictLine(name, {"la version de ", {&replacedLetter, 1}, " est dans la corbeille."});
+}
+
+std::string ConflictNotCopiedLine(std::string_view name, char notCopiedLetter)
+{
+    const char keptLetter = static_cast<char>('A' + 'B' - notCopiedLetter);
+    return conflictLine(name, {"la version de ",
+                               {&notCopiedLetter, 1},
+                               " n'a pas été copiée car celle de ",
+                               {&keptLetter, 1},
+                               " est plus récente."});
+}
+
+std::string ConflictSameMomentLine(std::string_view name)
+{
+    return conflictLine(name, {"aucune version n'a été remplacée car les deux datent du même instant ; modifiez "
+                               "celle à garder."});
 }
 
 std::string EmptiedFolderText(char folderLetter, std::size_t filesAtLastRun, std::string_view path)

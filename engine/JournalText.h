@@ -36,6 +36,9 @@ std::string StatusText(SyncMode mode, const RunOutcome& outcome);
 std::string VersionsFolderLine(std::string_view folder);
 // A file changed on both sides since the last run: the version of `replacedLetter` went to the trash.
 std::string ConflictLine(std::string_view name, char replacedLetter);
+// Both changed, and the pass left the target: it is newer, or both date from the same moment.
+std::string ConflictNotCopiedLine(std::string_view name, char notCopiedLetter);
+std::string ConflictSameMomentLine(std::string_view name);
 // A folder the run would write into held files at the last run and is missing or empty now.
 std::string EmptiedFolderText(char folderLetter, std::size_t filesAtLastRun, std::string_view path);
 // Every file of one side looks moved in time by `seconds` since the last run: a clock or a zone changed.

@@ -4,6 +4,7 @@
 #include "engine/PairOfFolders.h"
 #include "engine/PathText.h"
 #include "engine/TargetNames.h"
+#include "engine/TimeComparison.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -49,6 +50,7 @@ RunOutcome RunDriver::SyncFolders(SyncMode Mode, const std::string& folderA, con
 {
     outcome = {};
     outcome.passes.reserve(2);
+    runMode = Mode;
     refusedLinks.clear();
     fullFileSystems.clear();
     for (const char letter : {'A', 'B'}) {
@@ -204,6 +206,9 @@ void RunDriver::UpdateFolder(const std::string& Source, const std::string& Targe
               {}};
     pass.sourceTraits = sourceTop ? fileServices.traitsOf(sourceTop) : FileSystemTraits{};
     pass.targetTraits = targetTop ? fileServices.traitsOf(targetTop) : FileSystemTraits{};
+    // "Synchroniser" meets every file on both sides in its first pass; its second copies the newer targets.
+    pass.newerTargetsCopiedLater = runMode == SynchroniseBoth && SourceLetter == 'A';
+    pass.conflictsToldBefore = runMode == SynchroniseBoth && SourceLetter == 'B';
     checkClock(pass);
     if (workersFromTheStart && workers > 1) {
         pass.copiers.emplace(workers);
@@ -334,7 +339,6 @@ bool RunDriver::refusesName(Pass& pass, std::size_t index)
     } else {
         return false;
     }
-    remember(pass, index, {});
     return true;
 }
 
@@ -359,17 +363,17 @@ void RunDriver::handleEntry(Pass& pass, std::size_t index)
     if (index == 0 || files.folderNumber(index) != files.folderNumber(index - 1)) {
         enterFolder(pass, index);
     }
+    // Until this run finds both sides the same, the memory keeps the version they last agreed on.
+    memory.keepAgreed(index);
     if (refusesName(pass, index)) {
         return;
     }
     const auto early = index < pass.early.size() ? pass.early[index] : EarlyTargetCheck::Finding::Unknown;
-    if (early == EarlyTargetCheck::Finding::UpToDate) {
-        // A target found up to date keeps what the memory knew of it; one it does not know yet is looked at.
-        const std::optional<RememberedFile> before = memory.recording() ? memory.recalled(index) : std::nullopt;
-        if (!memory.recording() || (before && before->side(pass.targetLetter).known)) {
-            remember(pass, index, before ? before->side(pass.targetLetter) : RememberedSide{});
-            return;
-        }
+    // A source unchanged since both sides agreed can be in no conflict; a file the memory does not know yet
+    // is looked at, to learn it.
+    if (early == EarlyTargetCheck::Finding::UpToDate &&
+        (memory.recalled(index) ? !memory.sourceChanged(files, index, pass.sourceTraits) : !memory.recording())) {
+        return;
     }
     if (early == EarlyTargetCheck::Finding::Absent) {
         copyEntry(pass, index, std::nullopt);
@@ -413,21 +417,23 @@ void RunDriver::decide(Pass& pass, std::size_t index, const FileInfo& target)
         copyEntry(pass, index, target, isConflict(pass, index, target));
         return;
     case CopyDecision::Action::Leave:
-        remember(pass, index, SeenSide(target.size, target.lastWrite));
+        leaveTarget(pass, index, target);
         return;
     case CopyDecision::Action::Refuse:
         failCopy(pass, index, systemMessage(decision.refusal));
-        remember(pass, index, {});
         return;
     }
 }
 
-// Both sides changed since the last run and differ: whichever stays, the other was someone's work too.
+// Both sides changed since they last agreed and differ: whichever stays, the other was someone's work too.
 bool RunDriver::isConflict(const Pass& pass, std::size_t index, const FileInfo& target)
 {
-    if (!memory.bothChanged(files, index, target, pass.sourceTraits, pass.targetTraits)) {
-        return false;
-    }
+    return memory.bothChanged(files, index, target, pass.sourceTraits, pass.targetTraits) &&
+           contentsDiffer(pass, index);
+}
+
+bool RunDriver::contentsDiffer(const Pass& pass, std::size_t index)
+{
     const std::string name(files.name(index));
     try {
         return !pass.road.source() || !fileServices.sameContents(pass.road.source(), name, pass.road.target(), name);
@@ -437,22 +443,46 @@ bool RunDriver::isConflict(const Pass& pass, std::size_t index, const FileInfo& 
     }
 }
 
-void RunDriver::remember(const Pass& pass, std::size_t index, const RememberedSide& target)
+// A target as new as its source or newer stays. Both sides agree when they hold the same version; when both
+// changed since they last agreed and differ, the one not copied was someone's work too.
+void RunDriver::leaveTarget(Pass& pass, std::size_t index, const FileInfo& target)
+{
+    const bool sameStep = !IsStrictlyEarlier(files.lastWrite(index), target.lastWrite);
+    if (!memory.bothChanged(files, index, target, pass.sourceTraits, pass.targetTraits)) {
+        if (sameStep && target.size == files.size(index)) {
+            agree(pass, index, target);
+        }
+        return;
+    }
+    if (!contentsDiffer(pass, index)) {
+        agree(pass, index, target);
+        return;
+    }
+    if (sameStep ? pass.conflictsToldBefore : pass.newerTargetsCopiedLater) {
+        return;
+    }
+    ++outcome.conflicts;
+    const std::string_view name = files.name(index);
+    batch.addLine({sameStep ? ConflictSameMomentLine(name) : ConflictNotCopiedLine(name, pass.sourceLetter),
+                   pass.folder, pass.targetLetter, false, true});
+}
+
+void RunDriver::agree(const Pass& pass, std::size_t index, const FileInfo& target)
 {
     if (!memory.recording()) {
         return;
     }
     RememberedFile file;
     file.side(pass.sourceLetter) = SeenSide(files.size(index), files.lastWrite(index));
-    file.side(pass.targetLetter) = target;
-    memory.record(index, pass.folder, files.name(index), file);
+    file.side(pass.targetLetter) = SeenSide(target.size, target.lastWrite);
+    memory.agree(index, pass.folder, files.name(index), file);
 }
 
 // A copy in place: both sides now hold the version copied.
 void RunDriver::recordPublished(const WaitingCopy& copy, const JournalLine& line)
 {
     const RememberedSide copied = SeenSide(copy.staged.size, copy.staged.sourceLastWrite);
-    memory.record(line.folder, copy.name, {copied, copied});
+    memory.recordCopied(line.folder, copy.name, {copied, copied});
 }
 
 void RunDriver::copyEntry(Pass& pass, std::size_t index, const std::optional<FileInfo>& replaced, bool conflict)

@@ -82,6 +82,9 @@ private:
         std::set<std::size_t> caseTwins = {};
         // Whether the target's file system ignores case, once it had to be asked.
         std::optional<bool> targetIgnoresCase = {};
+        // Conflicts where nothing is copied that another pass of the run tells instead.
+        bool newerTargetsCopiedLater = false;
+        bool conflictsToldBefore = false;
     };
 
     bool lockChosenFolders(SyncMode mode, const std::string& A, const std::string& B);
@@ -92,8 +95,10 @@ private:
     bool refusesName(Pass& pass, std::size_t index);
     void decide(Pass& pass, std::size_t index, const FileInfo& target);
     bool isConflict(const Pass& pass, std::size_t index, const FileInfo& target);
+    bool contentsDiffer(const Pass& pass, std::size_t index);
+    void leaveTarget(Pass& pass, std::size_t index, const FileInfo& target);
+    void agree(const Pass& pass, std::size_t index, const FileInfo& target);
     void copyEntry(Pass& pass, std::size_t index, const std::optional<FileInfo>& replaced, bool conflict = false);
-    void remember(const Pass& pass, std::size_t index, const RememberedSide& target);
     void recordPublished(const WaitingCopy& copy, const JournalLine& line);
     void checkClock(const Pass& pass);
     bool ignoresCase(Pass& pass);
@@ -130,6 +135,7 @@ private:
     PairStore* pairStore = nullptr;
     bool recordsRuns = false;
     RunMemory memory;
+    SyncMode runMode = UpdateBFromA;
     std::size_t workers = 16;
     bool workersFromTheStart = false;
 };

@@ -101,6 +101,13 @@ std::optional<RememberedFile> RunMemory::recalled(std::size_t index) const
     return store->memory().at(places[index]);
 }
 
+bool RunMemory::sourceChanged(const FileList& files, std::size_t index, const FileSystemTraits& source) const
+{
+    const std::optional<RememberedFile> before = recalled(index);
+    return before && before->side(sourceLetter).known &&
+           ChangedSince(before->side(sourceLetter), files.size(index), files.lastWrite(index), source.keepsLocalTime);
+}
+
 bool RunMemory::bothChanged(const FileList& files, std::size_t index, const FileInfo& target,
                             const FileSystemTraits& source, const FileSystemTraits& targetTraits) const
 {
@@ -108,15 +115,12 @@ bool RunMemory::bothChanged(const FileList& files, std::size_t index, const File
     if (!before) {
         return false;
     }
-    const char targetLetter = static_cast<char>('A' + 'B' - sourceLetter);
-    const RememberedSide& sourceThen = before->side(sourceLetter);
-    const RememberedSide& targetThen = before->side(targetLetter);
-    return sourceThen.known && targetThen.known &&
-           ChangedSince(sourceThen, files.size(index), files.lastWrite(index), source.keepsLocalTime) &&
+    const RememberedSide& targetThen = before->side(static_cast<char>('A' + 'B' - sourceLetter));
+    return targetThen.known && sourceChanged(files, index, source) &&
            ChangedSince(targetThen, target.size, target.lastWrite, targetTraits.keepsLocalTime);
 }
 
-void RunMemory::record(std::string_view folder, std::string_view name, const RememberedFile& file)
+void RunMemory::recordCopied(std::string_view folder, std::string_view name, const RememberedFile& file)
 {
     if (!store || !records) {
         return;
@@ -125,7 +129,7 @@ void RunMemory::record(std::string_view folder, std::string_view name, const Rem
     store->record(path, file);
 }
 
-void RunMemory::record(std::size_t index, std::string_view folder, std::string_view name, const RememberedFile& file)
+void RunMemory::agree(std::size_t index, std::string_view folder, std::string_view name, const RememberedFile& file)
 {
     if (!store || !records) {
         return;
@@ -134,7 +138,15 @@ void RunMemory::record(std::size_t index, std::string_view folder, std::string_v
         store->recordAsRemembered(places[index]);
         return;
     }
-    record(folder, name, file);
+    path.assign(folder).append(name);
+    store->record(path, file);
+}
+
+void RunMemory::keepAgreed(std::size_t index)
+{
+    if (store && records && index < places.size() && places[index] != PairMemory::none) {
+        store->recordAsRemembered(places[index]);
+    }
 }
 
 void RunMemory::end(bool keep, bool cutShort)

@@ -21,8 +21,9 @@ struct ClockShift {
 // step, but not the exact hour a drive that keeps local time moves by when the clocks change.
 bool ChangedSince(const RememberedSide& before, std::uint64_t size, const FileTime& lastWrite, bool keepsLocalTime);
 
-// One run's use of its pair's memory: what the last run saw, file by file, and what this run sees. Without
-// a store it knows nothing and records nothing.
+// One run's use of its pair's memory: for each file, the last version both sides agreed on (one a run copied,
+// or found the same on both sides), and what this run agrees on. Without a store it knows nothing and
+// records nothing.
 class RunMemory {
 public:
     // A store to read; it is written to only with `records`.
@@ -36,16 +37,20 @@ public:
     void startPass(const FileList& files, std::size_t sourceLength, char sourceLetter);
     // When every file of the pass's source that the last run knew (at least ten) moved by the same amount.
     std::optional<ClockShift> sourceShift(const FileList& files, bool sourceKeepsLocalTime) const;
-    // What the last run saw of the pass's file `index`.
+    // The version both sides last agreed on of the pass's file `index`.
     std::optional<RememberedFile> recalled(std::size_t index) const;
-    // Whether both sides of the file changed since the last run, the target being `target` now.
+    // Whether the source of the pass's file `index` moved away from the agreed version.
+    bool sourceChanged(const FileList& files, std::size_t index, const FileSystemTraits& source) const;
+    // Whether both sides of the file moved away from the agreed version, the target being `target` now.
     bool bothChanged(const FileList& files, std::size_t index, const FileInfo& target, const FileSystemTraits& source,
                      const FileSystemTraits& targetTraits) const;
 
-    // What this run saw of a file, by its folder below both tops and its name.
-    void record(std::string_view folder, std::string_view name, const RememberedFile& file);
-    // The same for the pass's file `index`, which costs nothing when it is as the memory has it.
-    void record(std::size_t index, std::string_view folder, std::string_view name, const RememberedFile& file);
+    // A copy this run put in place, by its folder below both tops and its name: both sides agree on it.
+    void recordCopied(std::string_view folder, std::string_view name, const RememberedFile& file);
+    // Both sides of the pass's file `index` found the same version; costs nothing when the memory has it.
+    void agree(std::size_t index, std::string_view folder, std::string_view name, const RememberedFile& file);
+    // The sides of the pass's file `index` do not agree now: the memory keeps the version they last agreed on.
+    void keepAgreed(std::size_t index);
 
     // Ends the run's use of the memory: what was recorded becomes the memory unless the run was refused or
     // stopped for safety. Throws std::runtime_error when it cannot be written.

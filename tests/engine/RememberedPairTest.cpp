@@ -113,8 +113,135 @@ INSTANTIATE_TEST_SUITE_P(
         BothEdited{"both edited, A later", SynchroniseBoth, "A's edit", "B's edit", 60, {conflictInB}},
         BothEdited{"both edited, B later", SynchroniseBoth, "A's edit", "B's edit", -60, {conflictInA}},
         BothEdited{"target edited, one-way run replaces it", UpdateBFromA, "A's edit", "B's edit", 60, {conflictInB}},
-        BothEdited{"both edited alike", SynchroniseBoth, "same edit", "same edit", 60, {}},
-        BothEdited{"target edited but newer: nothing replaced", UpdateBFromA, "A's edit", "B's edit", -60, {}}));
+        BothEdited{"both edited alike", SynchroniseBoth, "same edit", "same edit", 60, {}}));
+
+// One step of a pair's history: an edit of one side, or a run and the conflicts it tells.
+struct Step {
+    char side; // the side edited, 0 for a run
+    std::string content{};
+    std::int64_t at = 0; // seconds after the day of the edits
+    SyncMode mode = SynchroniseBoth;
+    Lines conflicts{}; // how each conflict line ends
+};
+
+Step edit(char side, std::string content, std::int64_t at)
+{
+    return {side, std::move(content), at};
+}
+
+Step runOf(SyncMode mode, Lines conflicts = {})
+{
+    return {0, "", 0, mode, std::move(conflicts)};
+}
+
+struct History {
+    const char* what;
+    std::vector<Step> steps;
+    std::string endA;
+    std::string endB;
+};
+
+void PrintTo(const History& history, std::ostream* out)
+{
+    *out << history.what;
+}
+
+class ConflictHistories : public RememberedPair, public testing::WithParamInterface<History> {
+protected:
+    // Plays the steps after one synchronisation on `onTree`; the runs with memory check what they tell.
+    void play(MemoryTree& onTree, SyncEngine& onEngine, bool checkLines)
+    {
+        for (const Step& step : GetParam().steps) {
+            if (step.side != 0) {
+                const std::string path = std::string(1, step.side) + "/doc.txt";
+                onTree.writeFile(path, step.content);
+                onTree.setLastWrite(path, later(LocalTime(2026, 4, 1), step.at));
+                continue;
+            }
+            ui.journal.clear();
+            const RunOutcome outcome = onEngine.SyncFolders(step.mode, onTree.path("A"), onTree.path("B"));
+            if (checkLines) {
+                Lines expected;
+                for (const std::string& end : step.conflicts) {
+                    expected.push_back("Conflit : le fichier doc.txt a été modifié dans A et dans B depuis la dernière "
+                                       "synchronisation ; " +
+                                       end);
+                }
+                EXPECT_EQ(linesStartingWith("Conflit"), expected) << "run " << static_cast<int>(step.mode);
+                EXPECT_EQ(outcome.conflicts, expected.size());
+                EXPECT_EQ(outcome.failures, 0u);
+            }
+        }
+    }
+};
+
+// Each conflict is told by every run that meets it, whatever one-way runs came between, and never where only
+// one side moved; the files end as the rules alone would leave them.
+TEST_P(ConflictHistories, EveryRunTellsTheConflictsItMeets)
+{
+    syncedFiles({"doc.txt"});
+    play(tree, engine, true);
+
+    MemoryTree plain;
+    plain.build({"A/doc.txt", "B/doc.txt"});
+    for (const char* path : {"A/doc.txt", "B/doc.txt"}) {
+        plain.setLastWrite(path, LocalTime(2026, 3, 1));
+    }
+    MemoryFileServices plainFiles(plain);
+    SyncEngine plainEngine(ui, plainFiles);
+    play(plain, plainEngine, false);
+
+    EXPECT_EQ(tree.readFile("A/doc.txt"), GetParam().endA);
+    EXPECT_EQ(tree.readFile("B/doc.txt"), GetParam().endB);
+    for (const char* path : {"A/doc.txt", "B/doc.txt"}) {
+        EXPECT_EQ(tree.readFile(path), plain.readFile(path)) << path;
+    }
+}
+
+const std::string trashA = "la version de A est dans la corbeille.";
+const std::string trashB = "la version de B est dans la corbeille.";
+const std::string notCopiedA = "la version de A n'a pas été copiée car celle de B est plus récente.";
+const std::string notCopiedB = "la version de B n'a pas été copiée car celle de A est plus récente.";
+const std::string sameMoment =
+    "aucune version n'a été remplacée car les deux datent du même instant ; modifiez celle à garder.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConflictHistories,
+    testing::Values(
+        History{"update A finds A newer, then a synchronisation",
+                {edit('A', "A1", 20), edit('B', "B1", 10), runOf(UpdateAFromB, {notCopiedB}),
+                 runOf(SynchroniseBoth, {trashB}), runOf(SynchroniseBoth)},
+                "A1",
+                "A1"},
+        History{"update B finds B newer, twice, then a synchronisation",
+                {edit('A', "A1", 10), edit('B', "B1", 20), runOf(UpdateBFromA, {notCopiedA}),
+                 runOf(UpdateBFromA, {notCopiedA}), runOf(SynchroniseBoth, {trashA})},
+                "B1",
+                "B1"},
+        History{"one-way runs both ways between two synchronisations",
+                {edit('A', "A1", 10), edit('B', "B1", 20), runOf(UpdateBFromA, {notCopiedA}),
+                 runOf(UpdateAFromB, {trashA}), runOf(SynchroniseBoth)},
+                "B1",
+                "B1"},
+        History{"a synchronisation tells its conflict once",
+                {edit('A', "A1", 10), edit('B', "B1", 20), runOf(SynchroniseBoth, {trashA}), runOf(SynchroniseBoth)},
+                "B1",
+                "B1"},
+        History{"both edits in one two-second step, until one side is edited again",
+                {edit('A', "A's longer edit", 600), edit('B', "B1", 601), runOf(SynchroniseBoth, {sameMoment}),
+                 runOf(UpdateBFromA, {sameMoment}), runOf(SynchroniseBoth, {sameMoment}), edit('B', "B2", 700),
+                 runOf(SynchroniseBoth, {trashA}), runOf(SynchroniseBoth)},
+                "B2",
+                "B2"},
+        History{"edits on one side only, one-way runs between",
+                {edit('A', "A1", 10), runOf(UpdateAFromB), edit('A', "A2", 20), runOf(UpdateAFromB),
+                 runOf(SynchroniseBoth), edit('B', "B1", 30), runOf(UpdateBFromA), runOf(SynchroniseBoth)},
+                "B1",
+                "B1"},
+        History{"equal edits are no conflict",
+                {edit('A', "same", 10), edit('B', "same", 20), runOf(UpdateBFromA), runOf(SynchroniseBoth)},
+                "same",
+                "same"}));
 
 TEST_F(RememberedPair, OnlyOneSideEditedIsNoConflict)
 {

@@ -14,7 +14,11 @@ public:
     LastRun open(const PairPlaces& places) override;
     const PairMemory& memory() override { return loaded; }
     void record(std::string_view relativePath, const RememberedFile& file) override;
-    void recordAsRemembered(std::uint32_t place) override { recorded[pathsByPlace[place]] = loaded.at(place); }
+    // As in the real store, a record of the run wins over the memory as it was.
+    void recordAsRemembered(std::uint32_t place) override
+    {
+        recorded.try_emplace(pathsByPlace[place], loaded.at(place));
+    }
     void commit(bool keepUnrecorded) override;
     void abandon() noexcept override { recorded.clear(); }
     void forget(const PairPlaces& places) override;
