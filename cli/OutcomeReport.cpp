@@ -11,7 +11,12 @@ int ReportOutcome(const RunOutcome& outcome, std::ostream& err)
         }
         err << std::flush;
     }
-    if (!outcome.started || outcome.clockShifted) {
+    if (outcome.clockShifted) {
+        err << "Si l'heure n'a pas changé et que ces fichiers ont bien été modifiés, relancez avec --forget-pair.\n"
+            << std::flush;
+    }
+    // Nothing written: the same command can simply be given again.
+    if (!outcome.started || (outcome.clockShifted && !outcome.wroteAnything())) {
         return exitNothingDone;
     }
     return outcome.interrupted || outcome.failures > 0 ? exitFailed : exitDone;

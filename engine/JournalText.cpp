@@ -35,6 +35,25 @@ std::string conflictLine(std::string_view name, std::initializer_list<std::strin
            joined(outcome);
 }
 
+// "Synchronisation interrompue." said with what its first pass did.
+std::string copiedBeforeStop(const ModeTexts& texts, const RunOutcome& outcome)
+{
+    std::string text(texts.interrupted);
+    text.pop_back();
+    text.append(" :");
+    for (const PassSummary& pass : outcome.passes) {
+        if (pass.newFiles + pass.newerFiles > 0) {
+            text.append(text.back() == ':' ? " " : " et ")
+                .append(std::to_string(pass.newFiles + pass.newerFiles))
+                .append(" fichier(s) copié(s) de ")
+                .append(1, pass.sourceLetter)
+                .append(" vers ")
+                .append(1, pass.targetLetter);
+        }
+    }
+    return text + " avant l'arrêt.";
+}
+
 } // namespace
 
 std::string VisibleText(std::string_view text)
@@ -163,7 +182,8 @@ std::string StatusText(SyncMode mode, const RunOutcome& outcome)
 {
     const ModeTexts texts = textsOf(mode);
     if (outcome.interrupted) {
-        return std::string(texts.interrupted);
+        return outcome.clockShifted && outcome.wroteAnything() ? copiedBeforeStop(texts, outcome)
+                                                               : std::string(texts.interrupted);
     }
     std::string text(texts.finished);
     if (outcome.failures > 0) {

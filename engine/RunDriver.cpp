@@ -321,11 +321,33 @@ void RunDriver::enterFolder(Pass& pass, std::size_t index)
 // in time by the same amount: a clock or a time zone changed, not the files.
 void RunDriver::checkClock(const Pass& pass)
 {
-    if (const std::optional<ClockShift> shift = memory.sourceShift(files, pass.sourceTraits.keepsLocalTime)) {
-        batch.addLine({ClockShiftLine(pass.sourceLetter, shift->files, shift->seconds), "", pass.sourceLetter, true});
+    const std::optional<ClockShift> shift = memory.sourceShift(files, pass.sourceTraits.keepsLocalTime);
+    if (shift && !sampleWasEdited(pass, shift->sample)) {
+        // About the whole run, which it stops.
+        batch.addLine({ClockShiftLine(pass.sourceLetter, shift->files, shift->seconds), "", 0, true});
         outcome.clockShifted = true;
         throw ClockShifted();
     }
+}
+
+// Files a build regenerates move together too: where their contents differ from the other side's, they
+// are edits, not a clock's doing.
+bool RunDriver::sampleWasEdited(const Pass& pass, const std::vector<std::size_t>& sample)
+{
+    for (const std::size_t index : sample) {
+        const std::string folder(files.folder(index));
+        const std::string name(files.name(index));
+        try {
+            const FolderHandle source = fileServices.openFolder(folder);
+            const FolderHandle target = fileServices.openFolder(pass.target + folder.substr(pass.sourceLength));
+            if (source && target && !fileServices.sameContents(source, name, target, name)) {
+                return true;
+            }
+        } catch (const std::system_error&) {
+            // Not told apart: the others may tell.
+        }
+    }
+    return false;
 }
 
 // A name the target's drive cannot hold, or holds already for another file but for its case, gets its

@@ -101,6 +101,7 @@ private:
     void copyEntry(Pass& pass, std::size_t index, const std::optional<FileInfo>& replaced, bool conflict = false);
     void recordPublished(const WaitingCopy& copy, const JournalLine& line);
     void checkClock(const Pass& pass);
+    bool sampleWasEdited(const Pass& pass, const std::vector<std::size_t>& sample);
     bool ignoresCase(Pass& pass);
     bool makeTargetFolder(Pass& pass);
     bool isUnreachable(const Pass& pass) const;

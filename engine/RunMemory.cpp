@@ -10,6 +10,20 @@ std::int64_t twoSecondStep(std::int64_t seconds)
     return seconds >= 0 ? seconds / 2 : (seconds - 1) / 2;
 }
 
+// Up to twenty of `indexes`, spread over all of them.
+std::vector<std::size_t> spreadSample(const std::vector<std::size_t>& indexes)
+{
+    constexpr std::size_t sampleSize = 20;
+    if (indexes.size() <= sampleSize) {
+        return indexes;
+    }
+    std::vector<std::size_t> sample;
+    for (std::size_t taken = 0; taken < sampleSize; ++taken) {
+        sample.push_back(indexes[taken * indexes.size() / sampleSize]);
+    }
+    return sample;
+}
+
 } // namespace
 
 bool ChangedSince(const RememberedSide& before, std::uint64_t size, const FileTime& lastWrite, bool keepsLocalTime)
@@ -34,6 +48,7 @@ void RunMemory::begin(PairStore* pairStore, bool recordsRun)
     store = pairStore;
     records = recordsRun;
     places.clear();
+    copied.clear();
 }
 
 LastRun RunMemory::open(const PairPlaces& placesOfPair)
@@ -67,9 +82,9 @@ std::optional<ClockShift> RunMemory::sourceShift(const FileList& files, bool sou
     }
     const PairMemory& memory = store->memory();
     std::optional<std::int64_t> shift;
-    std::size_t known = 0;
+    std::vector<std::size_t> moved;
     for (std::size_t index = 0; index < places.size(); ++index) {
-        if (places[index] == PairMemory::none) {
+        if (places[index] == PairMemory::none || (!copied.empty() && copied[places[index]])) {
             continue;
         }
         const RememberedSide before = memory.at(places[index]).side(sourceLetter);
@@ -79,18 +94,18 @@ std::optional<ClockShift> RunMemory::sourceShift(const FileList& files, bool sou
         if (before.size != files.size(index)) {
             return std::nullopt;
         }
-        const std::int64_t moved = twoSecondStep(files.lastWrite(index).seconds) - twoSecondStep(before.seconds);
-        if (moved == 0 || (shift && *shift != moved)) {
+        const std::int64_t steps = twoSecondStep(files.lastWrite(index).seconds) - twoSecondStep(before.seconds);
+        if (steps == 0 || (shift && *shift != steps)) {
             return std::nullopt;
         }
-        shift = moved;
-        ++known;
+        shift = steps;
+        moved.push_back(index);
     }
     constexpr std::int64_t hourInSteps = 3600 / 2;
-    if (known < fewestForAShift || (sourceKeepsLocalTime && (*shift == hourInSteps || *shift == -hourInSteps))) {
+    if (moved.size() < fewestForAShift || (sourceKeepsLocalTime && (*shift == hourInSteps || *shift == -hourInSteps))) {
         return std::nullopt;
     }
-    return ClockShift{known, *shift * 2};
+    return ClockShift{moved.size(), *shift * 2, spreadSample(moved)};
 }
 
 std::optional<RememberedFile> RunMemory::recalled(std::size_t index) const
@@ -126,6 +141,12 @@ void RunMemory::recordCopied(std::string_view folder, std::string_view name, con
         return;
     }
     path.assign(folder).append(name);
+    if (knowsFiles()) {
+        if (const std::uint32_t place = store->memory().placeOf(PathKey(path)); place != PairMemory::none) {
+            copied.resize(store->memory().size());
+            copied[place] = true;
+        }
+    }
     store->record(path, file);
 }
 

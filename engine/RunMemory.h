@@ -15,6 +15,8 @@
 struct ClockShift {
     std::size_t files;
     std::int64_t seconds;
+    // Some of those files, by their index in the pass's list, to compare with the other side.
+    std::vector<std::size_t> sample;
 };
 
 // Whether a side of a file changed since the last run: another size, or a last write in another two-second
@@ -35,7 +37,8 @@ public:
     // For each pass, once its source is scanned: finds what the last run saw of each file. The files'
     // folders begin with the `sourceLength` bytes of the source's path.
     void startPass(const FileList& files, std::size_t sourceLength, char sourceLetter);
-    // When every file of the pass's source that the last run knew (at least ten) moved by the same amount.
+    // When every file of the pass's source that the memory knows (at least ten), but those this run copied,
+    // moved by the same amount.
     std::optional<ClockShift> sourceShift(const FileList& files, bool sourceKeepsLocalTime) const;
     // The version both sides last agreed on of the pass's file `index`.
     std::optional<RememberedFile> recalled(std::size_t index) const;
@@ -62,6 +65,8 @@ private:
     char sourceLetter = 0;
     // The place in the memory of each file of the pass, PairMemory::none for those it does not hold.
     std::vector<std::uint32_t> places;
+    // By place in the memory, the copies this run made: an earlier pass's copies are no clock's doing.
+    std::vector<bool> copied;
     std::string path;
 };
 

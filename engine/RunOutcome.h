@@ -30,8 +30,19 @@ struct RunOutcome {
     // The folder ('A' or 'B') the run was refused for: one it would write into, which held files at the last
     // run and is missing or empty now (a drive not plugged in). Forgetting the pair lets the run go on.
     char emptiedFolder = 0;
-    // Stopped before copying: every file of one side looked moved in time by the same amount.
+    // Stopped before its pass copied: every file of one side looked moved in time by the same amount, with
+    // the contents the other side holds. Forgetting the pair lets the run go on.
     bool clockShifted = false;
+    // Whether any pass made a file or a folder: a run stopped after that is no longer a run that did nothing.
+    bool wroteAnything() const
+    {
+        for (const PassSummary& pass : passes) {
+            if (pass.newFiles + pass.newerFiles + pass.folders > 0) {
+                return true;
+            }
+        }
+        return false;
+    }
     // Files put in place over an older version; the file services keep each such version (in the trash)
     // when they are set to.
     std::size_t replacements() const

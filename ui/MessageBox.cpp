@@ -25,12 +25,11 @@ void ShowErrorBox(const QString& text, QWidget* parent)
     ShowMessageBox(QMessageBox::Critical, QCoreApplication::applicationName(), text, parent);
 }
 
-bool AskToForgetPair(const QString& refusal, QWidget* parent)
+bool AskToForgetPair(const QString& refusal, const QString& advice, QWidget* parent)
 {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("Avertissement"), refusal, QMessageBox::NoButton, parent);
     box.setTextFormat(Qt::PlainText);
-    box.setInformativeText(QStringLiteral("Un disque non branché ? Annulez. Un dossier vidé exprès ? Oubliez la "
-                                          "paire : la synchronisation repartira comme la première fois."));
+    box.setInformativeText(advice);
     QPushButton* forget = box.addButton(QStringLiteral("Oublier la paire et continuer"), QMessageBox::AcceptRole);
     box.setDefaultButton(box.addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole));
     box.exec();

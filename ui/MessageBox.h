@@ -10,6 +10,7 @@ class QWidget;
 void ShowWarningBox(const QString& text, QWidget* parent = nullptr);
 // An error titled with the application's name and a single "OK" button.
 void ShowErrorBox(const QString& text, QWidget* parent = nullptr);
-// A refusal to write into a folder emptied since the last run, titled "Avertissement": true when the user
-// answers "Oublier la paire et continuer", false on "Annuler" (the default: most often a drive is missing).
-bool AskToForgetPair(const QString& refusal, QWidget* parent = nullptr);
+// What the memory of a pair refused, titled "Avertissement", with `advice` below: true when the user answers
+// "Oublier la paire et continuer", false on "Annuler" (the default: most often a drive is missing or a
+// clock was moved).
+bool AskToForgetPair(const QString& refusal, const QString& advice, QWidget* parent = nullptr);

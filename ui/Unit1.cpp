@@ -316,6 +316,12 @@ void TForm1::endPreview()
             startPreview();
             return;
         }
+    } else if (outcome.clockShifted && !closeRequested) {
+        if (askToForgetForClock(previewUi.runError())) {
+            startPreview();
+            return;
+        }
+        showFinalStatus(QStringLiteral("Rien n'a été copié."));
     } else if (outcome.interrupted || closeRequested) {
         if (const QString error = previewUi.runError(); !error.isEmpty()) {
             ShowWarningBox(error, this);
@@ -355,7 +361,10 @@ void TForm1::endRun()
 {
     stopWorker();
     windowUi.deliver();
-    const bool runAgain = !outcome.refusal.empty() && answerRefusal();
+    // A clock stop after a first pass that wrote: the journal has its line.
+    const bool runAgain = outcome.refusal.empty()
+                              ? outcome.clockShifted && !closeRequested && askToForgetForClock(QString())
+                              : answerRefusal();
     // Every version this window's runs replace is kept.
     LogForm->showKeptVersions(outcome.replacements());
     LogForm->setRunning(false);
@@ -375,7 +384,25 @@ bool TForm1::answerRefusal()
         ShowWarningBox(refusal, this);
         return false;
     }
-    return AskToForgetPair(refusal, this) && forgetPair();
+    return AskToForgetPair(refusal,
+                           QStringLiteral("Un disque non branché ? Annulez. Un dossier vidé exprès ? Oubliez la "
+                                          "paire : la synchronisation repartira comme la première fois."),
+                           this) &&
+           forgetPair();
+}
+
+// A whole side moved in time may be a clock, or files really edited alike: only the user knows.
+bool TForm1::askToForgetForClock(const QString& line)
+{
+    return AskToForgetPair(line.isEmpty() ? QStringLiteral("Tous les fichiers d'un côté semblent décalés dans le temps "
+                                                           "depuis la dernière synchronisation (changement d'heure ou "
+                                                           "de fuseau) : rien n'a été copié depuis ce côté.")
+                                          : line,
+                           QStringLiteral("L'heure ou le fuseau de l'ordinateur a changé ? Annulez et corrigez-les. "
+                                          "Ces fichiers ont bien été modifiés ? Oubliez la paire : la synchronisation "
+                                          "repartira comme la première fois."),
+                           this) &&
+           forgetPair();
 }
 
 bool TForm1::forgetPair()

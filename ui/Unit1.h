@@ -72,6 +72,7 @@ private:
     void endPreview();
     void confirm();
     bool answerRefusal();
+    bool askToForgetForClock(const QString& line);
     bool forgetPair();
     void endRun();
     void endCommand();

@@ -26,6 +26,17 @@ RunOutcome Ran(std::size_t failures, std::size_t conflicts, bool clockShifted = 
     return outcome;
 }
 
+// A synchronisation whose second pass found B's clock moved, after its first copied a file into B.
+RunOutcome CopiedThenStopped()
+{
+    RunOutcome outcome = Ran(1, 0, true, true);
+    outcome.passes.push_back({'A', 'B', 1});
+    return outcome;
+}
+
+const std::string clockHint =
+    "Si l'heure n'a pas changé et que ces fichiers ont bien été modifiés, relancez avec --forget-pair.\n";
+
 struct Report {
     const char* name;
     RunOutcome outcome;
@@ -51,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
         Report{"done", Ran(0, 0), 0, ""}, Report{"conflicts alone", Ran(0, 3), 0, ""},
         Report{"conflicts and a failure", Ran(1, 3), 1, ""}, Report{"interrupted", Ran(0, 0, false, true), 1, ""},
         // Its journal line tells why; nothing was copied.
-        Report{"clock shifted", Ran(1, 0, true), 2, ""},
+        Report{"clock shifted", Ran(1, 0, true), 2, clockHint},
+        Report{"clock shifted after a pass that copied", CopiedThenStopped(), 1, clockHint},
         Report{"refused", Refused("Répertoire A non choisi."), 2, "Répertoire A non choisi.\n"},
         Report{"emptied folder",
                Refused("Répertoire B vide alors qu'il contenait 12 fichiers à la dernière synchronisation : /mnt/clé",

@@ -9,4 +9,5 @@ void ScriptedPairStore::forget(const PairPlaces& places)
 {
     forgotten.emplace_back(places.pathA, places.pathB);
     lastRun = {};
+    remembered = {};
 }

@@ -494,7 +494,7 @@ void WindowsTest::emptiedFolderAsksWhetherToForgetThePair()
     const QString refusal = "Répertoire B vide alors qu'il contenait 3 fichiers à la dernière synchronisation : /b";
     const ModalBoxAnswerer answerer(click);
 
-    QCOMPARE(AskToForgetPair(refusal), forget);
+    QCOMPARE(AskToForgetPair(refusal, "Un disque non branché ?"), forget);
 
     QVERIFY(answerer.answered);
     QCOMPARE(answerer.title, "Avertissement");
@@ -505,26 +505,47 @@ void WindowsTest::emptiedFolderAsksWhetherToForgetThePair()
 
 void WindowsTest::forgottenPairRunsAgainAsAFirstRun_data()
 {
+    QTest::addColumn<bool>("clock");
     QTest::addColumn<bool>("confirmed");
     QTest::addColumn<QString>("click");
 
-    QTest::newRow("look ahead, forget") << true << "Oublier la paire et continuer";
-    QTest::newRow("look ahead, cancel") << true << "Annuler";
-    QTest::newRow("run, forget") << false << "Oublier la paire et continuer";
-    QTest::newRow("run, cancel") << false << "Annuler";
+    for (const bool clock : {false, true}) {
+        const QByteArray why = clock ? "clock moved, " : "B emptied, ";
+        QTest::newRow(why + "look ahead, forget") << clock << true << "Oublier la paire et continuer";
+        QTest::newRow(why + "look ahead, cancel") << clock << true << "Annuler";
+        QTest::newRow(why + "run, forget") << clock << false << "Oublier la paire et continuer";
+        QTest::newRow(why + "run, cancel") << clock << false << "Annuler";
+    }
 }
 
-// B held files at the last run and is empty now: nothing is written into it unless the user forgets the
-// pair, and then the command goes on as the pair's first run.
+// B held files at the last run and is empty now, or every file of A looks two hours later than both sides
+// agreed on with B's contents: nothing is written into B unless the user forgets the pair, and then the
+// command goes on as the pair's first run.
 void WindowsTest::forgottenPairRunsAgainAsAFirstRun()
 {
+    QFETCH(bool, clock);
     QFETCH(bool, confirmed);
     QFETCH(QString, click);
     auto owned = std::make_unique<ScriptedPairStore>();
     ScriptedPairStore& store = *owned;
-    store.lastRun.filesA = 3;
-    store.lastRun.filesB = 3;
     Windows windows(std::move(owned));
+    if (clock) {
+        for (int file = 0; file < 12; ++file) {
+            const QString name = QString("f%1.txt").arg(file);
+            FolderFixture::makeFiles(windows.folders.A(), {name});
+            FolderFixture::makeFiles(windows.folders.B(), {name});
+            const QFileInfo made(QDir(windows.folders.A()).filePath(name));
+            const RememberedSide before{true, static_cast<std::uint64_t>(made.size()),
+                                        made.lastModified().toSecsSinceEpoch() - 2 * 3600};
+            std::filesystem::last_write_time(QDir(windows.folders.B()).filePath(name).toStdString(),
+                                             std::filesystem::last_write_time(made.filePath().toStdString()));
+            store.remembered.add(PathKey(name.toStdString()), {before, before});
+        }
+        store.remembered.seal();
+    } else {
+        store.lastRun.filesA = 3;
+        store.lastRun.filesB = 3;
+    }
     FolderFixture::makeFiles(windows.folders.A(), {"a.txt"});
     windows.chooseBothSides();
     SetConfirmationWanted(Bytes(windows.folders.A()), Bytes(windows.folders.B()), confirmed);
@@ -533,7 +554,9 @@ void WindowsTest::forgottenPairRunsAgainAsAFirstRun()
     QVERIFY(windows.run("Button3"));
 
     QVERIFY(answerer.answered);
-    QVERIFY(answerer.text.startsWith("Répertoire B vide alors qu'il contenait 3 fichiers"));
+    QVERIFY2(answerer.text.startsWith("Répertoire B vide alors qu'il contenait 3 fichiers") ||
+                 (clock && answerer.text.contains("(changement d'heure ou de fuseau)")),
+             qPrintable(answerer.text));
     QCOMPARE(answerer.buttons, QStringList({"Oublier la paire et continuer", "Annuler"}));
     const bool forgotten = click != "Annuler";
     std::vector<std::pair<std::string, std::string>> expected;
@@ -541,7 +564,7 @@ void WindowsTest::forgottenPairRunsAgainAsAFirstRun()
         expected.emplace_back(windows.folders.A().toStdString(), windows.folders.B().toStdString());
     }
     QVERIFY(store.forgotten == expected);
-    QCOMPARE(FolderFixture::filesUnder(windows.folders.B()), forgotten ? QStringList{"a.txt"} : QStringList{});
+    QCOMPARE(FolderFixture::filesUnder(windows.folders.B()).contains("a.txt"), forgotten);
     QCOMPARE(windows.confirmation->answered, confirmed && forgotten);
     QVERIFY(windows.button("Button3")->isEnabled());
 }
