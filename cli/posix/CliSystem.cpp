@@ -6,12 +6,12 @@
 #include <optional>
 
 const char* const systemHelp =
-    "Mémoire de la paire : à la fin de chaque synchronisation, la taille et l'heure de chaque fichier\n"
-    "des deux côtés sont gardées dans $XDG_STATE_HOME/dossaro/pairs/ (par défaut\n"
+    "Mémoire de la paire : la taille et l'heure de la dernière version de chaque fichier sur laquelle\n"
+    "les deux côtés se sont accordés sont gardées dans $XDG_STATE_HOME/dossaro/pairs/ (par défaut\n"
     "~/.local/state/dossaro/pairs/). Un fichier modifié des deux côtés depuis est un conflit, dit au\n"
-    "journal : la version remplacée va dans la corbeille. Un dossier qui contenait des fichiers et qui\n"
-    "est vide ou absent n'est pas rempli (un disque non branché ?) : s'il a été vidé exprès,\n"
-    "--forget-pair.\n"
+    "journal à chaque synchronisation qui le rencontre : la version remplacée va dans la corbeille.\n"
+    "Un dossier qui contenait des fichiers et qui est vide ou absent n'est pas rempli (un disque non\n"
+    "branché ?) : s'il a été vidé exprès, --forget-pair.\n"
     "\n"
     "Anciennes versions : avant qu'un fichier soit remplacé, sa version précédente est mise dans la\n"
     "corbeille du système de fichiers qui le contient (norme freedesktop.org) : ~/.local/share/Trash\n"
