@@ -394,7 +394,7 @@ void RunDriver::handleEntry(Pass& pass, std::size_t index)
     // A source unchanged since both sides agreed can be in no conflict; a file the memory does not know yet
     // is looked at, to learn it.
     if (early == EarlyTargetCheck::Finding::UpToDate &&
-        (memory.recalled(index) ? !memory.sourceChanged(files, index, pass.sourceTraits) : !memory.recording())) {
+        (memory.knows(index) ? !memory.sourceChanged(files, index, pass.sourceTraits) : !memory.recording())) {
         return;
     }
     if (early == EarlyTargetCheck::Finding::Absent) {

@@ -110,10 +110,7 @@ std::optional<ClockShift> RunMemory::sourceShift(const FileList& files, bool sou
 
 std::optional<RememberedFile> RunMemory::recalled(std::size_t index) const
 {
-    if (index >= places.size() || places[index] == PairMemory::none) {
-        return std::nullopt;
-    }
-    return store->memory().at(places[index]);
+    return knows(index) ? std::optional(store->memory().at(places[index])) : std::nullopt;
 }
 
 bool RunMemory::sourceChanged(const FileList& files, std::size_t index, const FileSystemTraits& source) const
@@ -155,7 +152,7 @@ void RunMemory::agree(std::size_t index, std::string_view folder, std::string_vi
     if (!store || !records) {
         return;
     }
-    if (index < places.size() && places[index] != PairMemory::none && store->memory().at(places[index]) == file) {
+    if (knows(index) && store->memory().at(places[index]) == file) {
         store->recordAsRemembered(places[index]);
         return;
     }
@@ -165,7 +162,7 @@ void RunMemory::agree(std::size_t index, std::string_view folder, std::string_vi
 
 void RunMemory::keepAgreed(std::size_t index)
 {
-    if (store && records && index < places.size() && places[index] != PairMemory::none) {
+    if (store && records && knows(index)) {
         store->recordAsRemembered(places[index]);
     }
 }

@@ -40,6 +40,8 @@ public:
     // When every file of the pass's source that the memory knows (at least ten), but those this run copied,
     // moved by the same amount.
     std::optional<ClockShift> sourceShift(const FileList& files, bool sourceKeepsLocalTime) const;
+    // Whether the memory holds the pass's file `index`.
+    bool knows(std::size_t index) const { return index < places.size() && places[index] != PairMemory::none; }
     // The version both sides last agreed on of the pass's file `index`.
     std::optional<RememberedFile> recalled(std::size_t index) const;
     // Whether the source of the pass's file `index` moved away from the agreed version.
