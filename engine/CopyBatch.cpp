@@ -16,6 +16,14 @@ constexpr std::size_t maximumFolders = 256;
 // Copies staged by other threads: enough to keep a slow file system busy.
 constexpr std::size_t maximumPending = 128;
 
+// What a drive unplugged, a share lost or a file system whose program ended answers; a bad sector of a source
+// answers EIO too, so the drive is asked before the error is taken for its going.
+bool mayMeanDriveGone(const std::error_code& error)
+{
+    return error == std::errc::not_connected || error == std::errc::connection_aborted ||
+           error == std::errc::no_such_device || error == std::errc::io_error;
+}
+
 } // namespace
 
 CopyBatch::CopyBatch(FileServices& files, SyncUserInterface& ui, RunOutcome& outcome)
@@ -36,11 +44,7 @@ void CopyBatch::addLine(JournalLine line)
 
 void CopyBatch::addCopy(Staging staging, WaitingCopy copy, JournalLine line)
 {
-    if (!staging.staged && !staging.failure) {
-        return;
-    }
-    if (staging.noSpace) {
-        noSpace.add(copy.sourceSize);
+    if ((!staging.staged && !staging.failure) || countedAsNotCopied(staging, copy)) {
         return;
     }
     if (staging.failure) {
@@ -72,6 +76,23 @@ void CopyBatch::startWaiting(const WaitingCopy& copy)
     }
 }
 
+bool CopyBatch::driveGone(const FolderHandle& folder, const std::error_code& error)
+{
+    if (!targetGone && folder && mayMeanDriveGone(error)) {
+        targetGone = !files.freeSpace(folder);
+    }
+    return targetGone;
+}
+
+bool CopyBatch::countedAsNotCopied(const Staging& staging, const WaitingCopy& copy)
+{
+    if (staging.noSpace || (staging.failure && driveGone(copy.folder, staging.error))) {
+        uncopied.add(copy.sourceSize);
+        return true;
+    }
+    return false;
+}
+
 // A copy staged becomes one to publish; one that failed becomes its line; one with nothing to do, nothing.
 void CopyBatch::settle(Waiting& entry, Staging staging)
 {
@@ -81,8 +102,7 @@ void CopyBatch::settle(Waiting& entry, Staging staging)
         unflushed.try_emplace(entry.copy->staged.staging->id.fileSystem, entry.copy->staged.staging);
         return;
     }
-    if (staging.noSpace) {
-        noSpace.add(entry.copy->sourceSize);
+    if (countedAsNotCopied(staging, *entry.copy)) {
         staging.failure.reset();
     }
     entry.line.text = staging.failure ? CopyFailedLine(entry.copy->name, entry.line.side, *staging.failure) : "";
@@ -130,12 +150,12 @@ void CopyBatch::publishFlushed(WorkerPool* helpers)
     if (!flushed.valid()) {
         return;
     }
-    const std::optional<std::string> flushFailure = flushed.get();
+    const std::optional<Failure> flushFailure = flushed.get();
     std::vector<Waiting> batch;
     batch.swap(flushing);
     // On a slow file system the renames of new files overlap; each line still waits for its own rename,
     // in order. Replacements stay one at a time, as keeping their old versions does.
-    std::vector<std::future<std::optional<std::string>>> renames(batch.size());
+    std::vector<std::future<std::optional<Failure>>> renames(batch.size());
     for (std::size_t index = 0; helpers && !flushFailure && index < batch.size(); ++index) {
         if (batch[index].copy && !batch[index].copy->replaced) {
             renames[index] = helpers->submit([this, &copy = *batch[index].copy] { return publishCopy(copy); });
@@ -194,15 +214,15 @@ void CopyBatch::abandon() noexcept
     pending = 0;
 }
 
-// The reason when the staged data could not be made durable. Runs on a thread of its own.
-std::optional<std::string> CopyBatch::flushStaged(const std::map<FileSystemId, FolderHandle>& stagings)
+// Why the staged data could not be made durable, when it could not. Runs on a thread of its own.
+std::optional<CopyBatch::Failure> CopyBatch::flushStaged(const std::map<FileSystemId, FolderHandle>& stagings)
 {
     try {
         for (const auto& [fileSystem, staging] : stagings) {
             files.flush(staging);
         }
     } catch (const std::system_error& error) {
-        return error.code().message();
+        return Failure{error.code().message(), error.code()};
     }
     return std::nullopt;
 }
@@ -210,26 +230,33 @@ std::optional<std::string> CopyBatch::flushStaged(const std::map<FileSystemId, F
 void CopyBatch::flushAll()
 {
     for (const auto& [fileSystem, staging] : unflushed) {
-        files.flush(staging);
+        try {
+            files.flush(staging);
+        } catch (const std::system_error& error) {
+            // The renames are made: whether they outlive a drive that went away, only the drive can tell.
+            if (!driveGone(staging, error.code())) {
+                throw;
+            }
+        }
     }
     renamedSinceFlush = false;
 }
 
-// The reason when the copy could not be put in place.
-std::optional<std::string> CopyBatch::publishCopy(const WaitingCopy& copy)
+// Why the copy could not be put in place, when it could not.
+std::optional<CopyBatch::Failure> CopyBatch::publishCopy(const WaitingCopy& copy)
 {
     try {
         files.publish(copy.staged, copy.folder, copy.name, copy.replaced, copy.absolutePath);
     } catch (const CopyRefused& refusal) {
-        return RefusalReason(refusal);
+        return Failure{RefusalReason(refusal)};
     } catch (const std::system_error& error) {
-        return error.code().message();
+        return Failure{error.code().message(), error.code()};
     }
     return std::nullopt;
 }
 
 // `failure` is the flush's, or the rename's when `published` says it was already tried.
-void CopyBatch::write(const Waiting& entry, const std::optional<std::string>& failureSoFar, bool published)
+void CopyBatch::write(const Waiting& entry, const std::optional<Failure>& failureSoFar, bool published)
 {
     if (!entry.copy) {
         if (!entry.line.text.empty()) {
@@ -238,10 +265,14 @@ void CopyBatch::write(const Waiting& entry, const std::optional<std::string>& fa
         return;
     }
     const WaitingCopy& copy = *entry.copy;
-    const std::optional<std::string> failure = failureSoFar || published ? failureSoFar : publishCopy(copy);
+    const std::optional<Failure> failure = failureSoFar || published ? failureSoFar : publishCopy(copy);
     if (failure) {
         files.discard(copy.staged);
-        report({CopyFailedLine(copy.name, entry.line.side, *failure), entry.line.folder, entry.line.side, true});
+        if (driveGone(copy.folder, failure->error)) {
+            uncopied.add(copy.sourceSize);
+            return;
+        }
+        report({CopyFailedLine(copy.name, entry.line.side, failure->reason), entry.line.folder, entry.line.side, true});
     } else {
         renamedSinceFlush = true;
         if (passSummary) {

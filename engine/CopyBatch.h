@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 // What staging one copy came to: a copy to publish, a failure to report, or neither (a source that
@@ -19,10 +20,11 @@
 struct Staging {
     std::optional<StagedCopy> staged;
     std::optional<std::string> failure;
-    bool noSpace = false; // the failure is a full drive or quota
+    bool noSpace = false;    // the failure is a full drive or quota
+    std::error_code error{}; // a system failure's: it may be the target's drive that went away
 };
 
-// Copies that did not fit on their target's drive.
+// Copies that did not fit on their target's drive, or whose drive went away.
 struct NotCopied {
     std::size_t files = 0;
     std::uint64_t bytes = 0;
@@ -72,8 +74,14 @@ public:
     void finish(WorkerPool* helpers = nullptr);
     // Drops every waiting copy; only for a pass that is being cut short.
     void abandon() noexcept;
-    // The copies that failed for want of space, which get no line of their own: the pass says it once.
-    const NotCopied& notCopied() const { return noSpace; }
+    // The copies that failed for want of space or because their drive went away, which get no line of their
+    // own: the pass says it once.
+    const NotCopied& notCopied() const { return uncopied; }
+    // Whether `error`, met on the target's drive, means that the drive went away (unplugged, share lost):
+    // only after an error such a drive gives is it asked, through `folder` on it, whether it still answers.
+    // Once gone, it is gone for the rest of the pass.
+    bool driveGone(const FolderHandle& folder, const std::error_code& error);
+    bool driveGone() const { return targetGone; }
     // Told of each copy once it is in place, with its line.
     void onPublished(std::function<void(const WaitingCopy&, const JournalLine&)> told)
     {
@@ -82,25 +90,32 @@ public:
     // Starts a new pass's counts: copies published are counted into `summary` from now on.
     void startPass(PassSummary& summary)
     {
-        noSpace = {};
+        uncopied = {};
+        targetGone = false;
         passSummary = &summary;
     }
 
 private:
+    // Why a copy could not be made durable or put in place.
+    struct Failure {
+        std::string reason;
+        std::error_code error{}; // none for the program's own refusals
+    };
     struct Waiting {
         JournalLine line;
         std::optional<WaitingCopy> copy;
         std::future<Staging> pending;
     };
 
+    bool countedAsNotCopied(const Staging& staging, const WaitingCopy& copy);
     void settle(Waiting& entry, Staging staging);
     void settlePending();
     void startWaiting(const WaitingCopy& copy);
     void publishFlushed(WorkerPool* helpers);
-    std::optional<std::string> flushStaged(const std::map<FileSystemId, FolderHandle>& stagings);
+    std::optional<Failure> flushStaged(const std::map<FileSystemId, FolderHandle>& stagings);
     void flushAll();
-    std::optional<std::string> publishCopy(const WaitingCopy& copy);
-    void write(const Waiting& waiting, const std::optional<std::string>& failureSoFar, bool published);
+    std::optional<Failure> publishCopy(const WaitingCopy& copy);
+    void write(const Waiting& waiting, const std::optional<Failure>& failureSoFar, bool published);
     void report(const JournalLine& line);
 
     FileServices& files;
@@ -109,14 +124,15 @@ private:
     std::vector<Waiting> waiting;
     // The batch whose flush is under way, and how that flush ended: the reason when it failed.
     std::vector<Waiting> flushing;
-    std::future<std::optional<std::string>> flushed;
+    std::future<std::optional<Failure>> flushed;
     // The staging folder of each file system written to in this pass.
     std::map<FileSystemId, FolderHandle> unflushed;
     std::uint64_t stagedBytes = 0;
     std::size_t heldFolders = 0;
     std::size_t pending = 0;
     bool renamedSinceFlush = false;
-    NotCopied noSpace;
+    NotCopied uncopied;
+    bool targetGone = false;
     PassSummary* passSummary = nullptr;
     std::function<void(const WaitingCopy&, const JournalLine&)> whenPublished;
     std::chrono::steady_clock::time_point firstStaged;

@@ -127,7 +127,8 @@ public:
     // sockets, devices, dangling links) is passed over. Never throws for an entry: `problems` hears of it.
     virtual std::vector<FolderEntry> listFolder(const FolderHandle& folder, ListingProblems& problems) = 0;
 
-    // What the drive of `folder` has free for this run's user; none where it cannot tell.
+    // What the drive of `folder` has free for this run's user; none where it cannot tell, as when the drive
+    // answers no more: the run asks it after an error that may mean so.
     virtual std::optional<std::uint64_t> freeSpace(const FolderHandle& folder) = 0;
 
     // What the file system of `folder` can hold and how it keeps time.

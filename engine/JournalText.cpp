@@ -113,6 +113,15 @@ std::string NoSpaceLine(char targetLetter, std::size_t files, std::uint64_t byte
                    " Mo) n'ont pas été copiés."});
 }
 
+std::string DriveGoneLine(char targetLetter, std::size_t files)
+{
+    return joined({"Le lecteur de ",
+                   {&targetLetter, 1},
+                   " n'est plus accessible : ",
+                   std::to_string(files),
+                   " fichiers n'ont pas été copiés."});
+}
+
 std::string FileCopiedLine(std::string_view name, char targetLetter)
 {
     return joined({"Fichier ", VisibleText(name), " copié dans ", {&targetLetter, 1}, " car il n'existait pas."});

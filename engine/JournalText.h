@@ -20,6 +20,8 @@ std::string FolderFailedLine(std::string_view folder, std::string_view reason);
 std::string FolderOpenFailedLine(std::string_view folder, std::string_view reason);
 // A target's drive or quota full: what of the pass was still to copy.
 std::string NoSpaceLine(char targetLetter, std::size_t files, std::uint64_t bytes);
+// A target's drive unplugged or share lost: the files of the pass it left uncopied.
+std::string DriveGoneLine(char targetLetter, std::size_t files);
 std::string FileCopiedLine(std::string_view name, char targetLetter);
 std::string FileUpdatedLine(std::string_view name, char targetLetter, char sourceLetter);
 std::string CopyFailedLine(std::string_view name, char targetLetter, std::string_view reason);

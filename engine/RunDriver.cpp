@@ -53,6 +53,7 @@ RunOutcome RunDriver::SyncFolders(SyncMode Mode, const std::string& folderA, con
     runMode = Mode;
     refusedLinks.clear();
     fullFileSystems.clear();
+    goneFolders.clear();
     for (const char letter : {'A', 'B'}) {
         if ((letter == 'A' ? folderA : folderB).empty()) {
             outcome.refusal = FolderNotChosenText(letter);
@@ -98,8 +99,8 @@ RunOutcome RunDriver::SyncFolders(SyncMode Mode, const std::string& folderA, con
         ui.JournalAdd({RunErrorLine(error.what()), "", 0, true});
     }
     try {
-        // A run stopped for safety leaves the memory as it was: what it saw is what must not be learnt.
-        memory.end(!outcome.clockShifted, outcome.interrupted);
+        // A run stopped for safety, or by a drive gone, leaves the memory as it was: what it saw must not be learnt.
+        memory.end(!outcome.clockShifted && goneFolders.empty(), outcome.interrupted);
     } catch (const std::exception& error) {
         ui.JournalAdd({MemoryNotSavedLine(error.what()), "", 0, false});
     }
@@ -165,6 +166,9 @@ bool RunDriver::lockChosenFolders(SyncMode mode, const std::string& A, const std
 
 void RunDriver::UpdateFolder(const std::string& Source, const std::string& Target, char SourceLetter, char TargetLetter)
 {
+    if (goneFolders.contains(Target)) {
+        return;
+    }
     ui.showJournal();
     files.clear();
     progress = {};
@@ -214,20 +218,7 @@ void RunDriver::UpdateFolder(const std::string& Source, const std::string& Targe
         pass.copiers.emplace(workers);
     }
     try {
-        for (std::size_t index = 0; index < progress.total && !stopWanted(); ++index) {
-            handleEntry(pass, index);
-            if (batch.isDue()) {
-                batch.publish(pass.copiers ? &*pass.copiers : nullptr);
-            }
-            progress.handled = index + 1;
-            progress.bytesHandled += files.size(index);
-            progress.failures = outcome.failures;
-            ui.reportProgress(progress);
-        }
-        batch.finish(pass.copiers ? &*pass.copiers : nullptr);
-        // The failures of the last lines published.
-        progress.failures = outcome.failures;
-        ui.reportProgress(progress);
+        handleFiles(pass);
     } catch (...) {
         batch.abandon();
         sayWhereVersionsWent(pass);
@@ -239,12 +230,38 @@ void RunDriver::UpdateFolder(const std::string& Source, const std::string& Targe
     if (const FolderHandle& top = pass.road.targetTop()) {
         outcome.passes.back().freeSpace = fileServices.freeSpace(top);
     }
-    if (pass.driveFull || batch.notCopied().files > 0) {
+    if (batch.driveGone()) {
+        reportDriveGone(pass, Source, sourceTop);
+    } else if (pass.driveFull || batch.notCopied().files > 0) {
         reportDriveFull(pass);
     }
     if (stopWanted()) {
         throw StopRequested();
     }
+}
+
+// Every file of the pass in order, then what is left to publish; once the target's drive is gone, the rest
+// is only counted.
+void RunDriver::handleFiles(Pass& pass)
+{
+    for (std::size_t index = 0; index < progress.total && !stopWanted(); ++index) {
+        if (batch.driveGone()) {
+            countNotTried(pass, index);
+            break;
+        }
+        handleEntry(pass, index);
+        if (batch.isDue()) {
+            batch.publish(pass.copiers ? &*pass.copiers : nullptr);
+        }
+        progress.handled = index + 1;
+        progress.bytesHandled += files.size(index);
+        progress.failures = outcome.failures;
+        ui.reportProgress(progress);
+    }
+    batch.finish(pass.copiers ? &*pass.copiers : nullptr);
+    // The failures of the last lines published.
+    progress.failures = outcome.failures;
+    ui.reportProgress(progress);
 }
 
 bool RunDriver::CollectFile(const std::string& Folder, const TSearchRec& Entry)
@@ -408,7 +425,7 @@ void RunDriver::handleEntry(Pass& pass, std::size_t index)
         reportRefusedLink(pass.road.targetText() + std::string(files.name(index)), pass.targetLetter, pass.folder);
         return;
     } catch (const std::system_error& error) {
-        failCopy(pass, index, error.code().message());
+        failCopy(pass, index, error.code());
         return;
     }
     decide(pass, index, target);
@@ -426,7 +443,7 @@ void RunDriver::decide(Pass& pass, std::size_t index, const FileInfo& target)
                 pass.road.source() && fileServices.sameContents(pass.road.source(), name, pass.road.target(), name);
             decision.action = same ? CopyDecision::Action::Leave : CopyDecision::Action::Replace;
         } catch (const std::system_error& error) {
-            failCopy(pass, index, error.code().message());
+            failCopy(pass, index, error.code());
             return;
         }
     }
@@ -517,7 +534,7 @@ void RunDriver::copyEntry(Pass& pass, std::size_t index, const std::optional<Fil
     if (!pass.road.target()) {
         const bool topMissing = !pass.road.targetTop();
         if (isUnreachable(pass) || !makeTargetFolder(pass)) {
-            if (pass.driveFull) {
+            if (pass.driveFull || batch.driveGone()) {
                 pass.notTried.add(files.size(index));
             }
             return;
@@ -540,7 +557,7 @@ void RunDriver::copyEntry(Pass& pass, std::size_t index, const std::optional<Fil
             pass.notTried.add(files.size(index));
             return;
         }
-        failCopy(pass, index, error.code().message());
+        failCopy(pass, index, error.code());
         return;
     }
     WaitingCopy copy{{},
@@ -592,6 +609,7 @@ Staging RunDriver::stage(const FolderHandle& source, int sourceError, const std:
         if (!(replaced && error.code().value() == ENOENT)) {
             outcome.failure = error.code().message();
             outcome.noSpace = isNoSpace(error.code());
+            outcome.error = error.code();
         }
         return outcome;
     }
@@ -630,6 +648,9 @@ bool RunDriver::makeTargetFolder(Pass& pass)
             pass.driveFull = true;
             return false;
         }
+        if (batch.driveGone(pass.road.targetTop(), failure.code())) {
+            return false;
+        }
         const std::string reason = failure.code().message();
         batch.addLine({failure.exists() ? FolderOpenFailedLine(failure.folder(), reason)
                                         : FolderFailedLine(failure.folder(), reason),
@@ -664,6 +685,30 @@ void RunDriver::reportDriveFull(Pass& pass)
     pass.road.removeEmptyMadeFolders();
     if (const FolderHandle& top = pass.road.targetTop()) {
         fullFileSystems.insert(top->id.fileSystem);
+    }
+    outcome.interrupted = true;
+}
+
+// The files a pass did not come to once its target's drive went away, but those it found up to date already.
+void RunDriver::countNotTried(Pass& pass, std::size_t from)
+{
+    for (std::size_t index = from; index < files.size(); ++index) {
+        if (index >= pass.early.size() || pass.early[index] != EarlyTargetCheck::Finding::UpToDate) {
+            pass.notTried.add(files.size(index));
+        }
+    }
+}
+
+// One line for the whole pass. Nothing there answers any more: nothing is tidied, and a later pass that
+// would write there, into the target or into a source on the same drive, does nothing.
+void RunDriver::reportDriveGone(const Pass& pass, const std::string& source, const FolderHandle& sourceTop)
+{
+    batch.addLine(
+        {DriveGoneLine(pass.targetLetter, batch.notCopied().files + pass.notTried.files), "", pass.targetLetter, true});
+    goneFolders.insert(pass.target);
+    const FolderHandle& top = pass.road.targetTop();
+    if (sourceTop && top && sourceTop->id.fileSystem == top->id.fileSystem) {
+        goneFolders.insert(source);
     }
     outcome.interrupted = true;
 }
@@ -740,4 +785,14 @@ void RunDriver::reportRefusedLink(const std::string& path, char side, std::strin
 void RunDriver::failCopy(const Pass& pass, std::size_t index, const std::string& reason)
 {
     batch.addLine({CopyFailedLine(files.name(index), pass.targetLetter, reason), pass.folder, pass.targetLetter, true});
+}
+
+// Its own line, unless the target's drive went away: the pass says that once.
+void RunDriver::failCopy(Pass& pass, std::size_t index, const std::error_code& error)
+{
+    if (batch.driveGone(pass.road.targetTop(), error)) {
+        pass.notTried.add(files.size(index));
+        return;
+    }
+    failCopy(pass, index, error.message());
 }

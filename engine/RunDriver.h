@@ -71,7 +71,7 @@ private:
         // Target folders that could not be made or entered, as journal lines name them: what goes below
         // them is not tried file by file.
         std::vector<std::string> unreachable = {};
-        // Once the target's drive is full, the rest is only counted.
+        // Once the target's drive is full or gone (CopyBatch::driveGone), the rest is only counted.
         bool driveFull = false;
         NotCopied notTried = {};
         // The folder in hand, relative to both tops, as journal lines name it.
@@ -90,6 +90,7 @@ private:
     bool lockChosenFolders(SyncMode mode, const std::string& A, const std::string& B);
     std::vector<EarlyTargetCheck::Finding> scanSource(const std::string& Source, char sourceLetter,
                                                       const FolderHandle& target);
+    void handleFiles(Pass& pass);
     void enterFolder(Pass& pass, std::size_t index);
     void handleEntry(Pass& pass, std::size_t index);
     bool refusesName(Pass& pass, std::size_t index);
@@ -106,6 +107,8 @@ private:
     bool makeTargetFolder(Pass& pass);
     bool isUnreachable(const Pass& pass) const;
     void reportDriveFull(Pass& pass);
+    void countNotTried(Pass& pass, std::size_t from);
+    void reportDriveGone(const Pass& pass, const std::string& source, const FolderHandle& sourceTop);
     void holdCreatedTop(const Pass& pass, bool topWasMissing);
     FolderHandle stagingFor(Pass& pass);
     Staging stage(const FolderHandle& source, int sourceError, const std::string& name, const FolderHandle& staging,
@@ -113,6 +116,7 @@ private:
     void sayWhereVersionsWent(const Pass& pass);
     void endPass(Pass& pass) noexcept;
     void failCopy(const Pass& pass, std::size_t index, const std::string& reason);
+    void failCopy(Pass& pass, std::size_t index, const std::error_code& error);
     void reportRefusedLink(const std::string& path, char side, std::string folder);
     bool stopWanted() const { return stopRequested.load(std::memory_order_relaxed); }
 
@@ -133,6 +137,8 @@ private:
     std::set<std::string> refusedLinks;
     // The file systems this run found full: a later pass does not write there.
     std::set<FileSystemId> fullFileSystems;
+    // The chosen folders on a drive that went away in this run: a later pass does not write there.
+    std::set<std::string> goneFolders;
     PairStore* pairStore = nullptr;
     bool recordsRuns = false;
     RunMemory memory;

@@ -4,8 +4,10 @@
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/ScriptedPairStore.h"
 #include "tests/support/TempTree.h"
+#include "tests/support/UserFuseMount.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -420,4 +422,46 @@ TEST_F(DossaroCliTest, EmptiedTargetIsRefusedUntilThePairIsForgotten)
     EXPECT_EQ(runProgram({"--forget-pair", "a2b", a, b}).exitStatus, 0);
     EXPECT_TRUE(tree.exists("B/a.txt"));
     EXPECT_EQ(runProgram({"--no-state", "a2b", a, b}).exitStatus, 0);
+}
+
+// B on a drive that goes away as the run puts its fourth copy in place: its FUSE program is killed and the
+// mount answers ENOTCONN. One line says what was not copied, the run ends interrupted and A is as it was;
+// the memory of the pair is not written.
+TEST_F(DossaroCliTest, DriveGoneAwayStopsTheRunWithOneLine)
+{
+    constexpr uid_t nobody = 65534;
+    std::vector<std::string> names;
+    for (int number = 1; number <= 10; ++number) {
+        names.push_back("photo-" + std::to_string(number) + ".jpg");
+        tree.writeFile("A/" + names.back(), "picture of " + names.back());
+    }
+    const std::vector<std::string> filesOfA = tree.listing("A");
+    tree.build({"drive/"});
+    // The FUSE program runs as nobody, and writes into the drive's folder.
+    ASSERT_EQ(chmod(tree.path().c_str(), 0755), 0);
+    ASSERT_EQ(chown(tree.path("drive").c_str(), nobody, nobody), 0);
+    const UserFuseMount drive(tree.path("drive"), tree.path("B"), nobody, {.writable = true, .vanishAtRename = 4});
+    if (!drive.mounted()) {
+        GTEST_SKIP() << drive.problem();
+    }
+
+    const CliResult result = runProgram({"a2b", tree.path("A"), tree.path("B")});
+
+    std::vector<std::string> inPlace = tree.listing("drive");
+    std::erase_if(inPlace, [](const std::string& path) { return path.starts_with(".dossaro-staging"); });
+    ASSERT_EQ(inPlace.size(), 3u) << result.out << result.err;
+    std::string expected;
+    for (const std::string& name : inPlace) {
+        EXPECT_EQ(tree.readFile("drive/" + name), tree.readFile("A/" + name));
+        expected += "Fichier " + name + " copié dans B car il n'existait pas.\n";
+    }
+    expected += "Le lecteur de B n'est plus accessible : 7 fichiers n'ont pas été copiés.\n"
+                "Mise à jour de B interrompue.\n";
+    EXPECT_EQ(result.out, expected);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(tree.listing("A"), filesOfA);
+    for (const std::string& name : names) {
+        EXPECT_EQ(tree.readFile("A/" + name), "picture of " + name);
+    }
+    EXPECT_FALSE(output.exists("state/dossaro/pairs") && !output.listing("state/dossaro/pairs").empty());
 }

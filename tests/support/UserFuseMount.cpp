@@ -10,16 +10,40 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
 constexpr uid_t nobody = 65534;
 
+#ifdef DOSSARO_TESTFS
+// Made before the fork: the child of a process with threads may only exec.
+std::vector<std::string> testfsArguments(const std::string& backing, int device, uid_t claimedOwner,
+                                         const TestfsServing& serving)
+{
+    std::vector<std::string> arguments{"testfs"};
+    if (serving.writable) {
+        arguments.emplace_back("--writable");
+    }
+    if (serving.vanishAtRename > 0) {
+        arguments.insert(arguments.end(), {"--vanish-at-rename", std::to_string(serving.vanishAtRename)});
+    }
+    arguments.insert(arguments.end(),
+                     {backing, "/dev/fd/" + std::to_string(device), std::to_string(claimedOwner), "-f"});
+    if (serving.vanishAtRename > 0) {
+        arguments.emplace_back("-s");
+    }
+    return arguments;
+}
+#endif
+
 } // namespace
 
 // Mounted by root on the user's behalf, as fusermount does, so that the machine's /dev/fuse and FUSE
 // settings need not change; the program then serves the mount through the descriptor it inherits.
-UserFuseMount::UserFuseMount(const std::string& backing, const std::string& mountPoint, uid_t claimedOwner)
+UserFuseMount::UserFuseMount(const std::string& backing, const std::string& mountPoint, uid_t claimedOwner,
+                             TestfsServing serving)
     : mountPoint(mountPoint)
 {
 #ifdef DOSSARO_TESTFS
@@ -40,12 +64,16 @@ UserFuseMount::UserFuseMount(const std::string& backing, const std::string& moun
         close(device);
         return;
     }
+    const std::vector<std::string> arguments = testfsArguments(backing, device, claimedOwner, serving);
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
     server = fork();
     if (server == 0) {
-        const std::string served = "/dev/fd/" + std::to_string(device);
-        const std::string owner = std::to_string(claimedOwner);
         if (setgroups(0, nullptr) == 0 && setgid(nobody) == 0 && setuid(nobody) == 0) {
-            execl(DOSSARO_TESTFS, "testfs", backing.c_str(), served.c_str(), owner.c_str(), "-f", nullptr);
+            execv(DOSSARO_TESTFS, argv.data());
         }
         _exit(127);
     }
@@ -53,6 +81,7 @@ UserFuseMount::UserFuseMount(const std::string& backing, const std::string& moun
 #else
     (void)backing;
     (void)claimedOwner;
+    (void)serving;
     problem_ = "testfs was not built: " DOSSARO_TESTFS_MISSING;
 #endif
 }

@@ -1,6 +1,9 @@
-// The tests' own FUSE file system: shows a folder read-only and says every entry belongs to the owner it
-// is given, as a user's FUSE program may say whatever it likes of owners.
-// Usage: testfs BACKING_FOLDER MOUNT_POINT OWNER_UID [fuse options, e.g. -o allow_other]
+// The tests' own FUSE file system: shows a folder, read-only unless told otherwise, and says every entry
+// belongs to the owner it is given, as a user's FUSE program may say whatever it likes of owners.
+// Usage: testfs [--writable] [--vanish-at-rename N] BACKING_FOLDER MOUNT_POINT OWNER_UID [fuse options]
+// --writable passes writes through to the folder too. --vanish-at-rename kills the program itself as it is
+// asked for its Nth rename, before making it: its mount then answers ENOTCONN, as a drive unplugged or a
+// share lost does. Run it single-threaded (-s) so that every call before that one is answered.
 #define FUSE_USE_VERSION 31
 #define _GNU_SOURCE
 #include <dirent.h>
@@ -8,13 +11,19 @@
 #include <fcntl.h>
 #include <fuse.h>
 #include <limits.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 static const char* backing;
 static uid_t claimedOwner;
+static int writable;
+static unsigned long vanishAtRename;
+static unsigned long renames;
 
 static int backingPath(char* out, const char* path)
 {
@@ -84,10 +93,11 @@ static int listFolder(const char* path, void* buffer, fuse_fill_dir_t fill, off_
 static int openFile(const char* path, struct fuse_file_info* file)
 {
     char real[PATH_MAX];
-    if ((file->flags & O_ACCMODE) != O_RDONLY) {
+    if (!writable && (file->flags & O_ACCMODE) != O_RDONLY) {
         return -EROFS;
     }
-    const int fd = backingPath(real, path) == 0 ? open(real, O_RDONLY | O_NOFOLLOW) : -1;
+    const int flags = writable ? file->flags : O_RDONLY;
+    const int fd = backingPath(real, path) == 0 ? open(real, flags | O_NOFOLLOW) : -1;
     if (fd < 0) {
         return -errno;
     }
@@ -109,7 +119,105 @@ static int closeFile(const char* path, struct fuse_file_info* file)
     return 0;
 }
 
-static const struct fuse_operations operations = {
+static int createFile(const char* path, mode_t mode, struct fuse_file_info* file)
+{
+    char real[PATH_MAX];
+    const int fd = backingPath(real, path) == 0 ? open(real, file->flags | O_CREAT | O_NOFOLLOW, mode) : -1;
+    if (fd < 0) {
+        return -errno;
+    }
+    file->fh = (uint64_t)fd;
+    return 0;
+}
+
+static int writeFile(const char* path, const char* buffer, size_t size, off_t offset, struct fuse_file_info* file)
+{
+    (void)path;
+    const ssize_t written = pwrite((int)file->fh, buffer, size, offset);
+    return written < 0 ? -errno : (int)written;
+}
+
+static int syncFile(const char* path, int dataOnly, struct fuse_file_info* file)
+{
+    (void)path;
+    return (dataOnly ? fdatasync((int)file->fh) : fsync((int)file->fh)) != 0 ? -errno : 0;
+}
+
+static int makeFolder(const char* path, mode_t mode)
+{
+    char real[PATH_MAX];
+    return backingPath(real, path) != 0 || mkdir(real, mode) != 0 ? -errno : 0;
+}
+
+static int removeFolder(const char* path)
+{
+    char real[PATH_MAX];
+    return backingPath(real, path) != 0 || rmdir(real) != 0 ? -errno : 0;
+}
+
+static int removeFile(const char* path)
+{
+    char real[PATH_MAX];
+    return backingPath(real, path) != 0 || unlink(real) != 0 ? -errno : 0;
+}
+
+static int renameEntry(const char* from, const char* to, unsigned int flags)
+{
+    if (vanishAtRename > 0 && ++renames >= vanishAtRename) {
+        kill(getpid(), SIGKILL);
+    }
+    char realFrom[PATH_MAX];
+    char realTo[PATH_MAX];
+    if (backingPath(realFrom, from) != 0 || backingPath(realTo, to) != 0) {
+        return -ENAMETOOLONG;
+    }
+    return renameat2(AT_FDCWD, realFrom, AT_FDCWD, realTo, flags) != 0 ? -errno : 0;
+}
+
+static int linkEntry(const char* from, const char* to)
+{
+    char realFrom[PATH_MAX];
+    char realTo[PATH_MAX];
+    if (backingPath(realFrom, from) != 0 || backingPath(realTo, to) != 0) {
+        return -ENAMETOOLONG;
+    }
+    return link(realFrom, realTo) != 0 ? -errno : 0;
+}
+
+static int changeMode(const char* path, mode_t mode, struct fuse_file_info* file)
+{
+    char real[PATH_MAX];
+    if (file != NULL) {
+        return fchmod((int)file->fh, mode) != 0 ? -errno : 0;
+    }
+    return backingPath(real, path) != 0 || chmod(real, mode) != 0 ? -errno : 0;
+}
+
+static int truncateFile(const char* path, off_t size, struct fuse_file_info* file)
+{
+    char real[PATH_MAX];
+    if (file != NULL) {
+        return ftruncate((int)file->fh, size) != 0 ? -errno : 0;
+    }
+    return backingPath(real, path) != 0 || truncate(real, size) != 0 ? -errno : 0;
+}
+
+static int setTimes(const char* path, const struct timespec times[2], struct fuse_file_info* file)
+{
+    char real[PATH_MAX];
+    if (file != NULL) {
+        return futimens((int)file->fh, times) != 0 ? -errno : 0;
+    }
+    return backingPath(real, path) != 0 || utimensat(AT_FDCWD, real, times, AT_SYMLINK_NOFOLLOW) != 0 ? -errno : 0;
+}
+
+static int tellSpace(const char* path, struct statvfs* status)
+{
+    char real[PATH_MAX];
+    return backingPath(real, path) != 0 || statvfs(real, status) != 0 ? -errno : 0;
+}
+
+static struct fuse_operations operations = {
     .init = start,
     .getattr = getAttributes,
     .readlink = readLink,
@@ -119,16 +227,52 @@ static const struct fuse_operations operations = {
     .release = closeFile,
 };
 
+static void passWritesThrough(void)
+{
+    writable = 1;
+    operations.create = createFile;
+    operations.write = writeFile;
+    operations.fsync = syncFile;
+    operations.mkdir = makeFolder;
+    operations.rmdir = removeFolder;
+    operations.unlink = removeFile;
+    operations.rename = renameEntry;
+    operations.link = linkEntry;
+    operations.chmod = changeMode;
+    operations.truncate = truncateFile;
+    operations.utimens = setTimes;
+    operations.statfs = tellSpace;
+}
+
+static int usage(const char* program)
+{
+    fprintf(stderr,
+            "usage: %s [--writable] [--vanish-at-rename N] BACKING_FOLDER MOUNT_POINT OWNER_UID [fuse options]\n",
+            program);
+    return 2;
+}
+
 int main(int argc, char* argv[])
 {
+    const char* program = argv[0];
+    for (; argc > 1 && strncmp(argv[1], "--", 2) == 0; --argc, ++argv) {
+        if (strcmp(argv[1], "--writable") == 0) {
+            passWritesThrough();
+        } else if (strcmp(argv[1], "--vanish-at-rename") == 0 && argc > 2) {
+            vanishAtRename = strtoul(argv[2], NULL, 10);
+            --argc;
+            ++argv;
+        } else {
+            return usage(program);
+        }
+    }
     if (argc < 4) {
-        fprintf(stderr, "usage: %s BACKING_FOLDER MOUNT_POINT OWNER_UID [fuse options]\n", argv[0]);
-        return 2;
+        return usage(program);
     }
     backing = argv[1];
     claimedOwner = (uid_t)strtoul(argv[3], NULL, 10);
     // FUSE's own arguments: the program, the mount point and the options.
     argv[3] = argv[2];
-    argv[2] = argv[0];
+    argv[2] = (char*)program;
     return fuse_main(argc - 2, argv + 2, &operations, NULL);
 }
