@@ -108,6 +108,9 @@ public:
     virtual std::string absolutePath(const std::string& path) = 0;
     // A chosen folder, by its path; nullptr when nothing stands there.
     virtual FolderHandle openFolder(const std::string& path) = 0;
+    // The path of the open `folder` as the system names it: absolute, with no link, "." or ".." left in it
+    // and no separator at its end but a drive's top's; empty where it cannot tell.
+    virtual std::string pathOf(const FolderHandle& folder) = 0;
     // A folder by its path, creating it and the missing folders above it; the folder itself gets the
     // permission bits of `like` when given (limited by the umask), so a private folder stays private.
     virtual FolderHandle createFolderPath(const std::string& path, const FolderHandle& like) = 0;
