@@ -421,3 +421,34 @@ TEST_F(DossaroCliTest, EmptiedTargetIsRefusedUntilThePairIsForgotten)
     EXPECT_TRUE(tree.exists("B/a.txt"));
     EXPECT_EQ(runProgram({"--no-state", "a2b", a, b}).exitStatus, 0);
 }
+
+// However A is typed, the pair has one memory: each run finds what the one before it saw, and tells the
+// conflict.
+TEST_F(DossaroCliTest, EverySpellingOfAFolderSharesOneMemory)
+{
+    tree.build({"A/doc.txt"});
+    ASSERT_EQ(symlink(tree.path("A").c_str(), tree.path("linkToA").c_str()), 0);
+    const std::string b = tree.path("B");
+    ASSERT_EQ(runProgram({"sync", tree.path("A/."), b}).exitStatus, 0);
+
+    int day = 1;
+    for (const std::string& a : {tree.path("A"), tree.path("linkToA"), tree.path("B/../A/"), tree.path("A/.")}) {
+        ++day;
+        tree.writeFile("A/doc.txt", "A's edit " + std::to_string(day));
+        tree.writeFile("B/doc.txt", "B's edit " + std::to_string(day));
+        tree.setLastWrite("A/doc.txt", LocalTime(2026, 5, day, 12));
+        tree.setLastWrite("B/doc.txt", LocalTime(2026, 5, day, 11));
+
+        const CliResult result = runProgram({"sync", a, b});
+
+        EXPECT_EQ(result.exitStatus, 0) << a << result.err;
+        EXPECT_EQ(result.out, "Fichier doc.txt mis à jour dans B car était plus récent dans A.\n"
+                              "Conflit : le fichier doc.txt a été modifié dans A et dans B depuis la dernière "
+                              "synchronisation ; la version de B est dans la corbeille.\n"
+                              "Synchronisation terminée. 1 conflit(s).\n")
+            << a;
+    }
+    std::vector<std::string> memories = output.listing("state/dossaro/pairs");
+    std::erase_if(memories, [](const std::string& name) { return name.ends_with(".previous.sqlite"); });
+    EXPECT_EQ(memories.size(), 1u) << testing::PrintToString(memories);
+}
