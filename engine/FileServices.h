@@ -59,6 +59,8 @@ struct ListingProblems {
     std::error_code firstError;
     // Links of another user than the run's and root: what they lead to is not looked at.
     std::vector<std::string> refusedLinks;
+    // Links whose target is missing: nothing to copy, yet the user may expect something there.
+    std::vector<std::string> danglingLinks;
 };
 
 // An open folder. Everything below it is reached relative to it, so paths of any length work and a
@@ -127,7 +129,8 @@ public:
     // leads to; it stays a name: a copy replaces the link, never what it leads to.
     virtual FileInfo lookUp(const FolderHandle& folder, const std::string& name) = 0;
     // The folders and regular files of `folder`, in no given order; whatever else stands there (FIFOs,
-    // sockets, devices, dangling links) is passed over. Never throws for an entry: `problems` hears of it.
+    // sockets, devices, dangling links) is passed over, dangling links named in `problems`. Never throws for
+    // an entry: `problems` hears of it.
     virtual std::vector<FolderEntry> listFolder(const FolderHandle& folder, ListingProblems& problems) = 0;
 
     // What the drive of `folder` has free for this run's user; none where it cannot tell.

@@ -452,3 +452,42 @@ TEST_F(DossaroCliTest, EverySpellingOfAFolderSharesOneMemory)
     std::erase_if(memories, [](const std::string& name) { return name.ends_with(".previous.sqlite"); });
     EXPECT_EQ(memories.size(), 1u) << testing::PrintToString(memories);
 }
+
+struct DanglingLink {
+    const char* what;
+    const char* link; // in A
+    const char* target;
+};
+
+// A link that leads nowhere gets its line, and is no failure: nothing else is said or copied, and the
+// companion exits 0.
+TEST_F(DossaroCliTest, DanglingLinkGetsOneLineAndIsNoFailure)
+{
+    for (const DanglingLink& c : {
+             DanglingLink{"in the chosen folder", "notes.txt", "notes-deleted.txt"},
+             DanglingLink{"in a subfolder", "photos/latest.jpg", "../../elsewhere/latest.jpg"},
+             DanglingLink{"to a missing folder", "Projets", "/nonexistent-dossaro-folder/"},
+         }) {
+        TempTree folders;
+        folders.build({"A/kept.txt", "A/photos/2001.jpg", "B/"});
+        ASSERT_EQ(symlink(c.target, folders.path(std::string("A/") + c.link).c_str()), 0) << c.what;
+        const std::vector<std::string> sourceBefore = folders.listing("A");
+
+        const CliResult result = runProgram({"--no-state", "a2b", folders.path("A"), folders.path("B")});
+
+        EXPECT_EQ(result.exitStatus, 0) << c.what;
+        // The whole source is scanned before anything is copied.
+        EXPECT_EQ(result.out, "Lien symbolique sans cible : " + folders.path(std::string("A/") + c.link) +
+                                  "\n"
+                                  "Fichier kept.txt copié dans B car il n'existait pas.\n"
+                                  "Répertoire " +
+                                  folders.path("B/photos/") +
+                                  " créé.\n"
+                                  "Fichier 2001.jpg copié dans B car il n'existait pas.\n"
+                                  "Mise à jour de B terminée.\n")
+            << c.what;
+        EXPECT_EQ(result.err, "") << c.what;
+        EXPECT_EQ(folders.listing("B"), (std::vector<std::string>{"kept.txt", "photos/", "photos/2001.jpg"})) << c.what;
+        EXPECT_EQ(folders.listing("A"), sourceBefore) << c.what;
+    }
+}

@@ -4,9 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
-// What the POSIX services tell of links: where an open folder really is.
+// What the POSIX services tell of links: where an open folder really is, and which links lead nowhere.
 
 namespace {
 
@@ -67,4 +68,28 @@ TEST_F(PosixFileServicesTest, FolderMovedOrRemovedSinceItWasOpened)
 
     EXPECT_EQ(files.pathOf(moved), canonical("after/sub"));
     EXPECT_EQ(files.pathOf(gone), "");
+}
+
+// A link whose target is missing is named, whether it was to a file or a folder; nothing else is.
+TEST_F(PosixFileServicesTest, ListingNamesLinksThatLeadNowhere)
+{
+    tree.build({"top/file", "top/folder/", "elsewhere/"});
+    link("top/toFile", "file");
+    link("top/toNothing", "missing");
+    link("top/toMissingFolder", "../elsewhere/missing/");
+    link("top/throughNothing", "missing/deeper");
+    ListingProblems problems;
+
+    std::vector<FolderEntry> entries = files.listFolder(files.openFolder(tree.path("top")), problems);
+
+    std::vector<std::string> names;
+    for (const FolderEntry& entry : entries) {
+        names.push_back(entry.name);
+    }
+    std::sort(names.begin(), names.end());
+    std::sort(problems.danglingLinks.begin(), problems.danglingLinks.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"file", "folder", "toFile"}));
+    EXPECT_EQ(problems.danglingLinks, (std::vector<std::string>{"throughNothing", "toMissingFolder", "toNothing"}));
+    EXPECT_TRUE(problems.refusedLinks.empty());
+    EXPECT_FALSE(problems.firstError) << problems.firstError.message();
 }
