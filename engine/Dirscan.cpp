@@ -11,12 +11,14 @@ namespace {
 class FolderWalk {
 public:
     FolderWalk(FileServices& services, const TFileFoundEvent& onFile, std::optional<FileId> skip,
-               const TFolderFailedEvent& onFailed, const TLinkRefusedEvent& onLinkRefused)
+               const TFolderFailedEvent& onFailed, const TLinkRefusedEvent& onLinkRefused,
+               const TDanglingLinkEvent& onDanglingLink)
         : services(services)
         , onFile(onFile)
         , skip(skip)
         , onFailed(onFailed)
         , onLinkRefused(onLinkRefused)
+        , onDanglingLink(onDanglingLink)
     {
     }
 
@@ -92,6 +94,11 @@ private:
         for (const std::string& name : problems.refusedLinks) {
             refused(Folder, name);
         }
+        if (onDanglingLink) {
+            for (const std::string& name : problems.danglingLinks) {
+                onDanglingLink(Folder + name);
+            }
+        }
         std::sort(entries.begin(), entries.end(),
                   [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
         for (const FolderEntry& entry : entries) {
@@ -126,6 +133,7 @@ private:
     const std::optional<FileId> skip;
     const TFolderFailedEvent& onFailed;
     const TLinkRefusedEvent& onLinkRefused;
+    const TDanglingLinkEvent& onDanglingLink;
     std::vector<FileId> road;
     TSearchRec record;
 };
@@ -134,11 +142,12 @@ private:
 
 void ScanFolder(FileServices& Services, const std::string& StartFolder, const std::string& Mask,
                 const TFileFoundEvent& OnFile, std::optional<FileId> skip, const TFolderFailedEvent& OnFolderFailed,
-                const TLinkRefusedEvent& OnLinkRefused)
+                const TLinkRefusedEvent& OnLinkRefused, const TDanglingLinkEvent& OnDanglingLink)
 {
     std::string folder = StartFolder.empty() ? Services.absolutePath("") : StartFolder;
     if (folder.empty() || folder.back() != Services.separator()) {
         folder.push_back(Services.separator());
     }
-    FolderWalk(Services, OnFile, skip, OnFolderFailed, OnLinkRefused).start(folder, Mask.empty() ? "*.*" : Mask);
+    FolderWalk(Services, OnFile, skip, OnFolderFailed, OnLinkRefused, OnDanglingLink)
+        .start(folder, Mask.empty() ? "*.*" : Mask);
 }

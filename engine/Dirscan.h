@@ -32,12 +32,16 @@ using TFileFoundEvent = std::function<bool(const std::string& Folder, const TSea
 using TFolderFailedEvent = std::function<void(const std::string& Folder, const std::string& Reason)>;
 // A symbolic link (its path) that was not followed, for it belongs to another user than the walk's and root.
 using TLinkRefusedEvent = std::function<void(const std::string& Path)>;
+// A symbolic link (its path) whose target is missing: nothing to copy, yet its user may expect something there.
+using TDanglingLinkEvent = std::function<void(const std::string& Path)>;
 
 // Walks StartFolder through `Services` depth-first and hands OnFile every file whose name matches Mask: a folder's
 // files first, then its subfolders in name order. Hidden subfolders, the folder `skip` and folders already on the
-// current road (a link loop) are not entered, nor are links of another user (OnLinkRefused hears of them). Each folder
-// is reached from its parent's open folder, so paths of any length are walked. A start folder that does not exist holds
-// nothing; one that exists but cannot be read, and every folder below that cannot, goes to OnFolderFailed once.
+// current road (a link loop) are not entered, nor are links of another user (OnLinkRefused hears of them);
+// OnDanglingLink hears of each link whose target is missing. Each folder is reached from its parent's open folder, so
+// paths of any length are walked. A start folder that does not exist holds nothing; one that exists but cannot be read,
+// and every folder below that cannot, goes to OnFolderFailed once.
 void ScanFolder(FileServices& Services, const std::string& StartFolder, const std::string& Mask,
                 const TFileFoundEvent& OnFile, std::optional<FileId> skip = std::nullopt,
-                const TFolderFailedEvent& OnFolderFailed = {}, const TLinkRefusedEvent& OnLinkRefused = {});
+                const TFolderFailedEvent& OnFolderFailed = {}, const TLinkRefusedEvent& OnLinkRefused = {},
+                const TDanglingLinkEvent& OnDanglingLink = {});

@@ -1,4 +1,5 @@
 #include "engine/DryRunFileServices.h"
+#include "engine/PathText.h"
 
 #include <cerrno>
 #include <system_error>
@@ -6,23 +7,32 @@
 
 namespace {
 
-// A folder a real run would have made: empty, and on the file system of the folder it was made in.
+// A folder a real run would have made: empty, on the file system of the folder it was made in, and at the
+// absolute path it was asked for; none for a staging folder, which the real services place.
 class ImaginedFolder final : public Folder {
 public:
-    explicit ImaginedFolder(FileSystemId fileSystem)
+    ImaginedFolder(FileSystemId fileSystem, std::string path)
         : Folder({fileSystem, 0})
+        , path(std::move(path))
     {
     }
+
+    const std::string path;
 };
 
-FolderHandle imaginedFolder(FileSystemId fileSystem)
+FolderHandle imaginedFolder(FileSystemId fileSystem, std::string path)
 {
-    return std::make_shared<const ImaginedFolder>(fileSystem);
+    return std::make_shared<const ImaginedFolder>(fileSystem, std::move(path));
+}
+
+const ImaginedFolder* imagined(const FolderHandle& folder)
+{
+    return dynamic_cast<const ImaginedFolder*>(folder.get());
 }
 
 bool isImagined(const FolderHandle& folder)
 {
-    return dynamic_cast<const ImaginedFolder*>(folder.get()) != nullptr;
+    return imagined(folder) != nullptr;
 }
 
 // What mkdir answers where something other than a folder stands.
@@ -48,12 +58,18 @@ FolderHandle DryRunFileServices::openFolder(const std::string& path)
     return real->openFolder(path);
 }
 
+std::string DryRunFileServices::pathOf(const FolderHandle& folder)
+{
+    const ImaginedFolder* made = imagined(folder);
+    return made ? made->path : real->pathOf(folder);
+}
+
 FolderHandle DryRunFileServices::createFolderPath(const std::string& path, const FolderHandle&)
 {
     if (FolderHandle existing = real->openFolder(path)) {
         return existing;
     }
-    return imaginedFolder({});
+    return imaginedFolder({}, LexicallyNormal(real->absolutePath(path), separator()));
 }
 
 FolderHandle DryRunFileServices::openSubfolder(const FolderHandle& parent, const std::string& name)
@@ -64,8 +80,13 @@ FolderHandle DryRunFileServices::openSubfolder(const FolderHandle& parent, const
 FolderHandle DryRunFileServices::createSubfolder(const FolderHandle& parent, const std::string& name,
                                                  const FolderHandle&)
 {
+    const auto imagine = [&] {
+        const std::string above = pathOf(parent);
+        return imaginedFolder(parent->id.fileSystem,
+                              above.empty() ? above : WithTrailingSeparator(above, separator()) + name);
+    };
     if (isImagined(parent)) {
-        return imaginedFolder(parent->id.fileSystem);
+        return imagine();
     }
     // A real run would meet there what this meets: another user's link, a folder it may not enter.
     try {
@@ -81,7 +102,7 @@ FolderHandle DryRunFileServices::createSubfolder(const FolderHandle& parent, con
     if (real->lookUp(parent, name).kind != FileInfo::Kind::Absent) {
         throwExists(name); // a dangling link
     }
-    return imaginedFolder(parent->id.fileSystem);
+    return imagine();
 }
 
 void DryRunFileServices::removeEmptyFolder(const FolderHandle&, const std::string&) noexcept
@@ -117,7 +138,7 @@ void DryRunFileServices::clearStaging(const FolderHandle&)
 
 FolderHandle DryRunFileServices::openStaging(const FolderHandle& top)
 {
-    return imaginedFolder(top->id.fileSystem);
+    return imaginedFolder(top->id.fileSystem, {});
 }
 
 void DryRunFileServices::removeStaging(const FolderHandle&, const FolderHandle&) noexcept

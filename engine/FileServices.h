@@ -59,6 +59,8 @@ struct ListingProblems {
     std::error_code firstError;
     // Links of another user than the run's and root: what they lead to is not looked at.
     std::vector<std::string> refusedLinks;
+    // Links whose target is missing: nothing to copy, yet the user may expect something there.
+    std::vector<std::string> danglingLinks;
 };
 
 // An open folder. Everything below it is reached relative to it, so paths of any length work and a
@@ -108,6 +110,9 @@ public:
     virtual std::string absolutePath(const std::string& path) = 0;
     // A chosen folder, by its path; nullptr when nothing stands there.
     virtual FolderHandle openFolder(const std::string& path) = 0;
+    // The path of the open `folder` as the system names it: absolute, with no link, "." or ".." left in it
+    // and no separator at its end but a drive's top's; empty where it cannot tell.
+    virtual std::string pathOf(const FolderHandle& folder) = 0;
     // A folder by its path, creating it and the missing folders above it; the folder itself gets the
     // permission bits of `like` when given (limited by the umask), so a private folder stays private.
     virtual FolderHandle createFolderPath(const std::string& path, const FolderHandle& like) = 0;
@@ -124,7 +129,8 @@ public:
     // leads to; it stays a name: a copy replaces the link, never what it leads to.
     virtual FileInfo lookUp(const FolderHandle& folder, const std::string& name) = 0;
     // The folders and regular files of `folder`, in no given order; whatever else stands there (FIFOs,
-    // sockets, devices, dangling links) is passed over. Never throws for an entry: `problems` hears of it.
+    // sockets, devices, dangling links) is passed over, dangling links named in `problems`. Never throws for
+    // an entry: `problems` hears of it.
     virtual std::vector<FolderEntry> listFolder(const FolderHandle& folder, ListingProblems& problems) = 0;
 
     // What the drive of `folder` has free for this run's user; none where it cannot tell, as when the drive

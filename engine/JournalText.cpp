@@ -214,6 +214,11 @@ std::string LinkNotFollowedReason()
     return "un autre utilisateur a pu le placer ou choisir où il mène";
 }
 
+std::string DanglingLinkLine(std::string_view path)
+{
+    return joined({"Lien symbolique sans cible : ", VisibleText(path)});
+}
+
 std::string VersionsFolderLine(std::string_view folder)
 {
     return joined({"Versions remplacées gardées dans ", VisibleText(folder), " (ce lecteur n'a pas de corbeille)."});

@@ -56,3 +56,5 @@ std::string ImpossibleNameReason(char targetLetter, std::string_view detail);
 // A symbolic link of another user, not followed: nothing is read or written through it.
 std::string LinkNotFollowedLine(std::string_view path);
 std::string LinkNotFollowedReason();
+// A symbolic link whose target is missing: nothing copied, and no failure.
+std::string DanglingLinkLine(std::string_view path);

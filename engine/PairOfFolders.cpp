@@ -1,19 +1,20 @@
 #include "engine/PairOfFolders.h"
+#include "engine/PathText.h"
 
 #include <algorithm>
+#include <optional>
 #include <system_error>
 #include <vector>
 
 namespace {
 
-std::string absolute(FileServices& files, const std::string& path)
+// The key of a chosen folder in the pair's memory: the path of the folder the run opens, so that every
+// spelling of it (A/., A/../A, a link to A) finds the same memory; one that cannot be opened goes by its
+// absolute path, "." and ".." resolved by name.
+std::string keyPath(FileServices& files, const std::string& chosen, const FolderHandle& folder)
 {
-    std::string made = files.absolutePath(path);
-    // A drive's top (C:\) keeps its separator: without it, it names the drive's current folder.
-    while (made.size() > 1 && made.back() == files.separator() && made[made.size() - 2] != ':') {
-        made.pop_back();
-    }
-    return made;
+    const std::string path = folder ? files.pathOf(folder) : std::string();
+    return path.empty() ? LexicallyNormal(files.absolutePath(chosen), files.separator()) : path;
 }
 
 bool holdsNothingToSee(FileServices& files, const std::string& path)
@@ -37,15 +38,19 @@ bool holdsNothingToSee(FileServices& files, const std::string& path)
 
 PairPlaces PlacesOfPair(FileServices& files, const std::string& A, const std::string& B)
 {
-    PairPlaces places{absolute(files, A), absolute(files, B)};
+    PairPlaces places;
     for (const char letter : {'A', 'B'}) {
+        const std::string& chosen = letter == 'A' ? A : B;
+        FolderHandle folder;
+        std::optional<VolumePlace> volume;
         try {
-            if (const FolderHandle folder = files.openFolder(letter == 'A' ? A : B)) {
-                (letter == 'A' ? places.volumeA : places.volumeB) = files.volumePlaceOf(folder);
-            }
+            folder = files.openFolder(chosen);
+            volume = folder ? files.volumePlaceOf(folder) : std::nullopt;
         } catch (const std::system_error&) {
             // Found by its path alone.
         }
+        (letter == 'A' ? places.pathA : places.pathB) = keyPath(files, chosen, folder);
+        (letter == 'A' ? places.volumeA : places.volumeB) = std::move(volume);
     }
     return places;
 }

@@ -6,8 +6,8 @@
 
 #include <string>
 
-// Where the memory of the pair of `A` and `B` is found: by both absolute paths, or by where each folder
-// stands on its volume.
+// Where the memory of the pair of `A` and `B` is found: by both folders' paths as the system names them
+// (however the user spelt them), or by where each folder stands on its volume.
 PairPlaces PlacesOfPair(FileServices& files, const std::string& A, const std::string& B);
 
 // The folder ('A' or 'B') a run of `mode` would write into that held files at the last run and now holds

@@ -11,7 +11,7 @@
 
 // The two chosen folders of a pair, as a run finds them.
 struct PairPlaces {
-    std::string pathA; // absolute
+    std::string pathA; // absolute, links, "." and ".." resolved: one for every spelling of the folder
     std::string pathB;
     std::optional<VolumePlace> volumeA{};
     std::optional<VolumePlace> volumeB{};

@@ -15,3 +15,7 @@ std::string_view NamePart(std::string_view path, char separator);
 
 // The path with one separator at its end, as chosen folders are held.
 std::string WithTrailingSeparator(std::string path, char separator);
+
+// The absolute `path` with "." and ".." resolved by name alone, no link looked at, and no separator at its
+// end but the root's ("/", "C:\" on Windows); ".." at the root is the root, as the system has it.
+std::string LexicallyNormal(std::string_view path, char separator);

@@ -287,6 +287,10 @@ std::vector<EarlyTargetCheck::Finding> RunDriver::scanSource(const std::string& 
         earlyCheck.emplace(fileServices, target, Source.size());
     }
     const auto skip = target ? std::optional(target->id) : std::nullopt;
+    // The folder of a path the scan names, below the source, as journal lines hold it.
+    const auto folderOf = [&](const std::string& Path) {
+        return std::string(FolderPart(StrTail(Path, Source.size() + 1), fileServices.separator()));
+    };
     ScanFolder(
         fileServices, Source, "*.*",
         [this](const std::string& Folder, const TSearchRec& Entry) { return CollectFile(Folder, Entry); }, skip,
@@ -294,9 +298,9 @@ std::vector<EarlyTargetCheck::Finding> RunDriver::scanSource(const std::string& 
             batch.addLine(
                 {FolderReadFailedLine(Folder, reason), StrTail(Folder, Source.size() + 1), sourceLetter, true});
         },
+        [&](const std::string& Path) { reportRefusedLink(Path, sourceLetter, folderOf(Path)); },
         [&](const std::string& Path) {
-            reportRefusedLink(Path, sourceLetter,
-                              std::string(FolderPart(StrTail(Path, Source.size() + 1), fileServices.separator())));
+            batch.addLine({DanglingLinkLine(Path), folderOf(Path), sourceLetter, false});
         });
     std::vector<EarlyTargetCheck::Finding> early;
     if (earlyCheck && !stopWanted()) {

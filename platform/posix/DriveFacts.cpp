@@ -1,5 +1,6 @@
 #include "platform/posix/DriveFacts.h"
 #include "platform/posix/CaseProbe.h"
+#include "platform/posix/FileDescriptor.h"
 #include "platform/posix/MountEntry.h"
 #include "platform/posix/MountTop.h"
 #include "platform/posix/MountTraits.h"
@@ -8,7 +9,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include <filesystem>
+#include <system_error>
 
 #ifndef STATX_MNT_ID_UNIQUE
 #define STATX_MNT_ID_UNIQUE 0x00004000U
@@ -25,12 +26,6 @@ std::optional<std::uint64_t> UniqueMountId(int folderFd)
         return std::nullopt;
     }
     return status.stx_mnt_id;
-}
-
-std::string PathOf(int folderFd)
-{
-    std::error_code ignored;
-    return std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(folderFd), ignored).string();
 }
 
 std::string WithoutSlashesAround(const std::string& path)
@@ -88,7 +83,7 @@ std::optional<VolumePlace> DriveFacts::volumePlaceOf(int folderFd)
         return std::nullopt;
     }
     try {
-        const MountTop top(folderFd, PathOf(folderFd));
+        const MountTop top(folderFd, KernelPathOf(folderFd));
         std::string pathWithin = WithoutSlashesAround(mount->root);
         if (!top.pathBelow().empty()) {
             pathWithin += (pathWithin.empty() ? "" : "/") + top.pathBelow();

@@ -19,10 +19,14 @@ struct DirCloser {
     void operator()(DIR* dir) const { closedir(dir); }
 };
 
+// What examine() found of an entry besides what stat said.
+enum class LinkFinding { None, Refused, Dangling };
+
 // Following the links that may be followed: a link to a folder is a folder. Returns the errno of an entry
-// that cannot be examined, 0 for one that can or that is nothing to report (a dangling link, a name gone
-// since). A link that may not be followed is only marked `refused`: what it leads to is not looked at.
-int examine(int folderFd, const dirent& found, struct stat& status, bool& refused)
+// that cannot be examined, 0 for one that can or that is nothing to report (a name gone since). A link
+// that may not be followed is only marked Refused: what it leads to is not looked at; one whose target is
+// missing, Dangling.
+int examine(int folderFd, const dirent& found, struct stat& status, LinkFinding& finding)
 {
     const char* name = found.d_name;
     if (fstatat(folderFd, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -38,13 +42,20 @@ int examine(int folderFd, const dirent& found, struct stat& status, bool& refuse
             return 0;
         }
     } catch (const LinkNotFollowed&) {
-        refused = true;
+        finding = LinkFinding::Refused;
         return 0;
     }
     const int error = errno;
     status.st_mode = 0;
-    // Dangling, or gone since: nothing to copy.
-    return error == ENOENT ? 0 : error;
+    if (error != ENOENT) {
+        return error;
+    }
+    // The target is missing, unless the link itself went since.
+    struct stat link {};
+    if (fstatat(folderFd, name, &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode)) {
+        finding = LinkFinding::Dangling;
+    }
+    return 0;
 }
 
 } // namespace
@@ -77,13 +88,13 @@ std::vector<FolderEntry> ListFolder(int folderFd, ListingProblems& problems)
             continue;
         }
         struct stat status {};
-        bool refused = false;
-        if (const int failure = examine(folderFd, *found, status, refused); failure != 0) {
+        LinkFinding finding = LinkFinding::None;
+        if (const int failure = examine(folderFd, *found, status, finding); failure != 0) {
             error = error == 0 ? failure : error;
             continue;
         }
-        if (refused) {
-            problems.refusedLinks.emplace_back(name);
+        if (finding != LinkFinding::None) {
+            (finding == LinkFinding::Refused ? problems.refusedLinks : problems.danglingLinks).emplace_back(name);
             continue;
         }
         if (!S_ISDIR(status.st_mode) && !S_ISREG(status.st_mode)) {

@@ -1,4 +1,5 @@
 #include "platform/posix/MountPoints.h"
+#include "platform/posix/FileDescriptor.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,16 +8,13 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 std::vector<std::string> MountPointsBelow(int folderFd)
 {
     std::vector<std::string> below;
-    std::error_code error;
-    std::string prefix = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(folderFd), error).string();
-    if (error || prefix.empty() || prefix.front() != '/') {
+    std::string prefix = KernelPathOf(folderFd);
+    if (prefix.empty() || prefix.front() != '/') {
         return below;
     }
     if (prefix.back() != '/') {

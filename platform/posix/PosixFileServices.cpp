@@ -2,6 +2,7 @@
 #include "platform/StagingName.h"
 #include "platform/posix/ContentComparison.h"
 #include "platform/posix/ContentCopy.h"
+#include "platform/posix/FileDescriptor.h"
 #include "platform/posix/FileOwner.h"
 #include "platform/posix/FolderListing.h"
 #include "platform/posix/MountPoints.h"
@@ -232,6 +233,18 @@ FolderHandle PosixFileServices::openFolder(const std::string& path)
         return nullptr;
     }
     return folderOf(fd, path);
+}
+
+// The kernel's name of the descriptor, believed only while it still leads to that folder: one removed or
+// moved out of this process's reach since is named after where it was.
+std::string PosixFileServices::pathOf(const FolderHandle& folder)
+{
+    std::string path = KernelPathOf(DescriptorOf(folder));
+    struct stat status {};
+    if (!path.starts_with('/') || stat(path.c_str(), &status) != 0 || IdOf(status) != folder->id) {
+        return {};
+    }
+    return path;
 }
 
 FolderHandle PosixFileServices::createFolderPath(const std::string& given, const FolderHandle& like)

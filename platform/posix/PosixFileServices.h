@@ -19,6 +19,7 @@ public:
     char separator() const override { return '/'; }
     std::string absolutePath(const std::string& path) override;
     FolderHandle openFolder(const std::string& path) override;
+    std::string pathOf(const FolderHandle& folder) override;
     FolderHandle createFolderPath(const std::string& path, const FolderHandle& like) override;
     FolderHandle openSubfolder(const FolderHandle& parent, const std::string& name) override;
     FolderHandle createSubfolder(const FolderHandle& parent, const std::string& name,

@@ -81,3 +81,19 @@ std::string ShortForm(const std::wstring& longPath)
     }
     return Utf8(longPath);
 }
+
+std::wstring FinalPathOf(void* handle)
+{
+    std::wstring final(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()), 0);
+        if (length == 0) {
+            return {};
+        }
+        const bool fits = length < final.size();
+        final.resize(length);
+        if (fits) {
+            return final;
+        }
+    }
+}

@@ -13,3 +13,7 @@ std::wstring LongPath(const std::string& path);
 
 // `longPath` as the user would type it: without `\\?\` (a share as `\\server\share\…`).
 std::string ShortForm(const std::wstring& longPath);
+
+// The path Windows gives the open file or folder `handle`, links and junctions resolved, as a \\?\ path;
+// empty, with GetLastError() set, where it gives none.
+std::wstring FinalPathOf(void* handle);

@@ -216,6 +216,13 @@ FolderHandle WindowsFileServices::openFolder(const std::string& path)
     return openFolderAt(LongPath(path), FILE_SHARE_READ | FILE_SHARE_WRITE, {}, path, false);
 }
 
+// Through the open handle: the folder's own path, with the case of its names on the drive.
+std::string WindowsFileServices::pathOf(const FolderHandle& folder)
+{
+    const std::wstring final = folder ? FinalPathOf(folderOf(folder).handle()) : std::wstring();
+    return final.empty() ? std::string() : ShortForm(final);
+}
+
 // Windows gives a new folder the permissions its parent passes on: `like` has nothing to add.
 FolderHandle WindowsFileServices::createFolderPath(const std::string& path, const FolderHandle& /*like*/)
 {

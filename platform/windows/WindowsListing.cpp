@@ -22,13 +22,20 @@ bool isLinkEntry(const FILE_ID_BOTH_DIR_INFO& found)
            (found.EaSize == 0 || IsReparseTagNameSurrogate(found.EaSize));
 }
 
-// What a link leads to; Absent for a dangling one. Throws as OpenTrusted does.
-FileInfo examineLink(const std::wstring& path, const std::string& name)
+// What a link leads to; Absent for a dangling one, which is named in `problems` while the link itself still
+// stands. Throws as OpenTrusted does.
+FileInfo examineLink(const std::wstring& path, const std::string& name, ListingProblems& problems)
 {
     const FileHandle target = OpenTrusted(path, FILE_READ_ATTRIBUTES, shareAll);
     if (!target.isOpen()) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+            // The link itself, not followed: none when it went since.
+            const FileHandle link(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, shareAll, nullptr, OPEN_EXISTING,
+                                              FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+            if (link.isOpen()) {
+                problems.danglingLinks.push_back(name);
+            }
             return {};
         }
         ThrowLastError(name);
@@ -76,7 +83,7 @@ std::vector<FolderEntry> ListFolder(const WindowsFolder& folder, ListingProblems
             if (wideName != L"." && wideName != L"..") {
                 const std::string name = Utf8(wideName);
                 try {
-                    const FileInfo info = isLinkEntry(found) ? examineLink(folder.below(name), name)
+                    const FileInfo info = isLinkEntry(found) ? examineLink(folder.below(name), name, problems)
                                                              : infoOfEntry(found, folder.id.fileSystem);
                     if (info.kind == FileInfo::Kind::Folder || info.kind == FileInfo::Kind::RegularFile) {
                         const bool hidden =

@@ -93,17 +93,9 @@ std::optional<WindowsRunRegistry::Registration> WindowsRunRegistry::enter(void* 
 // The chain goes from the folder's final path, links and junctions resolved, up to its volume's root.
 RunEntry WindowsRunRegistry::entryOf(void* folder, bool writes)
 {
-    std::wstring final(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetFinalPathNameByHandleW(folder, final.data(), static_cast<DWORD>(final.size()), 0);
-        if (length == 0) {
-            ThrowLastError("GetFinalPathNameByHandle");
-        }
-        const bool fits = length < final.size();
-        final.resize(length);
-        if (fits) {
-            break;
-        }
+    const std::wstring final = FinalPathOf(folder);
+    if (final.empty()) {
+        ThrowLastError("GetFinalPathNameByHandle");
     }
     RunEntry entry{writes, Utf8(final), GetCurrentProcessId(), 0, {idOf(folder)}};
     for (std::size_t end = final.rfind(L'\\'); end != std::wstring::npos && end > 4;

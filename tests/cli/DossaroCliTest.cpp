@@ -465,3 +465,73 @@ TEST_F(DossaroCliTest, DriveGoneAwayStopsTheRunWithOneLine)
     }
     EXPECT_FALSE(output.exists("state/dossaro/pairs") && !output.listing("state/dossaro/pairs").empty());
 }
+
+// However A is typed, the pair has one memory: each run finds what the one before it saw, and tells the
+// conflict.
+TEST_F(DossaroCliTest, EverySpellingOfAFolderSharesOneMemory)
+{
+    tree.build({"A/doc.txt"});
+    ASSERT_EQ(symlink(tree.path("A").c_str(), tree.path("linkToA").c_str()), 0);
+    const std::string b = tree.path("B");
+    ASSERT_EQ(runProgram({"sync", tree.path("A/."), b}).exitStatus, 0);
+
+    int day = 1;
+    for (const std::string& a : {tree.path("A"), tree.path("linkToA"), tree.path("B/../A/"), tree.path("A/.")}) {
+        ++day;
+        tree.writeFile("A/doc.txt", "A's edit " + std::to_string(day));
+        tree.writeFile("B/doc.txt", "B's edit " + std::to_string(day));
+        tree.setLastWrite("A/doc.txt", LocalTime(2026, 5, day, 12));
+        tree.setLastWrite("B/doc.txt", LocalTime(2026, 5, day, 11));
+
+        const CliResult result = runProgram({"sync", a, b});
+
+        EXPECT_EQ(result.exitStatus, 0) << a << result.err;
+        EXPECT_EQ(result.out, "Fichier doc.txt mis à jour dans B car était plus récent dans A.\n"
+                              "Conflit : le fichier doc.txt a été modifié dans A et dans B depuis la dernière "
+                              "synchronisation ; la version de B est dans la corbeille.\n"
+                              "Synchronisation terminée. 1 conflit(s).\n")
+            << a;
+    }
+    std::vector<std::string> memories = output.listing("state/dossaro/pairs");
+    std::erase_if(memories, [](const std::string& name) { return name.ends_with(".previous.sqlite"); });
+    EXPECT_EQ(memories.size(), 1u) << testing::PrintToString(memories);
+}
+
+struct DanglingLink {
+    const char* what;
+    const char* link; // in A
+    const char* target;
+};
+
+// A link that leads nowhere gets its line, and is no failure: nothing else is said or copied, and the
+// companion exits 0.
+TEST_F(DossaroCliTest, DanglingLinkGetsOneLineAndIsNoFailure)
+{
+    for (const DanglingLink& c : {
+             DanglingLink{"in the chosen folder", "notes.txt", "notes-deleted.txt"},
+             DanglingLink{"in a subfolder", "photos/latest.jpg", "../../elsewhere/latest.jpg"},
+             DanglingLink{"to a missing folder", "Projets", "/nonexistent-dossaro-folder/"},
+         }) {
+        TempTree folders;
+        folders.build({"A/kept.txt", "A/photos/2001.jpg", "B/"});
+        ASSERT_EQ(symlink(c.target, folders.path(std::string("A/") + c.link).c_str()), 0) << c.what;
+        const std::vector<std::string> sourceBefore = folders.listing("A");
+
+        const CliResult result = runProgram({"--no-state", "a2b", folders.path("A"), folders.path("B")});
+
+        EXPECT_EQ(result.exitStatus, 0) << c.what;
+        // The whole source is scanned before anything is copied.
+        EXPECT_EQ(result.out, "Lien symbolique sans cible : " + folders.path(std::string("A/") + c.link) +
+                                  "\n"
+                                  "Fichier kept.txt copié dans B car il n'existait pas.\n"
+                                  "Répertoire " +
+                                  folders.path("B/photos/") +
+                                  " créé.\n"
+                                  "Fichier 2001.jpg copié dans B car il n'existait pas.\n"
+                                  "Mise à jour de B terminée.\n")
+            << c.what;
+        EXPECT_EQ(result.err, "") << c.what;
+        EXPECT_EQ(folders.listing("B"), (std::vector<std::string>{"kept.txt", "photos/", "photos/2001.jpg"})) << c.what;
+        EXPECT_EQ(folders.listing("A"), sourceBefore) << c.what;
+    }
+}

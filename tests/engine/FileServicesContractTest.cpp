@@ -102,6 +102,28 @@ TYPED_TEST(FileServicesContract, OpensFoldersAndTellsWhereAFileStands)
     EXPECT_TRUE(this->files.listFolder(nullptr, problems).empty());
 }
 
+// Every spelling of a folder gives one path, which opens that folder again: the memory of a pair is found
+// by it. A folder only a dry run imagines is named as a real run would make it.
+TYPED_TEST(FileServicesContract, NamesAnOpenFolderByOnePathWhateverItsSpelling)
+{
+    this->world.tree.build({"dir/sub/"});
+    const char separator = this->files.separator();
+    const FolderHandle sub = this->open("dir/sub");
+    const std::string path = this->files.pathOf(sub);
+    const std::string above = this->files.pathOf(this->open("dir"));
+
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path, above + separator + "sub");
+    EXPECT_EQ(this->files.openFolder(path)->id, sub->id);
+    for (const char* spelling : {"dir/sub/", "dir/sub/.", "dir/./sub", "dir/../dir/sub", "dir/sub/../sub"}) {
+        EXPECT_EQ(this->files.pathOf(this->open(spelling)), path) << spelling;
+    }
+    const FolderHandle created = this->files.createSubfolder(this->open("dir"), "new", nullptr);
+    EXPECT_EQ(this->files.pathOf(created), above + separator + "new");
+    EXPECT_EQ(this->files.pathOf(this->files.createSubfolder(created, "deeper", nullptr)),
+              above + separator + "new" + separator + "deeper");
+}
+
 TYPED_TEST(FileServicesContract, CreatesFoldersOnlyWhereNoFileStands)
 {
     auto& tree = this->world.tree;

@@ -35,3 +35,32 @@ TEST(PathParts, SplitAtTheLastSeparatorOfTheSystem)
     EXPECT_EQ(WithTrailingSeparator("C:\\photos", '\\'), "C:\\photos\\");
     EXPECT_EQ(WithTrailingSeparator("C:\\", '\\'), "C:\\");
 }
+
+// What a chosen folder that cannot be opened is remembered by: every spelling of one path gives one.
+TEST(LexicallyNormal, ResolvesDotsByNameAndDropsTheLastSeparator)
+{
+    struct Case {
+        std::string_view path;
+        char separator;
+        std::string expected;
+    };
+    for (const Case& c : {
+             Case{"/home/ana/Photos", '/', "/home/ana/Photos"},
+             Case{"/home/ana/Photos/", '/', "/home/ana/Photos"},
+             Case{"/home/ana/Photos/.", '/', "/home/ana/Photos"},
+             Case{"/home/ana/./Photos//", '/', "/home/ana/Photos"},
+             Case{"/home/ana/Photos/../Photos", '/', "/home/ana/Photos"},
+             Case{"/home/ana/Photos/2001/../..", '/', "/home/ana"},
+             Case{"/..", '/', "/"},
+             Case{"/../home", '/', "/home"},
+             Case{"/", '/', "/"},
+             Case{"C:\\Photos\\..\\Backup\\", '\\', "C:\\Backup"},
+             Case{"C:\\Photos\\..", '\\', "C:\\"},
+             Case{"C:\\", '\\', "C:\\"},
+             Case{"\\\\server\\share\\Photos\\.", '\\', "\\\\server\\share\\Photos"},
+             // A slash is no separator of the engine's paths on Windows: "a/.." is one name there.
+             Case{"C:\\a/..\\b", '\\', "C:\\a/..\\b"},
+         }) {
+        EXPECT_EQ(LexicallyNormal(c.path, c.separator), c.expected) << c.path;
+    }
+}

@@ -243,6 +243,93 @@ INSTANTIATE_TEST_SUITE_P(
                 "same",
                 "same"}));
 
+struct Spellings {
+    const char* what;
+    std::string preparedA; // the folders of the run that prepares the conflict, in the tree
+    std::string preparedB;
+    std::string toldA; // those of the run that tells it
+    std::string toldB;
+};
+
+void PrintTo(const Spellings& spellings, std::ostream* out)
+{
+    *out << spellings.what;
+}
+
+class SpellingCases : public RememberedPair, public testing::WithParamInterface<Spellings> {
+protected:
+    // Both sides edited since the files were synchronised under the prepared spellings, A later.
+    void prepareConflict()
+    {
+        chosenA = tree.path(GetParam().preparedA);
+        chosenB = tree.path(GetParam().preparedB);
+        syncedFiles({"doc.txt"});
+        tree.writeFile("A/doc.txt", "A's edit");
+        tree.writeFile("B/doc.txt", "B's edit");
+        tree.setLastWrite("A/doc.txt", LocalTime(2026, 4, 2));
+        tree.setLastWrite("B/doc.txt", LocalTime(2026, 4, 1));
+    }
+};
+
+// However a folder is typed, its pair has one memory: a stale one under another spelling would tell no
+// conflict, or a false one.
+TEST_P(SpellingCases, ConflictPreparedUnderOneSpellingIsToldUnderAnother)
+{
+    prepareConflict();
+    chosenA = tree.path(GetParam().toldA);
+    chosenB = tree.path(GetParam().toldB);
+
+    const RunOutcome outcome = run(SynchroniseBoth);
+
+    EXPECT_EQ(linesStartingWith("Conflit"), Lines{conflictInB});
+    EXPECT_EQ(outcome.conflicts, 1u);
+    EXPECT_EQ(tree.readFile("B/doc.txt"), "A's edit");
+    ASSERT_TRUE(store.openedWith);
+    EXPECT_EQ(store.openedWith->pathA, tree.path("A"));
+    EXPECT_EQ(store.openedWith->pathB, tree.path("B"));
+}
+
+TEST_P(SpellingCases, PairForgottenUnderAnotherSpellingIsForgotten)
+{
+    prepareConflict();
+
+    engine.forgetPair(tree.path(GetParam().toldA), tree.path(GetParam().toldB));
+    chosenA = tree.path(GetParam().preparedA);
+    chosenB = tree.path(GetParam().preparedB);
+    const RunOutcome outcome = run(SynchroniseBoth);
+
+    EXPECT_EQ(linesStartingWith("Conflit"), Lines{}) << "a first run";
+    EXPECT_EQ(outcome.conflicts, 0u);
+    EXPECT_EQ(tree.readFile("B/doc.txt"), "A's edit");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SpellingCases,
+                         testing::Values(Spellings{"dot at the end, then plain", "A/.", "B", "A", "B"},
+                                         Spellings{"plain, then through the parent and with a separator at the end",
+                                                   "A", "B", "A/../A", "B/"},
+                                         Spellings{"plain, then through the other folder", "A", "B", "B/../A/.",
+                                                   "A/./../B"},
+                                         Spellings{"doubled separators, then plain", "A//", "./B", "A", "B"}));
+
+// A target that is not there yet is remembered by its path, "." and ".." resolved: the one it has once the
+// first run made it.
+TEST_F(RememberedPair, TargetMadeByTheFirstRunKeepsItsMemory)
+{
+    tree.writeFile("A/doc.txt", "first version");
+    chosenB = tree.path("new/../Backup/.");
+    run(UpdateBFromA);
+    ASSERT_EQ(tree.readFile("Backup/doc.txt"), "first version");
+    tree.writeFile("A/doc.txt", "A's edit");
+    tree.writeFile("Backup/doc.txt", "B's edit");
+    tree.setLastWrite("A/doc.txt", LocalTime(2026, 4, 2));
+    tree.setLastWrite("Backup/doc.txt", LocalTime(2026, 4, 1));
+
+    chosenB = tree.path("Backup");
+    run(UpdateBFromA);
+
+    EXPECT_EQ(linesStartingWith("Conflit"), Lines{conflictInB});
+}
+
 TEST_F(RememberedPair, OnlyOneSideEditedIsNoConflict)
 {
     syncedFiles({"doc.txt"});
@@ -273,19 +360,19 @@ TEST_F(RememberedPair, DamagedMemoryIsSetAsideWithOneLineAndTheRunGoesByTheRules
     EXPECT_EQ(outcome.conflicts, 0u);
     EXPECT_EQ(tree.readFile("B/doc.txt"), "A's edit");
     // What this run saw is the memory from now on.
-    EXPECT_EQ(store.kept.size(), 1u);
+    EXPECT_EQ(store.kept().size(), 1u);
 }
 
 TEST_F(RememberedPair, RefusedRunLeavesTheMemoryAsItWas)
 {
     syncedFiles({"a.txt", "b.txt"});
-    const auto before = store.kept;
+    const auto before = store.kept();
     tree.rename("B", "B-elsewhere");
 
     const RunOutcome outcome = run(UpdateBFromA);
 
     EXPECT_FALSE(outcome.started);
-    EXPECT_EQ(store.kept, before);
+    EXPECT_EQ(store.kept(), before);
     EXPECT_EQ(store.commits, 1u);
 }
 

@@ -169,6 +169,29 @@ TEST_F(WindowsFileServicesTest, KeepsTimesToTheirHundredNanoseconds)
     }
 }
 
+// A symbolic link whose target is missing is named by the listing; the file beside it is listed as ever.
+TEST_F(WindowsFileServicesTest, ListingNamesSymbolicLinksThatLeadNowhere)
+{
+    tree.build({"top/file"});
+    const std::wstring link = LongPath(tree.path("top/toNothing"));
+    if (!CreateSymbolicLinkW(link.c_str(), L"missing", SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE)) {
+        GTEST_SKIP() << "no symbolic link can be made here: error " << GetLastError();
+    }
+    const FileHandle itself(CreateFileW(link.c_str(), FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    if (!itself.isOpen()) {
+        GTEST_SKIP() << "the system shows no link whose target is missing (Wine hides it): error " << GetLastError();
+    }
+    ListingProblems problems;
+
+    const auto entries = files->listFolder(open("top"), problems);
+
+    EXPECT_EQ(describe(entries), std::vector<std::string>{"file"});
+    EXPECT_EQ(problems.danglingLinks, std::vector<std::string>{"toNothing"});
+    EXPECT_TRUE(problems.refusedLinks.empty());
+    EXPECT_FALSE(problems.firstError) << problems.firstError.message();
+}
+
 // Junctions are made with FSCTL_SET_REPARSE_POINT, and given another owner with the restore privilege.
 class UntrustedJunctionTest : public WindowsFileServicesTest {
 protected:

@@ -84,6 +84,30 @@ std::shared_ptr<Node> subfolderOf(const Node& parent, const std::string& name)
     return child;
 }
 
+// One step of a path, as the system takes "." and "..": the root is its own parent.
+std::shared_ptr<Node> stepTo(const std::shared_ptr<Node>& folder, const std::string& name)
+{
+    if (name == ".") {
+        return folder;
+    }
+    if (name == "..") {
+        const std::shared_ptr<Node> parent = folder->parent.lock();
+        return parent ? parent : folder;
+    }
+    return subfolderOf(*folder, name);
+}
+
+// The name `child` stands under in `folder`.
+std::string nameIn(const Node& folder, const Node& child)
+{
+    for (const auto& [name, node] : folder.children) {
+        if (node.get() == &child) {
+            return name;
+        }
+    }
+    return {};
+}
+
 bool isAtOrBelow(const Node& node, const Node& folder)
 {
     if (&node == &folder) {
@@ -152,7 +176,7 @@ FolderHandle MemoryFileServices::openFolder(const std::string& path)
     const std::lock_guard lock(tree.mutex);
     std::shared_ptr<Node> folder = tree.root;
     for (const std::string& name : MemoryTree::namesOf(path)) {
-        folder = subfolderOf(*folder, name);
+        folder = stepTo(folder, name);
         if (!folder) {
             return nullptr;
         }
@@ -160,12 +184,30 @@ FolderHandle MemoryFileServices::openFolder(const std::string& path)
     return handleOf(std::move(folder));
 }
 
+// The names from the tree's root down, "/" for the root itself; none for a folder removed since.
+std::string MemoryFileServices::pathOf(const FolderHandle& folder)
+{
+    const std::lock_guard lock(tree.mutex);
+    std::string path;
+    std::shared_ptr<Node> node = nodeOf(folder);
+    if (!node) {
+        return {};
+    }
+    for (std::shared_ptr<Node> parent = node->parent.lock(); parent; node = parent, parent = node->parent.lock()) {
+        path.insert(0, "/" + nameIn(*parent, *node));
+    }
+    if (node != tree.root) {
+        return {};
+    }
+    return path.empty() ? "/" : path;
+}
+
 FolderHandle MemoryFileServices::createFolderPath(const std::string& path, const FolderHandle&)
 {
     const std::lock_guard lock(tree.mutex);
     std::shared_ptr<Node> folder = tree.root;
     for (const std::string& name : MemoryTree::namesOf(path)) {
-        std::shared_ptr<Node> next = subfolderOf(*folder, name);
+        std::shared_ptr<Node> next = stepTo(folder, name);
         folder = next ? std::move(next) : tree.addNode(folder, name, Node::Kind::Folder);
     }
     return handleOf(std::move(folder));
@@ -425,12 +467,8 @@ std::optional<VolumePlace> MemoryFileServices::volumePlaceOf(const FolderHandle&
     }
     std::string within;
     for (; node.get() != &top; node = node->parent.lock()) {
-        const std::shared_ptr<Node> parent = node->parent.lock();
-        for (const auto& [name, child] : parent->children) {
-            if (child == node) {
-                within = within.empty() ? name : name + "/" + within;
-            }
-        }
+        const std::string name = nameIn(*node->parent.lock(), *node);
+        within = within.empty() ? name : name + "/" + within;
     }
     return VolumePlace{top.drive.volume, within};
 }

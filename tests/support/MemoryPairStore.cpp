@@ -6,8 +6,10 @@
 LastRun MemoryPairStore::open(const PairPlaces& places)
 {
     openedWith = places;
+    opened = {places.pathA, places.pathB};
     recorded.clear();
     loaded = {};
+    Memory& kept = memories[opened];
     if (damaged) {
         damaged = false;
         kept.clear();
@@ -38,6 +40,7 @@ void MemoryPairStore::record(std::string_view relativePath, const RememberedFile
 
 void MemoryPairStore::commit(bool keepUnrecorded)
 {
+    Memory& kept = memories[opened];
     if (keepUnrecorded) {
         recorded.insert(kept.begin(), kept.end());
     }
@@ -49,5 +52,11 @@ void MemoryPairStore::commit(bool keepUnrecorded)
 void MemoryPairStore::forget(const PairPlaces& places)
 {
     forgotten = places;
-    kept.clear();
+    memories.erase({places.pathA, places.pathB});
+}
+
+MemoryPairStore::Memory MemoryPairStore::kept() const
+{
+    const auto found = memories.find(opened);
+    return found == memories.end() ? Memory{} : found->second;
 }

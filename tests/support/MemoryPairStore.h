@@ -6,11 +6,15 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
-// The memory of one pair held in memory, for tests: it lasts as long as the object, across runs.
+// The memories of pairs held in memory, for tests: one for each pair of paths, as long as the object lasts,
+// across runs. Where each folder stands on its volume is not looked at.
 class MemoryPairStore : public PairStore {
 public:
+    using Memory = std::map<std::string, RememberedFile>;
+
     LastRun open(const PairPlaces& places) override;
     const PairMemory& memory() override { return loaded; }
     void record(std::string_view relativePath, const RememberedFile& file) override;
@@ -26,14 +30,18 @@ public:
     // The next open finds the memory unreadable.
     void damage() { damaged = true; }
 
-    // What is kept, by path.
-    std::map<std::string, RememberedFile> kept;
+    // What is kept of the pair opened last, by path.
+    Memory kept() const;
     std::size_t commits = 0;
     std::optional<PairPlaces> openedWith;
     std::optional<PairPlaces> forgotten;
 
 private:
-    std::map<std::string, RememberedFile> recorded;
+    using Paths = std::pair<std::string, std::string>;
+
+    std::map<Paths, Memory> memories;
+    Paths opened;
+    Memory recorded;
     PairMemory loaded;
     std::vector<std::string> pathsByPlace;
     bool damaged = false;

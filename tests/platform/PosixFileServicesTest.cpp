@@ -1,0 +1,95 @@
+#include "platform/posix/PosixFileServices.h"
+#include "tests/support/TempTree.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+// What the POSIX services tell of links: where an open folder really is, and which links lead nowhere.
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class PosixFileServicesTest : public testing::Test {
+protected:
+    void link(const std::string& relative, const std::string& target) const
+    {
+        ASSERT_EQ(symlink(target.c_str(), tree.path(relative).c_str()), 0) << relative;
+    }
+
+    std::string canonical(const std::string& relative) const { return fs::canonical(tree.path(relative)).string(); }
+
+    TempTree tree;
+    PosixFileServices files{false};
+};
+
+struct Spelling {
+    const char* what;
+    const char* path; // in the tree
+    const char* folder;
+};
+
+} // namespace
+
+// The path the run's open folder has, links and dots resolved as the system resolves them: ".." after a
+// link goes up from where the link leads, not back to where it stands.
+TEST_F(PosixFileServicesTest, OpenFolderIsNamedByWhereItReallyIs)
+{
+    tree.build({"real/sub/", "elsewhere/"});
+    link("link", "real");
+    link("linkToLink", "link");
+    link("elsewhere/linkToSub", "../real/sub");
+
+    for (const Spelling& c : {
+             Spelling{"plain", "real/sub", "real/sub"},
+             Spelling{"through a link", "link/sub", "real/sub"},
+             Spelling{"through a link to a link", "linkToLink", "real"},
+             Spelling{"dots", "real/./sub/../sub/", "real/sub"},
+             Spelling{"up from where a link leads", "elsewhere/linkToSub/..", "real"},
+         }) {
+        const FolderHandle folder = files.openFolder(tree.path(c.path));
+        ASSERT_TRUE(folder) << c.what;
+        EXPECT_EQ(files.pathOf(folder), canonical(c.folder)) << c.what;
+    }
+}
+
+// The folder in hand is followed where it goes; one removed has no path left to give.
+TEST_F(PosixFileServicesTest, FolderMovedOrRemovedSinceItWasOpened)
+{
+    tree.build({"before/sub/", "gone/"});
+    const FolderHandle moved = files.openFolder(tree.path("before/sub"));
+    const FolderHandle gone = files.openFolder(tree.path("gone"));
+
+    fs::rename(tree.path("before"), tree.path("after"));
+    fs::remove(tree.path("gone"));
+
+    EXPECT_EQ(files.pathOf(moved), canonical("after/sub"));
+    EXPECT_EQ(files.pathOf(gone), "");
+}
+
+// A link whose target is missing is named, whether it was to a file or a folder; nothing else is.
+TEST_F(PosixFileServicesTest, ListingNamesLinksThatLeadNowhere)
+{
+    tree.build({"top/file", "top/folder/", "elsewhere/"});
+    link("top/toFile", "file");
+    link("top/toNothing", "missing");
+    link("top/toMissingFolder", "../elsewhere/missing/");
+    link("top/throughNothing", "missing/deeper");
+    ListingProblems problems;
+
+    std::vector<FolderEntry> entries = files.listFolder(files.openFolder(tree.path("top")), problems);
+
+    std::vector<std::string> names;
+    for (const FolderEntry& entry : entries) {
+        names.push_back(entry.name);
+    }
+    std::sort(names.begin(), names.end());
+    std::sort(problems.danglingLinks.begin(), problems.danglingLinks.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"file", "folder", "toFile"}));
+    EXPECT_EQ(problems.danglingLinks, (std::vector<std::string>{"throughNothing", "toMissingFolder", "toNothing"}));
+    EXPECT_TRUE(problems.refusedLinks.empty());
+    EXPECT_FALSE(problems.firstError) << problems.firstError.message();
+}
