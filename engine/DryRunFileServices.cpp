@@ -6,23 +6,34 @@
 
 namespace {
 
-// A folder a real run would have made: empty, and on the file system of the folder it was made in.
+// A folder a real run would have made: empty, and on the file system of the real folder it was made in, which
+// is kept to tell what that file system is like; none where no folder of its path exists.
 class ImaginedFolder final : public Folder {
 public:
-    explicit ImaginedFolder(FileSystemId fileSystem)
+    ImaginedFolder(FileSystemId fileSystem, FolderHandle realAbove)
         : Folder({fileSystem, 0})
+        , realAbove(std::move(realAbove))
     {
     }
+
+    const FolderHandle realAbove;
 };
 
-FolderHandle imaginedFolder(FileSystemId fileSystem)
+const ImaginedFolder* imagined(const FolderHandle& folder)
 {
-    return std::make_shared<const ImaginedFolder>(fileSystem);
+    return dynamic_cast<const ImaginedFolder*>(folder.get());
 }
 
 bool isImagined(const FolderHandle& folder)
 {
-    return dynamic_cast<const ImaginedFolder*>(folder.get()) != nullptr;
+    return imagined(folder) != nullptr;
+}
+
+// Made in `parent`, real or imagined.
+FolderHandle imaginedFolderIn(const FolderHandle& parent)
+{
+    const FolderHandle& realAbove = isImagined(parent) ? imagined(parent)->realAbove : parent;
+    return std::make_shared<const ImaginedFolder>(parent->id.fileSystem, realAbove);
 }
 
 // What mkdir answers where something other than a folder stands.
@@ -53,7 +64,7 @@ FolderHandle DryRunFileServices::createFolderPath(const std::string& path, const
     if (FolderHandle existing = real->openFolder(path)) {
         return existing;
     }
-    return imaginedFolder({});
+    return std::make_shared<const ImaginedFolder>(FileSystemId{}, nullptr);
 }
 
 FolderHandle DryRunFileServices::openSubfolder(const FolderHandle& parent, const std::string& name)
@@ -65,7 +76,7 @@ FolderHandle DryRunFileServices::createSubfolder(const FolderHandle& parent, con
                                                  const FolderHandle&)
 {
     if (isImagined(parent)) {
-        return imaginedFolder(parent->id.fileSystem);
+        return imaginedFolderIn(parent);
     }
     // A real run would meet there what this meets: another user's link, a folder it may not enter.
     try {
@@ -81,7 +92,7 @@ FolderHandle DryRunFileServices::createSubfolder(const FolderHandle& parent, con
     if (real->lookUp(parent, name).kind != FileInfo::Kind::Absent) {
         throwExists(name); // a dangling link
     }
-    return imaginedFolder(parent->id.fileSystem);
+    return imaginedFolderIn(parent);
 }
 
 void DryRunFileServices::removeEmptyFolder(const FolderHandle&, const std::string&) noexcept
@@ -117,7 +128,7 @@ void DryRunFileServices::clearStaging(const FolderHandle&)
 
 FolderHandle DryRunFileServices::openStaging(const FolderHandle& top)
 {
-    return imaginedFolder(top->id.fileSystem);
+    return imaginedFolderIn(top);
 }
 
 void DryRunFileServices::removeStaging(const FolderHandle&, const FolderHandle&) noexcept
@@ -155,9 +166,12 @@ FileSystemTraits DryRunFileServices::traitsOf(const FolderHandle& folder)
     return isImagined(folder) ? FileSystemTraits{} : real->traitsOf(folder);
 }
 
-bool DryRunFileServices::ignoresCase(const FolderHandle& folder)
+// Never by a probe file: where the entries of the folder, or of the real one an imagined folder would be made
+// in, cannot tell, it is not known.
+std::optional<bool> DryRunFileServices::ignoresCase(const FolderHandle& folder, ProbeFile)
 {
-    return !isImagined(folder) && real->ignoresCase(folder);
+    const FolderHandle& asked = isImagined(folder) ? imagined(folder)->realAbove : folder;
+    return asked ? real->ignoresCase(asked, ProbeFile::NotWritten) : std::nullopt;
 }
 
 bool DryRunFileServices::sameContents(const FolderHandle& folderA, const std::string& nameA,

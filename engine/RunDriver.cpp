@@ -51,6 +51,7 @@ RunOutcome RunDriver::SyncFolders(SyncMode Mode, const std::string& folderA, con
     outcome.passes.reserve(2);
     refusedLinks.clear();
     fullFileSystems.clear();
+    caseAssumed = false;
     for (const char letter : {'A', 'B'}) {
         if ((letter == 'A' ? folderA : folderB).empty()) {
             outcome.refusal = FolderNotChosenText(letter);
@@ -345,13 +346,29 @@ bool RunDriver::ignoresCase(Pass& pass)
         if (!folder) {
             return false;
         }
-        try {
-            pass.targetIgnoresCase = fileServices.ignoresCase(folder);
-        } catch (const std::system_error&) {
-            pass.targetIgnoresCase = false;
-        }
+        pass.targetIgnoresCase = learnCase(pass, folder);
     }
     return *pass.targetIgnoresCase;
+}
+
+// Where nothing could tell (a dry run writes no probe), the target is taken to ignore case, the safe way: a
+// twin is then not copied over its other.
+bool RunDriver::learnCase(const Pass& pass, const FolderHandle& folder)
+{
+    std::optional<bool> learnt;
+    try {
+        learnt = fileServices.ignoresCase(folder, ProbeFile::WrittenWhereNeeded);
+    } catch (const std::system_error&) {
+        // Told by nothing, as where nothing can tell.
+    }
+    if (!learnt) {
+        if (!caseAssumed) {
+            caseAssumed = true;
+            batch.addLine({CaseAssumedLine(pass.targetLetter), "", pass.targetLetter, false});
+        }
+        return true;
+    }
+    return *learnt;
 }
 
 void RunDriver::handleEntry(Pass& pass, std::size_t index)

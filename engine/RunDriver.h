@@ -97,6 +97,7 @@ private:
     void recordPublished(const WaitingCopy& copy, const JournalLine& line);
     void checkClock(const Pass& pass);
     bool ignoresCase(Pass& pass);
+    bool learnCase(const Pass& pass, const FolderHandle& folder);
     bool makeTargetFolder(Pass& pass);
     bool isUnreachable(const Pass& pass) const;
     void reportDriveFull(Pass& pass);
@@ -127,6 +128,8 @@ private:
     std::set<std::string> refusedLinks;
     // The file systems this run found full: a later pass does not write there.
     std::set<FileSystemId> fullFileSystems;
+    // Whether this run took a target to ignore case without being told: said once.
+    bool caseAssumed = false;
     PairStore* pairStore = nullptr;
     bool recordsRuns = false;
     RunMemory memory;
