@@ -351,10 +351,16 @@ bool RunDriver::ignoresCase(Pass& pass)
     return *pass.targetIgnoresCase;
 }
 
-// Where nothing could tell (a dry run writes no probe), the target is taken to ignore case, the safe way: a
-// twin is then not copied over its other.
+// What the pair's memory knows of the target's volume comes first, so that a later run writes no probe file;
+// then the file system. Where nothing could tell (a dry run writes no probe), the target is taken to ignore
+// case, the safe way: a twin is then not copied over its other.
 bool RunDriver::learnCase(const Pass& pass, const FolderHandle& folder)
 {
+    const FolderHandle& top = pass.road.targetTop();
+    const bool onTopsVolume = top && folder->id.fileSystem == top->id.fileSystem;
+    if (const std::optional<bool> remembered = onTopsVolume ? memory.ignoresCase(pass.targetLetter) : std::nullopt) {
+        return *remembered;
+    }
     std::optional<bool> learnt;
     try {
         learnt = fileServices.ignoresCase(folder, ProbeFile::WrittenWhereNeeded);
@@ -367,6 +373,9 @@ bool RunDriver::learnCase(const Pass& pass, const FolderHandle& folder)
             batch.addLine({CaseAssumedLine(pass.targetLetter), "", pass.targetLetter, false});
         }
         return true;
+    }
+    if (onTopsVolume) {
+        memory.learnCase(pass.targetLetter, *learnt);
     }
     return *learnt;
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +43,11 @@ public:
     bool bothChanged(const FileList& files, std::size_t index, const FileInfo& target, const FileSystemTraits& source,
                      const FileSystemTraits& targetTraits) const;
 
+    // Whether the volume of side `letter` finds names whatever their case, as a run of the pair learnt it.
+    std::optional<bool> ignoresCase(char letter) const;
+    // What this run learnt of it: kept for the next runs when this one records.
+    void learnCase(char letter, bool ignoresCase);
+
     // What this run saw of a file, by its folder below both tops and its name.
     void record(std::string_view folder, std::string_view name, const RememberedFile& file);
     // The same for the pass's file `index`, which costs nothing when it is as the memory has it.
@@ -58,6 +64,11 @@ private:
     // The place in the memory of each file of the pass, PairMemory::none for those it does not hold.
     std::vector<std::uint32_t> places;
     std::string path;
+    // The volume of each side, where it has an identity, and what is known of each volume's case.
+    std::optional<std::string> volumeA;
+    std::optional<std::string> volumeB;
+    std::map<std::string, bool> caseOfVolumes;
+    const std::optional<std::string>& volumeOf(char letter) const { return letter == 'A' ? volumeA : volumeB; }
 };
 
 // A side as this run saw it.

@@ -1,7 +1,9 @@
 #include "engine/DryRunFileServices.h"
 #include "tests/engine/MemoryEngineFixture.h"
+#include "tests/support/MemoryPairStore.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <ostream>
 
@@ -155,6 +157,35 @@ INSTANTIATE_TEST_SUITE_P(
                                 "à la casse près."},
                                false}),
     [](const auto& info) { return std::string(info.param.dryRun ? "DryRun" : "RealRun"); });
+
+// Learnt by a run of the pair, a drive's case is asked of the memory by the next runs, dry or not: neither
+// writes a probe file where nothing else could tell.
+TEST_F(DriveRules, CaseOfADriveIsRememberedForTheNextRuns)
+{
+    MemoryPairStore store;
+    engine.setPairStore(&store, true);
+    DryRunFileServices dryFiles(std::make_unique<MemoryFileServices>(tree));
+    SyncEngine dryEngine(ui, dryFiles);
+    dryEngine.setPairStore(&store, false);
+    tree.makeFileSystemTop("B", exfatDrive);
+    tree.build({"A/1/Name.txt", "A/1/name.txt"});
+    run(UpdateBFromA);
+    ASSERT_EQ(tree.caseProbes, 1u);
+    EXPECT_EQ(store.keptCases, (std::map<std::string, bool>{{exfatDrive.volume, true}}));
+
+    // Asked first of the new folder, before the folder already in B could tell.
+    tree.build({"A/0/Report.txt", "A/0/report.txt"});
+    ui.journal.clear();
+    dryEngine.SyncFolders(UpdateBFromA, chosenA, chosenB);
+    const Lines twins{"Répertoire /B/0/ créé.", "Fichier Report.txt copié dans B car il n'existait pas.",
+                      "Échec de la copie du fichier report.txt dans B : un autre fichier porte déjà ce nom à la "
+                      "casse près.",
+                      "Échec de la copie du fichier name.txt dans B : un autre fichier porte déjà ce nom à la "
+                      "casse près."};
+    EXPECT_EQ(ui.journal, twins) << "dry run";
+    EXPECT_EQ(run(UpdateBFromA), twins) << "real run";
+    EXPECT_EQ(tree.caseProbes, 1u);
+}
 
 struct Impossible {
     const char* what;

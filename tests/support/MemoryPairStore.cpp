@@ -7,13 +7,16 @@ LastRun MemoryPairStore::open(const PairPlaces& places)
 {
     openedWith = places;
     recorded.clear();
+    recordedCases.clear();
     loaded = {};
     if (damaged) {
         damaged = false;
         kept.clear();
+        keptCases.clear();
         return {0, 0, "fichier endommagé", "/state/pair.damaged"};
     }
     LastRun last;
+    last.caseOfVolumes = keptCases;
     std::vector<std::pair<std::uint64_t, std::string>> byKey;
     for (const auto& [path, file] : kept) {
         loaded.add(PathKey(path), file);
@@ -43,6 +46,9 @@ void MemoryPairStore::commit(bool keepUnrecorded)
     }
     kept = std::move(recorded);
     recorded.clear();
+    recordedCases.merge(keptCases);
+    keptCases = std::move(recordedCases);
+    recordedCases.clear();
     ++commits;
 }
 
@@ -50,4 +56,5 @@ void MemoryPairStore::forget(const PairPlaces& places)
 {
     forgotten = places;
     kept.clear();
+    keptCases.clear();
 }

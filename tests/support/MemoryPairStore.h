@@ -15,8 +15,13 @@ public:
     const PairMemory& memory() override { return loaded; }
     void record(std::string_view relativePath, const RememberedFile& file) override;
     void recordAsRemembered(std::uint32_t place) override { recorded[pathsByPlace[place]] = loaded.at(place); }
+    void recordCase(const std::string& volume, bool ignoresCase) override { recordedCases[volume] = ignoresCase; }
     void commit(bool keepUnrecorded) override;
-    void abandon() noexcept override { recorded.clear(); }
+    void abandon() noexcept override
+    {
+        recorded.clear();
+        recordedCases.clear();
+    }
     void forget(const PairPlaces& places) override;
 
     // The next open finds the memory unreadable.
@@ -24,12 +29,15 @@ public:
 
     // What is kept, by path.
     std::map<std::string, RememberedFile> kept;
+    // Whether each volume ignores case, as runs learnt it.
+    std::map<std::string, bool> keptCases;
     std::size_t commits = 0;
     std::optional<PairPlaces> openedWith;
     std::optional<PairPlaces> forgotten;
 
 private:
     std::map<std::string, RememberedFile> recorded;
+    std::map<std::string, bool> recordedCases;
     PairMemory loaded;
     std::vector<std::string> pathsByPlace;
     bool damaged = false;
