@@ -7,23 +7,21 @@
 
 namespace {
 
-// A folder a real run would have made: empty, on the file system of the folder it was made in, and at the
-// absolute path it was asked for; none for a staging folder, which the real services place.
+// A folder a real run would have made: empty, on the file system of the folder it was made in, at the
+// absolute path it was asked for (none for a staging folder, which the real services place), and below the
+// real folder kept to tell what that file system is like (none where no folder of its path exists).
 class ImaginedFolder final : public Folder {
 public:
-    ImaginedFolder(FileSystemId fileSystem, std::string path)
+    ImaginedFolder(FileSystemId fileSystem, std::string path, FolderHandle realAbove)
         : Folder({fileSystem, 0})
         , path(std::move(path))
+        , realAbove(std::move(realAbove))
     {
     }
 
     const std::string path;
+    const FolderHandle realAbove;
 };
-
-FolderHandle imaginedFolder(FileSystemId fileSystem, std::string path)
-{
-    return std::make_shared<const ImaginedFolder>(fileSystem, std::move(path));
-}
 
 const ImaginedFolder* imagined(const FolderHandle& folder)
 {
@@ -33,6 +31,13 @@ const ImaginedFolder* imagined(const FolderHandle& folder)
 bool isImagined(const FolderHandle& folder)
 {
     return imagined(folder) != nullptr;
+}
+
+// Made in `parent`, real or imagined, at `path`.
+FolderHandle imaginedFolderIn(const FolderHandle& parent, std::string path)
+{
+    const FolderHandle& realAbove = isImagined(parent) ? imagined(parent)->realAbove : parent;
+    return std::make_shared<const ImaginedFolder>(parent->id.fileSystem, std::move(path), realAbove);
 }
 
 // What mkdir answers where something other than a folder stands.
@@ -69,7 +74,8 @@ FolderHandle DryRunFileServices::createFolderPath(const std::string& path, const
     if (FolderHandle existing = real->openFolder(path)) {
         return existing;
     }
-    return imaginedFolder({}, LexicallyNormal(real->absolutePath(path), separator()));
+    return std::make_shared<const ImaginedFolder>(FileSystemId{},
+                                                  LexicallyNormal(real->absolutePath(path), separator()), nullptr);
 }
 
 FolderHandle DryRunFileServices::openSubfolder(const FolderHandle& parent, const std::string& name)
@@ -82,8 +88,7 @@ FolderHandle DryRunFileServices::createSubfolder(const FolderHandle& parent, con
 {
     const auto imagine = [&] {
         const std::string above = pathOf(parent);
-        return imaginedFolder(parent->id.fileSystem,
-                              above.empty() ? above : WithTrailingSeparator(above, separator()) + name);
+        return imaginedFolderIn(parent, above.empty() ? above : WithTrailingSeparator(above, separator()) + name);
     };
     if (isImagined(parent)) {
         return imagine();
@@ -138,7 +143,7 @@ void DryRunFileServices::clearStaging(const FolderHandle&)
 
 FolderHandle DryRunFileServices::openStaging(const FolderHandle& top)
 {
-    return imaginedFolder(top->id.fileSystem, {});
+    return imaginedFolderIn(top, {});
 }
 
 void DryRunFileServices::removeStaging(const FolderHandle&, const FolderHandle&) noexcept
@@ -176,9 +181,12 @@ FileSystemTraits DryRunFileServices::traitsOf(const FolderHandle& folder)
     return isImagined(folder) ? FileSystemTraits{} : real->traitsOf(folder);
 }
 
-bool DryRunFileServices::ignoresCase(const FolderHandle& folder)
+// Never by a probe file: where the entries of the folder, or of the real one an imagined folder would be made
+// in, cannot tell, it is not known.
+std::optional<bool> DryRunFileServices::ignoresCase(const FolderHandle& folder, ProbeFile)
 {
-    return !isImagined(folder) && real->ignoresCase(folder);
+    const FolderHandle& asked = isImagined(folder) ? imagined(folder)->realAbove : folder;
+    return asked ? real->ignoresCase(asked, ProbeFile::NotWritten) : std::nullopt;
 }
 
 bool DryRunFileServices::sameContents(const FolderHandle& folderA, const std::string& nameA,

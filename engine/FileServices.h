@@ -54,6 +54,10 @@ struct VolumePlace {
     bool operator==(const VolumePlace&) const = default;
 };
 
+// Whether learning how a file system treats case may write a probe file into the folder asked about: a dry run
+// writes none, and the folder's last write must not change.
+enum class ProbeFile { NotWritten, WrittenWhereNeeded };
+
 // What kept a listing from being complete; what could be read is listed all the same.
 struct ListingProblems {
     std::error_code firstError;
@@ -139,8 +143,10 @@ public:
 
     // What the file system of `folder` can hold and how it keeps time.
     virtual FileSystemTraits traitsOf(const FolderHandle& folder) = 0;
-    // Whether the file system of `folder` finds a name whatever its case: learnt by trying, not by its type.
-    virtual bool ignoresCase(const FolderHandle& folder) = 0;
+    // Whether the file system of `folder` finds a name whatever its case: learnt by trying, not by its type. An
+    // entry of the folder looked up in the other case tells without writing; only where none can (no name with
+    // a letter), a probe file is written and removed, if `probe` allows it. None where nothing could tell.
+    virtual std::optional<bool> ignoresCase(const FolderHandle& folder, ProbeFile probe) = 0;
     // Whether two regular files hold the same bytes; throws as lookUp does.
     virtual bool sameContents(const FolderHandle& folderA, const std::string& nameA, const FolderHandle& folderB,
                               const std::string& nameB) = 0;

@@ -298,6 +298,13 @@ std::string JournalNotKeptLine(std::string_view reason)
     return joined({"Journal de cette synchronisation non gardé : ", VisibleText(reason), "."});
 }
 
+std::string CaseAssumedLine(char targetLetter)
+{
+    return joined({"Le lecteur de ",
+                   {&targetLetter, 1},
+                   " n'a pu dire s'il distingue les majuscules des minuscules ; on le suppose insensible à la casse."});
+}
+
 std::string CaseTwinReason()
 {
     return "un autre fichier porte déjà ce nom à la casse près";

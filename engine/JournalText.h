@@ -50,6 +50,9 @@ std::string MemorySetAsideLine(std::string_view problem, std::string_view setAsi
 std::string MemoryNotSavedLine(std::string_view reason);
 std::string MemoryNotUsedLine(std::string_view reason);
 std::string JournalNotKeptLine(std::string_view reason);
+// Nothing told whether the drive of `targetLetter` finds names whatever their case: it is taken to, so that no
+// twin is copied over its other.
+std::string CaseAssumedLine(char targetLetter);
 // Why a name is not copied, for CopyFailedLine.
 std::string CaseTwinReason();
 std::string ImpossibleNameReason(char targetLetter, std::string_view detail);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,9 @@ struct LastRun {
     // When the memory could not be read: why, and where it was set aside. The run goes without it.
     std::string problem{};
     std::string setAsideAt{};
+    // Whether each volume of the pair finds names whatever their case, as earlier runs learnt it, by
+    // VolumePlace::volume.
+    std::map<std::string, bool> caseOfVolumes{};
     std::size_t files(char letter) const { return letter == 'A' ? filesA : filesB; }
 };
 
@@ -43,6 +47,9 @@ public:
     virtual void record(std::string_view relativePath, const RememberedFile& file) = 0;
     // The file at `place` of memory() was seen just as remembered: what record() would say, at no cost.
     virtual void recordAsRemembered(std::uint32_t place) = 0;
+    // What this run learnt of a volume of the pair: whether it finds names whatever their case. commit() keeps
+    // it, even when no file changed.
+    virtual void recordCase(const std::string& volume, bool ignoresCase) = 0;
     // Makes what was recorded the pair's memory in one step, keeping the previous one beside it. With
     // `keepUnrecorded`, files of the last memory this run did not record stay as they were (a run cut
     // short). Throws std::runtime_error with the reason when it cannot be written.

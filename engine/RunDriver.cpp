@@ -54,6 +54,7 @@ RunOutcome RunDriver::SyncFolders(SyncMode Mode, const std::string& folderA, con
     refusedLinks.clear();
     fullFileSystems.clear();
     goneFolders.clear();
+    caseAssumed = false;
     for (const char letter : {'A', 'B'}) {
         if ((letter == 'A' ? folderA : folderB).empty()) {
             outcome.refusal = FolderNotChosenText(letter);
@@ -392,13 +393,38 @@ bool RunDriver::ignoresCase(Pass& pass)
         if (!folder) {
             return false;
         }
-        try {
-            pass.targetIgnoresCase = fileServices.ignoresCase(folder);
-        } catch (const std::system_error&) {
-            pass.targetIgnoresCase = false;
-        }
+        pass.targetIgnoresCase = learnCase(pass, folder);
     }
     return *pass.targetIgnoresCase;
+}
+
+// What the pair's memory knows of the target's volume comes first, so that a later run writes no probe file;
+// then the file system. Where nothing could tell (a dry run writes no probe), the target is taken to ignore
+// case, the safe way: a twin is then not copied over its other.
+bool RunDriver::learnCase(const Pass& pass, const FolderHandle& folder)
+{
+    const FolderHandle& top = pass.road.targetTop();
+    const bool onTopsVolume = top && folder->id.fileSystem == top->id.fileSystem;
+    if (const std::optional<bool> remembered = onTopsVolume ? memory.ignoresCase(pass.targetLetter) : std::nullopt) {
+        return *remembered;
+    }
+    std::optional<bool> learnt;
+    try {
+        learnt = fileServices.ignoresCase(folder, ProbeFile::WrittenWhereNeeded);
+    } catch (const std::system_error&) {
+        // Told by nothing, as where nothing can tell.
+    }
+    if (!learnt) {
+        if (!caseAssumed) {
+            caseAssumed = true;
+            batch.addLine({CaseAssumedLine(pass.targetLetter), "", pass.targetLetter, false});
+        }
+        return true;
+    }
+    if (onTopsVolume) {
+        memory.learnCase(pass.targetLetter, *learnt);
+    }
+    return *learnt;
 }
 
 void RunDriver::handleEntry(Pass& pass, std::size_t index)

@@ -104,6 +104,7 @@ private:
     void checkClock(const Pass& pass);
     bool sampleWasEdited(const Pass& pass, const std::vector<std::size_t>& sample);
     bool ignoresCase(Pass& pass);
+    bool learnCase(const Pass& pass, const FolderHandle& folder);
     bool makeTargetFolder(Pass& pass);
     bool isUnreachable(const Pass& pass) const;
     void reportDriveFull(Pass& pass);
@@ -139,6 +140,8 @@ private:
     std::set<FileSystemId> fullFileSystems;
     // The chosen folders on a drive that went away in this run: a later pass does not write there.
     std::set<std::string> goneFolders;
+    // Whether this run took a target to ignore case without being told: said once.
+    bool caseAssumed = false;
     PairStore* pairStore = nullptr;
     bool recordsRuns = false;
     RunMemory memory;

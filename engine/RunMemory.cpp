@@ -49,11 +49,44 @@ void RunMemory::begin(PairStore* pairStore, bool recordsRun)
     records = recordsRun;
     places.clear();
     copied.clear();
+    volumeA.reset();
+    volumeB.reset();
+    caseOfVolumes.clear();
 }
 
 LastRun RunMemory::open(const PairPlaces& placesOfPair)
 {
-    return store ? store->open(placesOfPair) : LastRun{};
+    if (!store) {
+        return {};
+    }
+    LastRun lastRun = store->open(placesOfPair);
+    if (placesOfPair.volumeA) {
+        volumeA = placesOfPair.volumeA->volume;
+    }
+    if (placesOfPair.volumeB) {
+        volumeB = placesOfPair.volumeB->volume;
+    }
+    caseOfVolumes = lastRun.caseOfVolumes;
+    return lastRun;
+}
+
+std::optional<bool> RunMemory::ignoresCase(char letter) const
+{
+    const std::optional<std::string>& volume = volumeOf(letter);
+    const auto known = volume ? caseOfVolumes.find(*volume) : caseOfVolumes.end();
+    return known == caseOfVolumes.end() ? std::nullopt : std::optional(known->second);
+}
+
+void RunMemory::learnCase(char letter, bool ignoresCase)
+{
+    const std::optional<std::string>& volume = volumeOf(letter);
+    if (!volume) {
+        return;
+    }
+    caseOfVolumes[*volume] = ignoresCase;
+    if (recording()) {
+        store->recordCase(*volume, ignoresCase);
+    }
 }
 
 void RunMemory::startPass(const FileList& files, std::size_t sourceLength, char letter)

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,6 +57,10 @@ public:
     void agree(std::size_t index, std::string_view folder, std::string_view name, const RememberedFile& file);
     // The sides of the pass's file `index` do not agree now: the memory keeps the version they last agreed on.
     void keepAgreed(std::size_t index);
+    // Whether the volume of side `letter` finds names whatever their case, as a run of the pair learnt it.
+    std::optional<bool> ignoresCase(char letter) const;
+    // What this run learnt of it: kept for the next runs when this one records.
+    void learnCase(char letter, bool ignoresCase);
 
     // Ends the run's use of the memory: what was recorded becomes the memory unless the run was refused or
     // stopped for safety. Throws std::runtime_error when it cannot be written.
@@ -70,6 +75,11 @@ private:
     // By place in the memory, the copies this run made: an earlier pass's copies are no clock's doing.
     std::vector<bool> copied;
     std::string path;
+    // The volume of each side, where it has an identity, and what is known of each volume's case.
+    std::optional<std::string> volumeA;
+    std::optional<std::string> volumeB;
+    std::map<std::string, bool> caseOfVolumes;
+    const std::optional<std::string>& volumeOf(char letter) const { return letter == 'A' ? volumeA : volumeB; }
 };
 
 // A side as this run saw it.

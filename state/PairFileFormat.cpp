@@ -17,6 +17,7 @@ constexpr const char* tables = R"(
                       filesA INTEGER NOT NULL, filesB INTEGER NOT NULL, rows INTEGER NOT NULL);
     CREATE TABLE files(key INTEGER PRIMARY KEY, sizeA INTEGER, secondsA INTEGER,
                        sizeB INTEGER, secondsB INTEGER, path TEXT NOT NULL);
+    CREATE TABLE volumes(volume TEXT PRIMARY KEY, ignoresCase INTEGER NOT NULL);
 )";
 
 std::optional<VolumePlace> VolumeAt(const SqliteStatement& row, int column)
@@ -38,6 +39,24 @@ void BindVolume(SqliteStatement& statement, int index, const std::optional<Volum
     }
 }
 
+// Added after the first files were written: a file without the table still loads, and an older program reads a
+// file with it.
+std::map<std::string, bool> ReadCaseOfVolumes(SqliteConnection& connection)
+{
+    std::map<std::string, bool> caseOfVolumes;
+    try {
+        SqliteStatement row = connection.prepare("SELECT volume, ignoresCase FROM volumes");
+        while (row.step()) {
+            caseOfVolumes[row.text(0)] = row.integer(1) != 0;
+        }
+    } catch (const SqliteError& error) {
+        if (error.code != SQLITE_ERROR) {
+            throw;
+        }
+    }
+    return caseOfVolumes;
+}
+
 } // namespace
 
 void CreatePairTables(SqliteConnection& connection)
@@ -56,10 +75,12 @@ PairFileSummary ReadPairSummary(SqliteConnection& connection)
         if (!row.step()) {
             throw ForeignPairFile();
         }
-        return {{row.text(0), row.text(1), VolumeAt(row, 2), VolumeAt(row, 4)},
-                static_cast<std::size_t>(row.integer(6)),
-                static_cast<std::size_t>(row.integer(7)),
-                static_cast<std::size_t>(row.integer(8))};
+        PairFileSummary summary{{row.text(0), row.text(1), VolumeAt(row, 2), VolumeAt(row, 4)},
+                                static_cast<std::size_t>(row.integer(6)),
+                                static_cast<std::size_t>(row.integer(7)),
+                                static_cast<std::size_t>(row.integer(8))};
+        summary.caseOfVolumes = ReadCaseOfVolumes(connection);
+        return summary;
     } catch (const SqliteError& error) {
         // A table or column of another shape.
         if (error.code == SQLITE_ERROR) {
@@ -80,6 +101,13 @@ void WritePairSummary(SqliteConnection& connection, const PairFileSummary& summa
     insert.bind(8, static_cast<std::int64_t>(summary.filesB));
     insert.bind(9, static_cast<std::int64_t>(summary.rows));
     insert.step();
+    SqliteStatement insertCase = connection.prepare("INSERT INTO volumes VALUES (?, ?)");
+    for (const auto& [volume, ignoresCase] : summary.caseOfVolumes) {
+        insertCase.bind(1, volume);
+        insertCase.bind(2, std::int64_t{ignoresCase ? 1 : 0});
+        insertCase.step();
+        insertCase.reset();
+    }
 }
 
 SqliteStatement SelectRememberedFiles(SqliteConnection& connection)

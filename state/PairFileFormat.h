@@ -4,7 +4,9 @@
 #include "state/SqliteConnection.h"
 
 #include <cstddef>
+#include <map>
 #include <stdexcept>
+#include <string>
 
 // What a pair file says of itself: the pair's places and what each side held.
 struct PairFileSummary {
@@ -12,6 +14,8 @@ struct PairFileSummary {
     std::size_t filesA = 0;
     std::size_t filesB = 0;
     std::size_t rows = 0;
+    // Whether each volume of the pair ignores case, by VolumePlace::volume; none in a file of an older run.
+    std::map<std::string, bool> caseOfVolumes{};
 };
 
 // A database that is not a pair file of this version.

@@ -60,6 +60,8 @@ void SqlitePairStore::close() noexcept
         loader.join();
     }
     found.clear();
+    foundSummary = {};
+    learntCases.clear();
     seenAsRemembered.clear();
     seenCount = 0;
     last = PairMemory();
@@ -92,6 +94,7 @@ LastRun SqlitePairStore::open(const PairPlaces& places)
         found = file;
         run.filesA = foundSummary.filesA;
         run.filesB = foundSummary.filesB;
+        run.caseOfVolumes = foundSummary.caseOfVolumes;
         std::promise<void> done;
         loaded = done.get_future().share();
         loader = std::thread(&SqlitePairStore::load, this, std::move(connection), foundSummary.rows, std::move(done));
@@ -160,6 +163,29 @@ void SqlitePairStore::recordAsRemembered(std::uint32_t place)
     }
 }
 
+void SqlitePairStore::recordCase(const std::string& volume, bool ignoresCase)
+{
+    learntCases[volume] = ignoresCase;
+}
+
+// Only the pair's own volumes: one a side has left is forgotten.
+std::map<std::string, bool> SqlitePairStore::caseOfVolumes() const
+{
+    std::map<std::string, bool> known;
+    for (const std::optional<VolumePlace>& place : {places.volumeA, places.volumeB}) {
+        if (!place) {
+            continue;
+        }
+        if (const auto learnt = learntCases.find(place->volume); learnt != learntCases.end()) {
+            known.insert(*learnt);
+        } else if (const auto remembered = foundSummary.caseOfVolumes.find(place->volume);
+                   remembered != foundSummary.caseOfVolumes.end()) {
+            known.insert(*remembered);
+        }
+    }
+    return known;
+}
+
 std::vector<std::uint64_t> SqlitePairStore::unseenKeys() const
 {
     std::vector<std::uint64_t> keys;
@@ -173,7 +199,8 @@ std::vector<std::uint64_t> SqlitePairStore::unseenKeys() const
 
 bool SqlitePairStore::unchanged(const NewGeneration::Recorded& recorded, bool keepUnrecorded) const
 {
-    if (!lastComplete || !recorded.asRecalled || !SamePlaces(foundSummary.places, places)) {
+    if (!lastComplete || !recorded.asRecalled || !SamePlaces(foundSummary.places, places) ||
+        caseOfVolumes() != foundSummary.caseOfVolumes) {
         return false;
     }
     if (seenCount > 0) {
@@ -204,7 +231,7 @@ void SqlitePairStore::commit(bool keepUnrecorded)
         const NewGeneration::Written written =
             lastComplete ? generation->writeFiles(found, keepUnrecorded ? std::vector<std::uint64_t>{} : unseenKeys())
                          : generation->writeFiles("", {});
-        generation->seal({places, written.filesA, written.filesB, written.rows});
+        generation->seal({places, written.filesA, written.filesB, written.rows, caseOfVolumes()});
         PutInPlace(files, found == files.current ? "" : found);
         generation.reset();
     } catch (const std::exception& error) {

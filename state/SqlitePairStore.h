@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <future>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -30,6 +31,7 @@ public:
     const PairMemory& memory() override;
     void record(std::string_view relativePath, const RememberedFile& file) override;
     void recordAsRemembered(std::uint32_t place) override;
+    void recordCase(const std::string& volume, bool ignoresCase) override;
     void commit(bool keepUnrecorded) override;
     void abandon() noexcept override;
     void forget(const PairPlaces& places) override;
@@ -38,6 +40,8 @@ private:
     void load(std::unique_ptr<SqliteConnection> connection, std::size_t rows, std::promise<void> done);
     void startGeneration();
     bool unchanged(const NewGeneration::Recorded& recorded, bool keepUnrecorded) const;
+    // What is known of the case of the pair's volumes now: what this run learnt, else what the memory held.
+    std::map<std::string, bool> caseOfVolumes() const;
     // The keys of the memory's files this run neither saw as they were nor recorded otherwise.
     std::vector<std::uint64_t> unseenKeys() const;
     // Back to a store not yet opened.
@@ -64,4 +68,5 @@ private:
     // The files of `last` seen as remembered, by place: they are not recorded again.
     std::vector<bool> seenAsRemembered;
     std::size_t seenCount = 0;
+    std::map<std::string, bool> learntCases;
 };

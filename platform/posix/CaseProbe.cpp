@@ -45,7 +45,10 @@ std::string ProbeName()
     return ".dossaro-case-probe-" + std::string(text);
 }
 
-// An entry whose name in another case is not listed itself: found under it, it was found whatever its case.
+} // namespace
+
+// Listed beside it, the name in the other case is another file: a FUSE driver may number what it shows by the
+// name it was asked for, so the identity of what was found cannot say it.
 std::optional<bool> IgnoresCaseOfEntries(int folderFd)
 {
     const int listingFd = openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -62,23 +65,20 @@ std::optional<bool> IgnoresCaseOfEntries(int folderFd)
         names.insert(entry->d_name);
     }
     for (const std::string& name : names) {
-        const std::string swapped = CaseSwapped(name);
-        if (HasLetter(name) && !names.contains(swapped)) {
-            return Found(folderFd, swapped);
+        if (HasLetter(name)) {
+            const std::string swapped = CaseSwapped(name);
+            return !names.contains(swapped) && Found(folderFd, swapped);
         }
     }
     return std::nullopt;
 }
 
-} // namespace
-
-std::optional<bool> IgnoresCase(int folderFd)
+std::optional<bool> ProbeIgnoresCase(int folderFd)
 {
     const std::string probe = ProbeName();
     FileDescriptor created(openat(folderFd, probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    // A folder that cannot be written (read-only, another's, a full drive) still has its entries to ask.
     if (!created.isOpen()) {
-        return IgnoresCaseOfEntries(folderFd);
+        return std::nullopt;
     }
     created.close();
     const bool ignored = Found(folderFd, CaseSwapped(probe));

@@ -63,9 +63,12 @@ FileSystemTraits DriveFacts::traitsOf(int folderFd)
     });
 }
 
-bool DriveFacts::ignoresCase(int folderFd)
+std::optional<bool> DriveFacts::ignoresCase(int folderFd, ProbeFile probe)
 {
-    return known(folderFd, &Learnt::ignoresCase, [folderFd] { return IgnoresCase(folderFd); }).value_or(false);
+    return known(folderFd, &Learnt::ignoresCase, [folderFd, probe] {
+        const std::optional<bool> told = IgnoresCaseOfEntries(folderFd);
+        return told || probe == ProbeFile::NotWritten ? told : ProbeIgnoresCase(folderFd);
+    });
 }
 
 bool DriveFacts::holdsOwners(int folderFd)

@@ -8,11 +8,11 @@
 #include <optional>
 
 // What the services learn of the file system of a folder: asked once per mount and kept, since learning some
-// of it writes a probe file, and the services may be asked from several threads.
+// of it may write a probe file, and the services may be asked from several threads.
 class DriveFacts {
 public:
     FileSystemTraits traitsOf(int folderFd);
-    bool ignoresCase(int folderFd);
+    std::optional<bool> ignoresCase(int folderFd, ProbeFile probe);
     // Whether files there can be given an owner: FAT and exFAT keep none.
     bool holdsOwners(int folderFd);
     // Not kept: it depends on the folder, and a run asks it once per side.

@@ -660,9 +660,9 @@ FileSystemTraits PosixFileServices::traitsOf(const FolderHandle& folder)
     return DescriptorOf(folder) < 0 ? FileSystemTraits{} : drives.traitsOf(DescriptorOf(folder));
 }
 
-bool PosixFileServices::ignoresCase(const FolderHandle& folder)
+std::optional<bool> PosixFileServices::ignoresCase(const FolderHandle& folder, ProbeFile probe)
 {
-    return DescriptorOf(folder) >= 0 && drives.ignoresCase(DescriptorOf(folder));
+    return DescriptorOf(folder) < 0 ? std::nullopt : drives.ignoresCase(DescriptorOf(folder), probe);
 }
 
 // Opened as a copy's source is, so that a link is looked through only where it may be.

@@ -36,7 +36,9 @@ std::wstring ProbeName()
     return L".dossaro-case-probe-" + std::wstring(text);
 }
 
-// An entry whose name in another case is not listed itself: found under it, it was found whatever its case.
+} // namespace
+
+// Listed beside it, the name in the other case is another file.
 std::optional<bool> IgnoresCaseOfEntries(const std::wstring& folder)
 {
     WIN32_FIND_DATAW entry{};
@@ -51,27 +53,23 @@ std::optional<bool> IgnoresCaseOfEntries(const std::wstring& folder)
     } while (FindNextFileW(listing, &entry));
     FindClose(listing);
     for (const std::wstring& name : names) {
-        const std::wstring swapped = CaseSwapped(name);
-        if (HasLetter(name) && !names.contains(swapped)) {
-            return Found(folder + swapped);
+        if (HasLetter(name)) {
+            const std::wstring swapped = CaseSwapped(name);
+            return !names.contains(swapped) && Found(folder + swapped);
         }
     }
     return std::nullopt;
 }
 
-} // namespace
-
-std::optional<bool> ProbeIgnoresCase(const std::wstring& folderPath)
+std::optional<bool> ProbeIgnoresCase(const std::wstring& folder)
 {
-    const std::wstring folder = folderPath.ends_with(L'\\') ? folderPath : folderPath + L'\\';
     const std::wstring probe = ProbeName();
     // Deleted when closed: a run that dies here leaves nothing behind.
     const HANDLE created =
         CreateFileW((folder + probe).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    // A folder that cannot be written (read-only, another's, a full drive) still has its entries to ask.
     if (created == INVALID_HANDLE_VALUE) {
-        return IgnoresCaseOfEntries(folder);
+        return std::nullopt;
     }
     const bool ignored = Found(folder + CaseSwapped(probe));
     CloseHandle(created);

@@ -89,12 +89,13 @@ FileSystemTraits TraitsOfVolume(const std::wstring& folderPath)
         .value_or(FileSystemTraits{});
 }
 
-bool IgnoresCase(const std::wstring& folderPath)
+std::optional<bool> IgnoresCase(const std::wstring& folderPath, ProbeFile probe)
 {
-    return KnownCases()
-        .get(UniqueVolumeName(VolumeRootOf(folderPath)), folderPath,
-             [&folderPath] { return ProbeIgnoresCase(folderPath); })
-        .value_or(false);
+    const std::wstring folder = folderPath.ends_with(L'\\') ? folderPath : folderPath + L'\\';
+    return KnownCases().get(UniqueVolumeName(VolumeRootOf(folderPath)), folderPath, [&folder, probe] {
+        const std::optional<bool> told = IgnoresCaseOfEntries(folder);
+        return told || probe == ProbeFile::NotWritten ? told : ProbeIgnoresCase(folder);
+    });
 }
 
 std::optional<VolumePlace> VolumePlaceOf(const std::wstring& folderPath)

@@ -322,9 +322,9 @@ FileSystemTraits WindowsFileServices::traitsOf(const FolderHandle& folder)
     return folder ? TraitsOfVolume(folderOf(folder).path()) : FileSystemTraits{};
 }
 
-bool WindowsFileServices::ignoresCase(const FolderHandle& folder)
+std::optional<bool> WindowsFileServices::ignoresCase(const FolderHandle& folder, ProbeFile probe)
 {
-    return folder && IgnoresCase(folderOf(folder).path());
+    return folder ? IgnoresCase(folderOf(folder).path(), probe) : std::nullopt;
 }
 
 bool WindowsFileServices::sameContents(const FolderHandle& folderA, const std::string& nameA,

@@ -29,7 +29,7 @@ public:
     std::vector<FolderEntry> listFolder(const FolderHandle& folder, ListingProblems& problems) override;
     std::optional<std::uint64_t> freeSpace(const FolderHandle& folder) override;
     FileSystemTraits traitsOf(const FolderHandle& folder) override;
-    bool ignoresCase(const FolderHandle& folder) override;
+    std::optional<bool> ignoresCase(const FolderHandle& folder, ProbeFile probe) override;
     bool sameContents(const FolderHandle& folderA, const std::string& nameA, const FolderHandle& folderB,
                       const std::string& nameB) override;
     std::optional<VolumePlace> volumePlaceOf(const FolderHandle& folder) override;

@@ -2,6 +2,7 @@
 #include "engine/PairStore.h"
 #include "platform/posix/RunRegistry.h"
 #include "tests/support/ScopedVariable.h"
+#include "tests/support/ScratchMount.h"
 #include "tests/support/ScriptedPairStore.h"
 #include "tests/support/TempTree.h"
 #include "tests/support/UserFuseMount.h"
@@ -182,6 +183,38 @@ TEST_F(DossaroCliTest, DryRunPrintsWhatARealRunDoesAndChangesNothing)
                             "Fichier only-in-b copié dans A car il n'existait pas.\n"
                             "Synchronisation terminée.\n");
     EXPECT_EQ(keptJournals(), std::vector<std::string>{real.out}) << "a dry run keeps no journal";
+}
+
+// Case twins make every run ask whether B ignores case. A dry run, and a run with nothing to copy, learn it
+// from B's entries or the pair's memory, never by writing there: B's last write stays as it was, on a drive that
+// keeps case apart and on a FAT drive, which ignores it.
+TEST_F(DossaroCliTest, NeitherADryRunNorARunWithNothingToCopyWritesIntoTheTarget)
+{
+    const ScratchMount fat(ScratchMount::Kind::VfatImage, tree.path("fat"), 4096);
+    tree.build({"A/Photo.jpg", "A/photo.jpg"});
+    for (const std::string target : {"plain", "fat"}) {
+        if (target == "fat" && !fat.mounted()) {
+            GTEST_SKIP() << fat.problem();
+        }
+        SCOPED_TRACE(target);
+        const std::string b = target == "fat" ? "fat/B" : "B " + target;
+        tree.build({b + "/"});
+        // Whether the run said it took B to ignore case, nothing there telling.
+        const auto unchangedBy = [&](std::vector<std::string> arguments) {
+            tree.setLastWrite(b, LocalTime(2020, 1, 1));
+            arguments.insert(arguments.end(), {"a2b", tree.path("A"), tree.path(b)});
+            const CliResult result = run(arguments);
+            EXPECT_EQ(tree.lastWrite(b), LocalTime(2020, 1, 1)) << testing::PrintToString(arguments);
+            return result.out.find("Le lecteur de B n'a pu dire") != std::string::npos;
+        };
+
+        EXPECT_TRUE(unchangedBy({"--dry-run"}));
+        EXPECT_EQ(tree.listing(b), std::vector<std::string>{});
+        run({"a2b", tree.path("A"), tree.path(b)});
+        EXPECT_EQ(tree.listing(b).size(), target == "fat" ? 1u : 2u);
+        unchangedBy({});
+        EXPECT_FALSE(unchangedBy({"--dry-run"}));
+    }
 }
 
 TEST_F(DossaroCliTest, ReplacedVersionGoesToTheTrashUnlessNoTrashIsGiven)

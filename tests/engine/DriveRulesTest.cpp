@@ -1,6 +1,10 @@
+#include "engine/DryRunFileServices.h"
 #include "tests/engine/MemoryEngineFixture.h"
+#include "tests/support/MemoryPairStore.h"
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <ostream>
 
 namespace {
@@ -100,6 +104,87 @@ TEST_F(DriveRules, CaseTwinsMeetNowhereOnADriveThatKeepsCase)
     run(UpdateBFromA);
 
     EXPECT_EQ(tree.listing("B"), (Lines{"File.txt", "file.txt"}));
+}
+
+struct UntoldCase {
+    const char* what;
+    bool dryRun;
+    Lines journal;
+    bool probed;
+};
+
+void PrintTo(const UntoldCase& untold, std::ostream* out)
+{
+    *out << untold.what;
+}
+
+class UntoldCaseCases : public DriveRules, public testing::WithParamInterface<UntoldCase> {};
+
+// Twins go into new folders, and the tops hold no name with a letter: only a probe file can tell that B and A
+// keep case apart. A dry run writes none: it takes both to ignore case and says so once.
+TEST_P(UntoldCaseCases, ProbedByARealRunAssumedByADryRun)
+{
+    tree.build({"A/1/Name.txt", "A/1/name.txt", "B/2/Note.txt", "B/2/note.txt"});
+    DryRunFileServices dryFiles(std::make_unique<MemoryFileServices>(tree));
+    SyncEngine dryEngine(ui, dryFiles);
+
+    (GetParam().dryRun ? dryEngine : engine).SyncFolders(SynchroniseBoth, chosenA, chosenB);
+
+    EXPECT_EQ(ui.journal, GetParam().journal);
+    EXPECT_EQ(tree.caseProbes > 0, GetParam().probed);
+}
+
+const std::string untoldB = "Le lecteur de B n'a pu dire s'il distingue les majuscules des minuscules ; on le "
+                            "suppose insensible à la casse.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UntoldCaseCases,
+    testing::Values(UntoldCase{"real run",
+                               false,
+                               {"Répertoire /B/1/ créé.", "Fichier Name.txt copié dans B car il n'existait pas.",
+                                "Fichier name.txt copié dans B car il n'existait pas.", "Répertoire /A/2/ créé.",
+                                "Fichier Note.txt copié dans A car il n'existait pas.",
+                                "Fichier note.txt copié dans A car il n'existait pas."},
+                               true},
+                    UntoldCase{"dry run",
+                               true,
+                               {"Répertoire /B/1/ créé.", "Fichier Name.txt copié dans B car il n'existait pas.",
+                                untoldB,
+                                "Échec de la copie du fichier name.txt dans B : un autre fichier porte déjà ce nom "
+                                "à la casse près.",
+                                "Répertoire /A/2/ créé.", "Fichier Note.txt copié dans A car il n'existait pas.",
+                                "Échec de la copie du fichier note.txt dans A : un autre fichier porte déjà ce nom "
+                                "à la casse près."},
+                               false}),
+    [](const auto& info) { return std::string(info.param.dryRun ? "DryRun" : "RealRun"); });
+
+// Learnt by a run of the pair, a drive's case is asked of the memory by the next runs, dry or not: neither
+// writes a probe file where nothing else could tell.
+TEST_F(DriveRules, CaseOfADriveIsRememberedForTheNextRuns)
+{
+    MemoryPairStore store;
+    engine.setPairStore(&store, true);
+    DryRunFileServices dryFiles(std::make_unique<MemoryFileServices>(tree));
+    SyncEngine dryEngine(ui, dryFiles);
+    dryEngine.setPairStore(&store, false);
+    tree.makeFileSystemTop("B", exfatDrive);
+    tree.build({"A/1/Name.txt", "A/1/name.txt"});
+    run(UpdateBFromA);
+    ASSERT_EQ(tree.caseProbes, 1u);
+    EXPECT_EQ(store.keptCases, (std::map<std::string, bool>{{exfatDrive.volume, true}}));
+
+    // Asked first of the new folder, before the folder already in B could tell.
+    tree.build({"A/0/Report.txt", "A/0/report.txt"});
+    ui.journal.clear();
+    dryEngine.SyncFolders(UpdateBFromA, chosenA, chosenB);
+    const Lines twins{"Répertoire /B/0/ créé.", "Fichier Report.txt copié dans B car il n'existait pas.",
+                      "Échec de la copie du fichier report.txt dans B : un autre fichier porte déjà ce nom à la "
+                      "casse près.",
+                      "Échec de la copie du fichier name.txt dans B : un autre fichier porte déjà ce nom à la "
+                      "casse près."};
+    EXPECT_EQ(ui.journal, twins) << "dry run";
+    EXPECT_EQ(run(UpdateBFromA), twins) << "real run";
+    EXPECT_EQ(tree.caseProbes, 1u);
 }
 
 struct Impossible {

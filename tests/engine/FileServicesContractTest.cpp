@@ -521,12 +521,19 @@ TYPED_TEST(FileServicesContract, TellsWhetherTwoFilesHoldTheSameBytes)
     }
 }
 
-// Every world here but Windows tells names apart by their case; learning it leaves nothing behind.
+// Every world here but Windows tells names apart by their case. An entry tells it without writing; an empty
+// folder only by a probe file, which a dry run never writes. Learning it leaves nothing behind.
 TYPED_TEST(FileServicesContract, FindsANameOnlyInItsOwnCase)
 {
-    this->world.tree.build({"dir/File"});
-    const Lines before = this->contentsOf("dir");
+    auto& tree = this->world.tree;
+    tree.build({"dir/File", "empty/"});
+    tree.setLastWrite("empty", compared);
+    const Lines before = this->contentsOf("");
 
-    EXPECT_EQ(this->files.ignoresCase(this->open("dir")), TypeParam::ignoresCase);
-    EXPECT_EQ(this->contentsOf("dir"), before);
+    EXPECT_EQ(this->files.ignoresCase(this->open("empty"), ProbeFile::NotWritten), std::nullopt);
+    EXPECT_EQ(tree.lastWrite("empty"), compared);
+    EXPECT_EQ(this->files.ignoresCase(this->open("empty"), ProbeFile::WrittenWhereNeeded),
+              TypeParam::writes ? std::optional(TypeParam::ignoresCase) : std::nullopt);
+    EXPECT_EQ(this->files.ignoresCase(this->open("dir"), ProbeFile::NotWritten), TypeParam::ignoresCase);
+    EXPECT_EQ(this->contentsOf(""), before);
 }

@@ -93,10 +93,10 @@ std::optional<std::uint64_t> VanishingDrive::freeSpace(const FolderHandle& folde
     return std::uint64_t{1} << 40;
 }
 
-bool VanishingDrive::ignoresCase(const FolderHandle& folder)
+std::optional<bool> VanishingDrive::ignoresCase(const FolderHandle& folder, ProbeFile probe)
 {
     reach(onDrive(folder));
-    return MemoryFileServices::ignoresCase(folder);
+    return MemoryFileServices::ignoresCase(folder, probe);
 }
 
 bool VanishingDrive::sameContents(const FolderHandle& folderA, const std::string& nameA, const FolderHandle& folderB,

@@ -26,7 +26,7 @@ public:
     FileInfo lookUp(const FolderHandle& folder, const std::string& name) override;
     std::vector<FolderEntry> listFolder(const FolderHandle& folder, ListingProblems& problems) override;
     std::optional<std::uint64_t> freeSpace(const FolderHandle& folder) override;
-    bool ignoresCase(const FolderHandle& folder) override;
+    std::optional<bool> ignoresCase(const FolderHandle& folder, ProbeFile probe) override;
     bool sameContents(const FolderHandle& folderA, const std::string& nameA, const FolderHandle& folderB,
                       const std::string& nameB) override;
     std::unique_ptr<FolderHold> holdFolder(const FolderHandle& folder, bool exclusive) override;

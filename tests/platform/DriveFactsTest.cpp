@@ -1,11 +1,15 @@
+#include "platform/posix/CaseProbe.h"
+#include "platform/posix/FileDescriptor.h"
 #include "platform/posix/PosixFileServices.h"
 #include "tests/support/ScratchMount.h"
 #include "tests/support/ShellCommand.h"
 #include "tests/support/TempTree.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -54,7 +58,7 @@ TEST_P(FactsOfADrive, TraitsCaseAndVolumeOfTheDriveAndOfAFolderInIt)
         const FileSystemTraits traits = files.traitsOf(open(folder));
         EXPECT_EQ(traits.keepsLocalTime, drive.keepsLocalTime) << folder;
         EXPECT_EQ(traits.names, drive.names) << folder;
-        EXPECT_EQ(files.ignoresCase(open(folder)), drive.ignoresCase) << folder;
+        EXPECT_EQ(files.ignoresCase(open(folder), ProbeFile::WrittenWhereNeeded), drive.ignoresCase) << folder;
     }
     EXPECT_EQ(tree.listing("usb drive"), (std::vector<std::string>{"photos/", "photos/2024/"}))
         << "the case probe is removed";
@@ -96,8 +100,46 @@ TEST_P(FactsOfADrive, CaseIsLearntFromItsEntriesWhereTheDriveCannotBeWritten)
         GTEST_SKIP() << readOnly.problem();
     }
 
-    EXPECT_EQ(files.ignoresCase(open("read-only")), drive.ignoresCase);
+    EXPECT_EQ(files.ignoresCase(open("read-only"), ProbeFile::WrittenWhereNeeded), drive.ignoresCase);
     EXPECT_EQ(tree.listing("drive"), std::vector<std::string>{"Photos/"});
+}
+
+struct LookUpCase {
+    const char* what;
+    bool onFat; // else on the tests' own file system, which keeps case apart
+    std::vector<std::string> entries;
+    std::optional<bool> ignoresCase;
+};
+
+// Learnt without writing: the first name with a letter, looked up in the other case.
+TEST(CaseOfEntries, IsToldByAnEntryLookedUpInTheOtherCase)
+{
+    TempTree tree;
+    const ScratchMount fat(ScratchMount::Kind::VfatImage, tree.path("fat"), 4096);
+    for (const LookUpCase& c : {
+             LookUpCase{"found as the same file", true, {"2024/", "Photos/"}, true},
+             LookUpCase{"found as another file, listed beside it", false, {"Photo", "pHOTO"}, false},
+             LookUpCase{"not found", false, {"2024/", "Photo"}, false},
+             LookUpCase{"nothing to tell", false, {"2024/", "_1"}, std::nullopt},
+             LookUpCase{"nothing to tell on FAT", true, {"2024/"}, std::nullopt},
+         }) {
+        if (c.onFat && !fat.mounted()) {
+            continue;
+        }
+        const std::string folder = std::string(c.onFat ? "fat/" : "") + c.what;
+        tree.build({folder + "/"});
+        for (const std::string& entry : c.entries) {
+            tree.build({folder + "/" + entry});
+        }
+        tree.setLastWrite(folder, LocalTime(2020, 1, 1));
+        const FileDescriptor opened(::open(tree.path(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+
+        EXPECT_EQ(IgnoresCaseOfEntries(opened.get()), c.ignoresCase) << c.what;
+        EXPECT_EQ(tree.lastWrite(folder), LocalTime(2020, 1, 1)) << c.what;
+    }
+    if (!fat.mounted()) {
+        GTEST_SKIP() << "the cases on FAT: " << fat.problem();
+    }
 }
 
 // The vfat image is small enough for FAT12; FAT32 needs some 33 MiB (a sparse file).

@@ -29,12 +29,17 @@ std::vector<std::wstring> Entries(const std::wstring& folder)
     return names;
 }
 
-TEST(CaseOfAFolder, IsLearntByAProbeThatIsRemoved)
+// Wine finds names whatever their case, as NTFS does unless a folder is made case-sensitive.
+TEST(CaseOfAFolder, IsLearntFromAnEntryElseByAProbeThatIsRemoved)
 {
-    WindowsTempFolder folder;
-    // Wine finds names whatever their case, as NTFS does unless a folder is made case-sensitive.
-    EXPECT_TRUE(IgnoresCase(folder.path()));
-    EXPECT_TRUE(Entries(folder.path()).empty());
+    WindowsTempFolder withAnEntry;
+    CreateDirectoryW(withAnEntry.path(L"Photos").c_str(), nullptr);
+    EXPECT_EQ(IgnoresCase(withAnEntry.path(), ProbeFile::NotWritten), true);
+
+    WindowsTempFolder empty;
+    EXPECT_EQ(IgnoresCase(empty.path(), ProbeFile::NotWritten), std::nullopt) << "nothing there can tell";
+    EXPECT_EQ(IgnoresCase(empty.path(), ProbeFile::WrittenWhereNeeded), true);
+    EXPECT_TRUE(Entries(empty.path()).empty());
 }
 
 // A folder Wine shows as a removable drive, with the serial number Wine reads from `.windows-serial`.
@@ -79,7 +84,7 @@ TEST(FatDrive, KeepsLocalTimeAndIsFoundByTheSerialLinuxReads)
     EXPECT_TRUE(traits.keepsLocalTime);
     EXPECT_EQ(traits.names, NameRule::Fat);
     EXPECT_EQ(VolumePlaceOf(drive.root()), (VolumePlace{"serial:" + serial, ""}));
-    EXPECT_TRUE(IgnoresCase(drive.root()));
+    EXPECT_EQ(IgnoresCase(drive.root(), ProbeFile::WrittenWhereNeeded), true);
 }
 
 } // namespace

@@ -477,6 +477,44 @@ INSTANTIATE_TEST_SUITE_P(
                     ReRun{"VolumePlaceChanged", photos, homeOnAnotherFolder, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Whether a volume of the pair ignores case is kept with the files; a memory of an older run, without it, still
+// loads, and learning it again rewrites nothing.
+TEST_F(SqlitePairStoreTest, CaseOfAVolumeIsKeptBesideTheFiles)
+{
+    remember(photos);
+    {
+        SqliteConnection older(currentFile(), SQLITE_OPEN_READWRITE);
+        older.execute("DROP TABLE volumes");
+    }
+    const auto runLearning = [&](const std::string& volume) {
+        SqlitePairStore store(folder());
+        const LastRun last = store.open(home);
+        for (const auto& [path, file] : photos) {
+            store.record(path, file);
+        }
+        store.recordCase(volume, true);
+        store.commit(false);
+        return last;
+    };
+
+    const LastRun older = runLearning("B0B0-2222");
+    EXPECT_EQ(older.problem, "");
+    EXPECT_EQ(older.filesB, 3u);
+    EXPECT_EQ(older.caseOfVolumes, (std::map<std::string, bool>{}));
+    struct stat learnt {};
+    ASSERT_EQ(stat(currentFile().c_str(), &learnt), 0);
+    EXPECT_EQ(runLearning("B0B0-2222").caseOfVolumes, (std::map<std::string, bool>{{"B0B0-2222", true}}));
+    struct stat again {};
+    ASSERT_EQ(stat(currentFile().c_str(), &again), 0);
+    EXPECT_EQ(again.st_ino, learnt.st_ino) << "learnt again, nothing rewritten";
+    EXPECT_EQ(recalled(photos), photos);
+
+    // A volume the pair does not stand on is not kept.
+    runLearning("C0C0-3333");
+    SqlitePairStore next(folder());
+    EXPECT_EQ(next.open(home).caseOfVolumes, (std::map<std::string, bool>{{"B0B0-2222", true}}));
+}
+
 TEST_F(SqlitePairStoreTest, ARecordTwiceOverDoesNotHideAFileTheRunMissed)
 {
     remember(photos);

@@ -2,6 +2,8 @@
 #include "engine/TargetNames.h"
 #include "platform/DosDateTime.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <functional>
 #include <system_error>
@@ -439,10 +441,20 @@ FileSystemTraits MemoryFileServices::traitsOf(const FolderHandle& folder)
     return fileSystemTopOf(*nodeOf(folder)).drive.traits;
 }
 
-bool MemoryFileServices::ignoresCase(const FolderHandle& folder)
+// As the POSIX services learn it: a name with a letter tells; else a probe file, where it may be written.
+std::optional<bool> MemoryFileServices::ignoresCase(const FolderHandle& folder, ProbeFile probe)
 {
     const std::lock_guard lock(tree.mutex);
-    return fileSystemTopOf(*nodeOf(folder)).drive.ignoresCase;
+    const std::shared_ptr<Node> node = nodeOf(folder);
+    const bool entriesTell = std::any_of(node->children.begin(), node->children.end(), [](const auto& child) {
+        return std::any_of(child.first.begin(), child.first.end(),
+                           [](char letter) { return std::isalpha(static_cast<unsigned char>(letter)) != 0; });
+    });
+    if (!entriesTell && probe == ProbeFile::NotWritten) {
+        return std::nullopt;
+    }
+    tree.caseProbes += entriesTell ? 0 : 1;
+    return fileSystemTopOf(*node).drive.ignoresCase;
 }
 
 bool MemoryFileServices::sameContents(const FolderHandle& folderA, const std::string& nameA,

@@ -28,7 +28,7 @@ public:
     // Memory never runs out.
     std::optional<std::uint64_t> freeSpace(const FolderHandle&) override { return std::nullopt; }
     FileSystemTraits traitsOf(const FolderHandle& folder) override;
-    bool ignoresCase(const FolderHandle& folder) override;
+    std::optional<bool> ignoresCase(const FolderHandle& folder, ProbeFile probe) override;
     bool sameContents(const FolderHandle& folderA, const std::string& nameA, const FolderHandle& folderB,
                       const std::string& nameB) override;
     std::optional<VolumePlace> volumePlaceOf(const FolderHandle& folder) override;

@@ -8,14 +8,17 @@ LastRun MemoryPairStore::open(const PairPlaces& places)
     openedWith = places;
     opened = {places.pathA, places.pathB};
     recorded.clear();
+    recordedCases.clear();
     loaded = {};
     Memory& kept = memories[opened];
     if (damaged) {
         damaged = false;
         kept.clear();
+        keptCases.clear();
         return {0, 0, "fichier endommagé", "/state/pair.damaged"};
     }
     LastRun last;
+    last.caseOfVolumes = keptCases;
     std::vector<std::pair<std::uint64_t, std::string>> byKey;
     for (const auto& [path, file] : kept) {
         loaded.add(PathKey(path), file);
@@ -46,6 +49,9 @@ void MemoryPairStore::commit(bool keepUnrecorded)
     }
     kept = std::move(recorded);
     recorded.clear();
+    recordedCases.merge(keptCases);
+    keptCases = std::move(recordedCases);
+    recordedCases.clear();
     ++commits;
 }
 
@@ -53,6 +59,7 @@ void MemoryPairStore::forget(const PairPlaces& places)
 {
     forgotten = places;
     memories.erase({places.pathA, places.pathB});
+    keptCases.clear();
 }
 
 MemoryPairStore::Memory MemoryPairStore::kept() const

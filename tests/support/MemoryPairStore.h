@@ -23,8 +23,13 @@ public:
     {
         recorded.try_emplace(pathsByPlace[place], loaded.at(place));
     }
+    void recordCase(const std::string& volume, bool ignoresCase) override { recordedCases[volume] = ignoresCase; }
     void commit(bool keepUnrecorded) override;
-    void abandon() noexcept override { recorded.clear(); }
+    void abandon() noexcept override
+    {
+        recorded.clear();
+        recordedCases.clear();
+    }
     void forget(const PairPlaces& places) override;
 
     // The next open finds the memory unreadable.
@@ -32,6 +37,8 @@ public:
 
     // What is kept of the pair opened last, by path.
     Memory kept() const;
+    // Whether each volume ignores case, as runs learnt it.
+    std::map<std::string, bool> keptCases;
     std::size_t commits = 0;
     std::optional<PairPlaces> openedWith;
     std::optional<PairPlaces> forgotten;
@@ -42,6 +49,7 @@ private:
     std::map<Paths, Memory> memories;
     Paths opened;
     Memory recorded;
+    std::map<std::string, bool> recordedCases;
     PairMemory loaded;
     std::vector<std::string> pathsByPlace;
     bool damaged = false;

@@ -88,6 +88,9 @@ public:
     // An errno value, 0 for none: while set, no run can make its holds known to others, as when the
     // system's registry is full, and holdFolder throws it.
     std::atomic<int> registryFailure = 0;
+    // The probe files MemoryFileServices::ignoresCase wrote and removed: each would change a real folder's last
+    // write.
+    std::atomic<std::size_t> caseProbes = 0;
 
 private:
     friend class MemoryFileServices;

@@ -19,6 +19,7 @@ public:
     const PairMemory& memory() override { return remembered; }
     void record(std::string_view, const RememberedFile&) override {}
     void recordAsRemembered(std::uint32_t) override {}
+    void recordCase(const std::string&, bool) override {}
     void commit(bool) override {}
     void abandon() noexcept override {}
     void forget(const PairPlaces& places) override;
