@@ -48,13 +48,7 @@ RunDriver::RunDriver(SyncUserInterface& ui, FileServices& files)
 
 RunOutcome RunDriver::SyncFolders(SyncMode Mode, const std::string& folderA, const std::string& folderB)
 {
-    outcome = {};
-    outcome.passes.reserve(2);
-    runMode = Mode;
-    refusedLinks.clear();
-    fullFileSystems.clear();
-    goneFolders.clear();
-    caseAssumed = false;
+    startRun(Mode);
     for (const char letter : {'A', 'B'}) {
         if ((letter == 'A' ? folderA : folderB).empty()) {
             outcome.refusal = FolderNotChosenText(letter);
@@ -110,6 +104,18 @@ RunOutcome RunDriver::SyncFolders(SyncMode Mode, const std::string& folderA, con
     ui.setBusyCursor(false);
     ui.ShowStatus(StatusText(Mode, outcome));
     return outcome;
+}
+
+// Forgets all a previous run of this driver learnt.
+void RunDriver::startRun(SyncMode mode)
+{
+    outcome = {};
+    outcome.passes.reserve(2);
+    runMode = mode;
+    refusedLinks.clear();
+    fullFileSystems.clear();
+    goneFolders.clear();
+    caseAssumed = false;
 }
 
 void RunDriver::forgetPair(const std::string& folderA, const std::string& folderB)
@@ -172,9 +178,7 @@ void RunDriver::UpdateFolder(const std::string& Source, const std::string& Targe
     }
     ui.showJournal();
     files.clear();
-    progress = {};
-    progress.sourceLetter = SourceLetter;
-    progress.targetLetter = TargetLetter;
+    progress = PassProgress{.sourceLetter = SourceLetter, .targetLetter = TargetLetter};
     FolderHandle sourceTop;
     try {
         sourceTop = fileServices.openFolder(Source);
@@ -209,11 +213,7 @@ void RunDriver::UpdateFolder(const std::string& Source, const std::string& Targe
               SlownessGauge(slowCopy),
               {},
               {}};
-    pass.sourceTraits = sourceTop ? fileServices.traitsOf(sourceTop) : FileSystemTraits{};
-    pass.targetTraits = targetTop ? fileServices.traitsOf(targetTop) : FileSystemTraits{};
-    // "Synchroniser" meets every file on both sides in its first pass; its second copies the newer targets.
-    pass.newerTargetsCopiedLater = runMode == SynchroniseBoth && SourceLetter == 'A';
-    pass.conflictsToldBefore = runMode == SynchroniseBoth && SourceLetter == 'B';
+    learnRules(pass, sourceTop, targetTop);
     checkClock(pass);
     if (workersFromTheStart && workers > 1) {
         pass.copiers.emplace(workers);
@@ -226,18 +226,34 @@ void RunDriver::UpdateFolder(const std::string& Source, const std::string& Targe
         endPass(pass);
         throw;
     }
+    closePass(pass, Source, sourceTop);
+    if (stopWanted()) {
+        throw StopRequested();
+    }
+}
+
+// What both drives are like, and which conflicts another pass of the run tells.
+void RunDriver::learnRules(Pass& pass, const FolderHandle& sourceTop, const FolderHandle& targetTop)
+{
+    pass.sourceTraits = sourceTop ? fileServices.traitsOf(sourceTop) : FileSystemTraits{};
+    pass.targetTraits = targetTop ? fileServices.traitsOf(targetTop) : FileSystemTraits{};
+    // "Synchroniser" meets every file on both sides in its first pass; its second copies the newer targets.
+    pass.newerTargetsCopiedLater = runMode == SynchroniseBoth && pass.sourceLetter == 'A';
+    pass.conflictsToldBefore = runMode == SynchroniseBoth && pass.sourceLetter == 'B';
+}
+
+// Once every file is handled: what the pass has to say of its target's drive.
+void RunDriver::closePass(Pass& pass, const std::string& source, const FolderHandle& sourceTop)
+{
     sayWhereVersionsWent(pass);
     endPass(pass);
     if (const FolderHandle& top = pass.road.targetTop()) {
         outcome.passes.back().freeSpace = fileServices.freeSpace(top);
     }
     if (batch.driveGone()) {
-        reportDriveGone(pass, Source, sourceTop);
+        reportDriveGone(pass, source, sourceTop);
     } else if (pass.driveFull || batch.notCopied().files > 0) {
         reportDriveFull(pass);
-    }
-    if (stopWanted()) {
-        throw StopRequested();
     }
 }
 

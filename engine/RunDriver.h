@@ -90,7 +90,10 @@ private:
     bool lockChosenFolders(SyncMode mode, const std::string& A, const std::string& B);
     std::vector<EarlyTargetCheck::Finding> scanSource(const std::string& Source, char sourceLetter,
                                                       const FolderHandle& target);
+    void startRun(SyncMode mode);
     void handleFiles(Pass& pass);
+    void learnRules(Pass& pass, const FolderHandle& sourceTop, const FolderHandle& targetTop);
+    void closePass(Pass& pass, const std::string& source, const FolderHandle& sourceTop);
     void enterFolder(Pass& pass, std::size_t index);
     void handleEntry(Pass& pass, std::size_t index);
     bool refusesName(Pass& pass, std::size_t index);
