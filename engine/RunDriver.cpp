@@ -577,21 +577,8 @@ void RunDriver::copyEntry(Pass& pass, std::size_t index, const std::optional<Fil
         pass.notTried.add(files.size(index));
         return;
     }
-    if (!pass.road.target()) {
-        const bool topMissing = !pass.road.targetTop();
-        if (isUnreachable(pass) || !makeTargetFolder(pass)) {
-            if (pass.driveFull || batch.driveGone()) {
-                pass.notTried.add(files.size(index));
-            }
-            return;
-        }
-        // Only now is the drive known.
-        if (topMissing) {
-            pass.targetTraits = fileServices.traitsOf(pass.road.targetTop());
-            if (refusesName(pass, index)) {
-                return;
-            }
-        }
+    if (!pass.road.target() && !makeFolderFor(pass, index)) {
+        return;
     }
     const std::string name(files.name(index));
     FolderHandle staging;
@@ -631,6 +618,24 @@ void RunDriver::copyEntry(Pass& pass, std::size_t index, const std::optional<Fil
         pass.copiers.emplace(workers);
     }
     batch.addCopy(std::move(outcome), std::move(copy), std::move(line));
+}
+
+// The target folder of the file `index`, made with those above it; false when the file is not to be copied.
+bool RunDriver::makeFolderFor(Pass& pass, std::size_t index)
+{
+    const bool topMissing = !pass.road.targetTop();
+    if (isUnreachable(pass) || !makeTargetFolder(pass)) {
+        if (pass.driveFull || batch.driveGone()) {
+            pass.notTried.add(files.size(index));
+        }
+        return false;
+    }
+    // Only now is the drive known.
+    if (topMissing) {
+        pass.targetTraits = fileServices.traitsOf(pass.road.targetTop());
+        return !refusesName(pass, index);
+    }
+    return true;
 }
 
 // Safe on several threads at once: it only reads what it is given and asks the file services.

@@ -108,6 +108,7 @@ private:
     bool sampleWasEdited(const Pass& pass, const std::vector<std::size_t>& sample);
     bool ignoresCase(Pass& pass);
     bool learnCase(const Pass& pass, const FolderHandle& folder);
+    bool makeFolderFor(Pass& pass, std::size_t index);
     bool makeTargetFolder(Pass& pass);
     bool isUnreachable(const Pass& pass) const;
     void reportDriveFull(Pass& pass);
