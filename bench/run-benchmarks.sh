@@ -4,8 +4,8 @@
 set -euo pipefail
 export LC_ALL=C
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-# The slow share is a tool kept beside the project, not in it.
-slowfs_source=$(cd "$here/../.." && pwd)/shared/tools/slowfs/slowfs.c
+# The slow share is the tests' own FUSE file system, built here from its source.
+testfs_source=$(cd "$here/.." && pwd)/tests/support/testfs/testfs.c
 
 usage()
 {
@@ -32,8 +32,8 @@ Usage: $0 --cli PATH [options]   (each option can also be set by the variable in
   --window-cost PATH    the window benchmark, run after scenario 1 when present [BENCH_WINDOW_COST]
 Scenarios: 1 no-op, 2 first copy of the small tree, 3 one file in a hundred out of date,
 4 first copy of four big files, 5 no-op with --large-files files (same files per folder as 1),
-6 no-op of 5,000 files and first copy of 1,000 onto a share with 1 ms round trips (slowfs, built from
-$slowfs_source; skipped where FUSE cannot be mounted), 7 first copy of a tenth of --large-files
+6 no-op of 5,000 files and first copy of 1,000 onto a share with 1 ms round trips (testfs, built from
+$testfs_source; skipped where FUSE cannot be mounted), 7 first copy of a tenth of --large-files
 and of --large-files files of 10 bytes, 1,000 a folder, and the time per file at both sizes.
 EOF
 }
@@ -144,7 +144,7 @@ if wants 4; then
     rm -rf "$place/big"
 fi
 if wants 6; then
-    run_share "$place/share" "$slowfs_source" "$share_reps"
+    run_share "$place/share" "$testfs_source" "$share_reps"
 fi
 if wants 5; then
     run_large_noop "$place/large" "$large_files" "$((large_files * folders / files))" "$reps"

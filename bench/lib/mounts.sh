@@ -14,8 +14,8 @@ refuse()
     return 1
 }
 
-# build_slowfs SOURCE OUTPUT: compiles the slow pass-through file system.
-build_slowfs()
+# build_testfs SOURCE OUTPUT: compiles the tests' pass-through file system.
+build_testfs()
 {
     [ -f "$1" ] || refuse "its source $1 is missing" || return
     pkg-config --exists fuse3 || refuse "libfuse3-dev is missing (scripts/prepare.sh installs it)" || return
@@ -25,14 +25,16 @@ build_slowfs()
         refuse "$1 does not compile: $(head -n 1 <<<"$errors")"
 }
 
-# mount_slowfs PROGRAM BACKING MOUNT DELAY_US: MOUNT shows BACKING, every metadata round trip DELAY_US late.
-mount_slowfs()
+# mount_slow_share PROGRAM BACKING MOUNT DELAY_US: MOUNT shows BACKING through testfs, writable, every entry
+# ours and every call answered DELAY_US late.
+mount_slow_share()
 {
     [ -c /dev/fuse ] || refuse "there is no /dev/fuse" || return
     command -v fusermount3 >/dev/null || refuse "fusermount3 is missing (scripts/prepare.sh installs fuse3)" || return
     mkdir -p "$2" "$3"
     local errors
-    errors=$("$1" "$2" "$3" "$4" 2>&1) || refuse "FUSE cannot be mounted here: $(head -n 1 <<<"$errors")" || return
+    errors=$("$1" --writable --delay-us "$4" "$2" "$3" "$(id -u)" 2>&1) ||
+        refuse "FUSE cannot be mounted here: $(head -n 1 <<<"$errors")" || return
     mounts+=("$3")
 }
 

@@ -169,14 +169,14 @@ run_large_noop()
     }'
 }
 
-# run_share ROOT SLOWFS_SOURCE REPS: a local A and B on a share where every metadata round trip takes 1 ms,
+# run_share ROOT TESTFS_SOURCE REPS: a local A and B on a share where every round trip takes 1 ms,
 # as on a busy LAN: the no-op of 5,000 files in 5 folders, then the first copy of 1,000 files. The share's
 # server decides when its data is durable, so no tool's time includes a flush of it.
 run_share()
 {
-    local root=$1 program=$1/slowfs backing=$1/backing share=$1/share
+    local root=$1 program=$1/testfs backing=$1/backing share=$1/share
     mkdir -p "$root"
-    if ! build_slowfs "$2" "$program" || ! mount_slowfs "$program" "$backing" "$share" 1000; then
+    if ! build_testfs "$2" "$program" || ! mount_slow_share "$program" "$backing" "$share" 1000; then
         scenario_name="6. share"
         printf '\n== %s: skipped, %s\n' "$scenario_name" "$mount_failure"
         add_to_summary "skipped" "$mount_failure"

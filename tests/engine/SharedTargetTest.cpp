@@ -1,6 +1,6 @@
 #include "tests/engine/EngineFixture.h"
 #include "tests/engine/FaultyFileServices.h"
-#include "tests/support/SlowfsMount.h"
+#include "tests/support/ShareMount.h"
 
 #include <algorithm>
 #include <chrono>
@@ -59,11 +59,11 @@ TEST(SharedTarget, TwoComputersNeverPublishEachOthersCopies)
     TempTree tree;
     tree.build({"share/B/", "data/"});
     const ScopedVariable dataHome("XDG_DATA_HOME", tree.path("data").c_str());
-    const SlowfsMount firstMount(tree.path("share"), tree.path("one"));
+    const ShareMount firstMount(tree.path("share"), tree.path("one"));
     if (!firstMount.mounted()) {
         GTEST_SKIP() << firstMount.problem();
     }
-    const SlowfsMount secondMount(tree.path("share"), tree.path("two"));
+    const ShareMount secondMount(tree.path("share"), tree.path("two"));
     if (!secondMount.mounted()) {
         GTEST_SKIP() << secondMount.problem();
     }

@@ -1,9 +1,12 @@
 // The tests' own FUSE file system: shows a folder, read-only unless told otherwise, and says every entry
 // belongs to the owner it is given, as a user's FUSE program may say whatever it likes of owners.
-// Usage: testfs [--writable] [--vanish-at-rename N] BACKING_FOLDER MOUNT_POINT OWNER_UID [fuse options]
-// --writable passes writes through to the folder too. --vanish-at-rename kills the program itself as it is
-// asked for its Nth rename, before making it: its mount then answers ENOTCONN, as a drive unplugged or a
-// share lost does. Run it single-threaded (-s) so that every call before that one is answered.
+// Usage: testfs [--writable] [--delay-us N] [--vanish-at-rename N] BACKING_FOLDER MOUNT_POINT OWNER_UID
+//               [fuse options]
+// --writable passes writes through to the folder too. --delay-us answers every call N microseconds late, as
+// a network share's round trip does. --vanish-at-rename kills the program itself as it is asked for its Nth
+// rename, before making it: its mount then answers ENOTCONN, as a drive unplugged or a share lost does. Run
+// it single-threaded (-s) so that every call before that one is answered.
+// Root or a plain user (through fusermount3) can mount it.
 #define FUSE_USE_VERSION 31
 #define _GNU_SOURCE
 #include <dirent.h>
@@ -17,6 +20,7 @@
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <time.h>
 #include <unistd.h>
 
 static const char* backing;
@@ -24,6 +28,19 @@ static uid_t claimedOwner;
 static int writable;
 static unsigned long vanishAtRename;
 static unsigned long renames;
+static struct timespec roundTrip; // zero: every call is answered at once
+
+static void awaitRoundTrip(void)
+{
+    if (roundTrip.tv_sec == 0 && roundTrip.tv_nsec == 0) {
+        return;
+    }
+    const int callersError = errno;
+    struct timespec left = roundTrip;
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+    errno = callersError;
+}
 
 static int backingPath(char* out, const char* path)
 {
@@ -43,6 +60,7 @@ static void* start(struct fuse_conn_info* connection, struct fuse_config* config
 
 static int getAttributes(const char* path, struct stat* status, struct fuse_file_info* file)
 {
+    awaitRoundTrip();
     (void)file;
     char real[PATH_MAX];
     if (backingPath(real, path) != 0 || lstat(real, status) != 0) {
@@ -55,6 +73,7 @@ static int getAttributes(const char* path, struct stat* status, struct fuse_file
 
 static int readLink(const char* path, char* target, size_t size)
 {
+    awaitRoundTrip();
     char real[PATH_MAX];
     if (backingPath(real, path) != 0) {
         return -ENAMETOOLONG;
@@ -67,9 +86,10 @@ static int readLink(const char* path, char* target, size_t size)
     return 0;
 }
 
-static int listFolder(const char* path, void* buffer, fuse_fill_dir_t fill, off_t offset,
-                      struct fuse_file_info* file, enum fuse_readdir_flags flags)
+static int listFolder(const char* path, void* buffer, fuse_fill_dir_t fill, off_t offset, struct fuse_file_info* file,
+                      enum fuse_readdir_flags flags)
 {
+    awaitRoundTrip();
     (void)offset;
     (void)file;
     (void)flags;
@@ -92,6 +112,7 @@ static int listFolder(const char* path, void* buffer, fuse_fill_dir_t fill, off_
 
 static int openFile(const char* path, struct fuse_file_info* file)
 {
+    awaitRoundTrip();
     char real[PATH_MAX];
     if (!writable && (file->flags & O_ACCMODE) != O_RDONLY) {
         return -EROFS;
@@ -107,6 +128,7 @@ static int openFile(const char* path, struct fuse_file_info* file)
 
 static int readFile(const char* path, char* buffer, size_t size, off_t offset, struct fuse_file_info* file)
 {
+    awaitRoundTrip();
     (void)path;
     const ssize_t got = pread((int)file->fh, buffer, size, offset);
     return got < 0 ? -errno : (int)got;
@@ -114,6 +136,7 @@ static int readFile(const char* path, char* buffer, size_t size, off_t offset, s
 
 static int closeFile(const char* path, struct fuse_file_info* file)
 {
+    awaitRoundTrip();
     (void)path;
     close((int)file->fh);
     return 0;
@@ -121,6 +144,7 @@ static int closeFile(const char* path, struct fuse_file_info* file)
 
 static int createFile(const char* path, mode_t mode, struct fuse_file_info* file)
 {
+    awaitRoundTrip();
     char real[PATH_MAX];
     const int fd = backingPath(real, path) == 0 ? open(real, file->flags | O_CREAT | O_NOFOLLOW, mode) : -1;
     if (fd < 0) {
@@ -132,6 +156,7 @@ static int createFile(const char* path, mode_t mode, struct fuse_file_info* file
 
 static int writeFile(const char* path, const char* buffer, size_t size, off_t offset, struct fuse_file_info* file)
 {
+    awaitRoundTrip();
     (void)path;
     const ssize_t written = pwrite((int)file->fh, buffer, size, offset);
     return written < 0 ? -errno : (int)written;
@@ -139,30 +164,35 @@ static int writeFile(const char* path, const char* buffer, size_t size, off_t of
 
 static int syncFile(const char* path, int dataOnly, struct fuse_file_info* file)
 {
+    awaitRoundTrip();
     (void)path;
     return (dataOnly ? fdatasync((int)file->fh) : fsync((int)file->fh)) != 0 ? -errno : 0;
 }
 
 static int makeFolder(const char* path, mode_t mode)
 {
+    awaitRoundTrip();
     char real[PATH_MAX];
     return backingPath(real, path) != 0 || mkdir(real, mode) != 0 ? -errno : 0;
 }
 
 static int removeFolder(const char* path)
 {
+    awaitRoundTrip();
     char real[PATH_MAX];
     return backingPath(real, path) != 0 || rmdir(real) != 0 ? -errno : 0;
 }
 
 static int removeFile(const char* path)
 {
+    awaitRoundTrip();
     char real[PATH_MAX];
     return backingPath(real, path) != 0 || unlink(real) != 0 ? -errno : 0;
 }
 
 static int renameEntry(const char* from, const char* to, unsigned int flags)
 {
+    awaitRoundTrip();
     if (vanishAtRename > 0 && ++renames >= vanishAtRename) {
         kill(getpid(), SIGKILL);
     }
@@ -176,6 +206,7 @@ static int renameEntry(const char* from, const char* to, unsigned int flags)
 
 static int linkEntry(const char* from, const char* to)
 {
+    awaitRoundTrip();
     char realFrom[PATH_MAX];
     char realTo[PATH_MAX];
     if (backingPath(realFrom, from) != 0 || backingPath(realTo, to) != 0) {
@@ -186,6 +217,7 @@ static int linkEntry(const char* from, const char* to)
 
 static int changeMode(const char* path, mode_t mode, struct fuse_file_info* file)
 {
+    awaitRoundTrip();
     char real[PATH_MAX];
     if (file != NULL) {
         return fchmod((int)file->fh, mode) != 0 ? -errno : 0;
@@ -195,6 +227,7 @@ static int changeMode(const char* path, mode_t mode, struct fuse_file_info* file
 
 static int truncateFile(const char* path, off_t size, struct fuse_file_info* file)
 {
+    awaitRoundTrip();
     char real[PATH_MAX];
     if (file != NULL) {
         return ftruncate((int)file->fh, size) != 0 ? -errno : 0;
@@ -204,6 +237,7 @@ static int truncateFile(const char* path, off_t size, struct fuse_file_info* fil
 
 static int setTimes(const char* path, const struct timespec times[2], struct fuse_file_info* file)
 {
+    awaitRoundTrip();
     char real[PATH_MAX];
     if (file != NULL) {
         return futimens((int)file->fh, times) != 0 ? -errno : 0;
@@ -213,6 +247,7 @@ static int setTimes(const char* path, const struct timespec times[2], struct fus
 
 static int tellSpace(const char* path, struct statvfs* status)
 {
+    awaitRoundTrip();
     char real[PATH_MAX];
     return backingPath(real, path) != 0 || statvfs(real, status) != 0 ? -errno : 0;
 }
@@ -247,7 +282,8 @@ static void passWritesThrough(void)
 static int usage(const char* program)
 {
     fprintf(stderr,
-            "usage: %s [--writable] [--vanish-at-rename N] BACKING_FOLDER MOUNT_POINT OWNER_UID [fuse options]\n",
+            "usage: %s [--writable] [--delay-us N] [--vanish-at-rename N] BACKING_FOLDER MOUNT_POINT OWNER_UID"
+            " [fuse options]\n",
             program);
     return 2;
 }
@@ -258,6 +294,12 @@ int main(int argc, char* argv[])
     for (; argc > 1 && strncmp(argv[1], "--", 2) == 0; --argc, ++argv) {
         if (strcmp(argv[1], "--writable") == 0) {
             passWritesThrough();
+        } else if (strcmp(argv[1], "--delay-us") == 0 && argc > 2) {
+            const unsigned long delay = strtoul(argv[2], NULL, 10);
+            roundTrip.tv_sec = (time_t)(delay / 1000000);
+            roundTrip.tv_nsec = (long)(delay % 1000000) * 1000;
+            --argc;
+            ++argv;
         } else if (strcmp(argv[1], "--vanish-at-rename") == 0 && argc > 2) {
             vanishAtRename = strtoul(argv[2], NULL, 10);
             --argc;
