@@ -75,9 +75,8 @@ private:
     const TSearchRec& recordOf(const FolderEntry& entry)
     {
         record.Name = entry.name;
-        record.Time = entry.dosTime;
         record.Size = static_cast<std::uint32_t>(entry.info.size);
-        record.Attr = (entry.hidden ? faHidden : 0) | (entry.readOnly ? faReadOnly : 0);
+        record.Attr = entry.hidden ? faHidden : 0;
         record.LastWrite = entry.info.lastWrite;
         record.SizeInBytes = entry.info.size;
         return record;

@@ -17,7 +17,6 @@ inline constexpr std::uint32_t faAnyFile = 0x3F;
 
 // One entry of a folder listing.
 struct TSearchRec {
-    std::uint32_t Time = 0; // local DOS date-time, 0 when the time has no such form
     std::uint32_t Size = 0; // low 32 bits of the size
     std::uint32_t Attr = 0;
     std::string Name;

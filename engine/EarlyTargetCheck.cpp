@@ -5,8 +5,6 @@
 
 namespace {
 
-// As for the pass's own look-ups: a local disk answers from its cache in microseconds.
-constexpr auto slowLookUp = std::chrono::microseconds(300);
 // Enough to keep the thread busy while the scan reads the next folders, little enough to hold.
 constexpr std::size_t mostQueuedFiles = std::size_t{1} << 16;
 

@@ -31,9 +31,6 @@ struct FolderEntry {
     std::string name;
     FileInfo info;
     bool hidden = false;
-    bool readOnly = false; // the owner may not write
-    // The last write as a local DOS date-time (two-second steps), 0 outside the years 1980-2107.
-    std::uint32_t dosTime = 0;
 };
 
 // How a file system keeps names and times, as far as a run must know.

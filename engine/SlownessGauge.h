@@ -3,6 +3,10 @@
 #include <chrono>
 #include <cstdint>
 
+// Where a look-up of a target starts to count as slow: a local disk answers from its cache in microseconds; a
+// share or a sleeping drive takes milliseconds.
+inline constexpr auto slowLookUp = std::chrono::microseconds(300);
+
 // Tells a file system that answers slowly (a network share) from one that only stalled now and then (a
 // flush, a cold cache): most of the recent operations must have been slow.
 class SlownessGauge {

@@ -8,8 +8,6 @@ namespace {
 
 // Enough questions in flight to hide a network's round trips, few enough to stay out of the way.
 constexpr std::size_t window = 64;
-// A local disk answers from its cache in microseconds; a share or a sleeping drive takes milliseconds.
-constexpr auto slowLookUp = std::chrono::microseconds(300);
 
 } // namespace
 

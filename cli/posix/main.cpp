@@ -1,4 +1,5 @@
 #include "cli/CliCommand.h"
+#include "platform/ProgramArguments.h"
 
 #include <unistd.h>
 
@@ -13,5 +14,5 @@ int main(int argc, char* argv[])
     // A closed output becomes a failed write, which stops the run cleanly.
     std::signal(SIGPIPE, SIG_IGN);
     std::ios::sync_with_stdio(false);
-    return RunCli({argv + 1, argv + argc}, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
+    return RunCli(ProgramArguments(argc, argv), std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
 }

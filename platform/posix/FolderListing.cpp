@@ -1,6 +1,5 @@
 #include "platform/posix/FolderListing.h"
 #include "engine/LinkNotFollowed.h"
-#include "platform/DosDateTime.h"
 #include "platform/posix/FileDescriptor.h"
 #include "platform/posix/PosixFolder.h"
 #include "platform/posix/TrustedOpen.h"
@@ -100,9 +99,7 @@ std::vector<FolderEntry> ListFolder(int folderFd, ListingProblems& problems)
         if (!S_ISDIR(status.st_mode) && !S_ISREG(status.st_mode)) {
             continue;
         }
-        const FileInfo info = InfoOf(status);
-        entries.push_back(
-            {name, info, name[0] == '.', (status.st_mode & S_IWUSR) == 0, DosDateTimeOf(info.lastWrite).value_or(0)});
+        entries.push_back({name, InfoOf(status), name[0] == '.'});
     }
     if (error != 0) {
         problems.firstError = std::error_code(error, std::generic_category());

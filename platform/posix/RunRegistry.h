@@ -2,12 +2,10 @@
 
 #include "platform/RunEntry.h"
 
-#include "engine/Dirscan.h"
 #include "platform/posix/FileDescriptor.h"
 #include "platform/posix/ProcessFacts.h"
 
 #include <sys/stat.h>
-#include <sys/types.h>
 
 #include <atomic>
 #include <memory>

@@ -1,6 +1,5 @@
 #include "platform/windows/WindowsListing.h"
 #include "engine/LinkNotFollowed.h"
-#include "platform/DosDateTime.h"
 #include "platform/windows/TrustedOpen.h"
 #include "platform/windows/WidePath.h"
 #include "platform/windows/WindowsError.h"
@@ -88,10 +87,7 @@ std::vector<FolderEntry> ListFolder(const WindowsFolder& folder, ListingProblems
                     if (info.kind == FileInfo::Kind::Folder || info.kind == FileInfo::Kind::RegularFile) {
                         const bool hidden =
                             (found.FileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) != 0;
-                        // On a folder the attribute only asks Explorer to look for its customisation.
-                        const bool readOnly = info.kind == FileInfo::Kind::RegularFile &&
-                                              (found.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
-                        entries.push_back({name, info, hidden, readOnly, DosDateTimeOf(info.lastWrite).value_or(0)});
+                        entries.push_back({name, info, hidden});
                     }
                 } catch (const LinkNotFollowed&) {
                     problems.refusedLinks.push_back(name);

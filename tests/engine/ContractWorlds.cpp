@@ -24,13 +24,6 @@ void RealWorld::rename(const std::string& from, const std::string& to) const
 }
 
 #ifdef _WIN32
-void RealWorld::setReadOnly(const std::string& relative) const
-{
-    if (!SetFileAttributesW(LongPath(tree.path(relative)).c_str(), FILE_ATTRIBUTE_READONLY)) {
-        throw std::runtime_error("SetFileAttributesW failed on " + relative);
-    }
-}
-
 void RealWorld::hide(const std::string& relative) const
 {
     const std::wstring path = LongPath(tree.path(relative));
@@ -44,13 +37,6 @@ void RealWorld::addOther(const std::string& relative) const
     throw std::logic_error("no FIFO on Windows: " + relative);
 }
 #else
-void RealWorld::setReadOnly(const std::string& relative) const
-{
-    if (chmod(tree.path(relative).c_str(), 0444) != 0) {
-        throw std::runtime_error("chmod failed on " + relative);
-    }
-}
-
 void RealWorld::hide(const std::string& /*relative*/) const
 {
 }

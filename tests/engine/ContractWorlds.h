@@ -35,7 +35,6 @@ public:
     // Another run on these files, one that writes.
     std::unique_ptr<FileServices> anotherRun() const;
     void rename(const std::string& from, const std::string& to) const;
-    void setReadOnly(const std::string& relative) const;
     // Hidden as the system has it: by the attribute on Windows, by the leading dot of its name elsewhere.
     void hide(const std::string& relative) const;
     void addOther(const std::string& relative) const;
@@ -75,7 +74,6 @@ public:
     FileServices& services() { return files; }
     std::unique_ptr<FileServices> anotherRun();
     void rename(const std::string& from, const std::string& to) { tree.rename(from, to); }
-    void setReadOnly(const std::string& relative) { tree.setReadOnly(relative); }
     void hide(const std::string& /*relative*/) {} // by the leading dot of its name
     void addOther(const std::string& relative) { tree.addOther(relative); }
     // Nothing this tree's runs staged.

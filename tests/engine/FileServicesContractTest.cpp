@@ -72,7 +72,7 @@ std::string describe(const FolderEntry& entry)
     const char* kind = entry.info.kind == FileInfo::Kind::Folder        ? " folder"
                        : entry.info.kind == FileInfo::Kind::RegularFile ? " file"
                                                                         : " other";
-    return entry.name + kind + (entry.hidden ? " hidden" : "") + (entry.readOnly ? " read-only" : "");
+    return entry.name + kind + (entry.hidden ? " hidden" : "");
 }
 
 const FileTime compared = LocalTime(2000, 1, 1);
@@ -198,10 +198,9 @@ TYPED_TEST(FileServicesContract, LookUpTellsFilesApartAndKeepsEachOnesId)
 TYPED_TEST(FileServicesContract, ListsFoldersAndFilesOnlyWithTheirFlags)
 {
     auto& tree = this->world.tree;
-    tree.build({"dir/inner", "file", ".hidden", ".hiddenDir/", "locked"});
+    tree.build({"dir/inner", "file", ".hidden", ".hiddenDir/"});
     this->world.hide(".hidden");
     this->world.hide(".hiddenDir");
-    this->world.setReadOnly("locked");
     if constexpr (TypeParam::makesOthers) {
         this->world.addOther("fifo");
     }
@@ -216,8 +215,7 @@ TYPED_TEST(FileServicesContract, ListsFoldersAndFilesOnlyWithTheirFlags)
         described.push_back(describe(entry));
         EXPECT_TRUE(entry.info.isSameVersion(this->files.lookUp(top, entry.name))) << entry.name;
     }
-    EXPECT_EQ(described, (Lines{".hidden file hidden", ".hiddenDir folder hidden", "dir folder", "file file",
-                                "locked file read-only"}));
+    EXPECT_EQ(described, (Lines{".hidden file hidden", ".hiddenDir folder hidden", "dir folder", "file file"}));
     EXPECT_FALSE(problems.firstError);
     EXPECT_TRUE(problems.refusedLinks.empty());
 }

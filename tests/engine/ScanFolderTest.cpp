@@ -89,19 +89,19 @@ TEST_F(ScanFolderTest, ReportsOnlyRegularFilesAndFollowsLinks)
 
 TEST_F(ScanFolderTest, FillsTheEntryFromTheFile)
 {
-    tree.writeFile("A/.locked", "12345");
-    chmod(tree.path("A/.locked").c_str(), 0444);
-    tree.setLastWrite("A/.locked", LocalTime(2001, 7, 14, 13, 45, 30));
+    tree.writeFile("A/.hidden", "12345");
+    tree.setLastWrite("A/.hidden", LocalTime(2001, 7, 14, 13, 45, 30));
     std::vector<TSearchRec> entries;
     ScanFolder(services, tree.path("A"), "*.*", [&](const std::string&, const TSearchRec& Entry) {
         entries.push_back(Entry);
         return true;
     });
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].Name, ".locked");
+    EXPECT_EQ(entries[0].Name, ".hidden");
     EXPECT_EQ(entries[0].Size, 5u);
-    EXPECT_EQ(entries[0].Attr, faHidden | faReadOnly);
-    EXPECT_EQ(entries[0].Time, (21u << 25) | (7u << 21) | (14u << 16) | (13u << 11) | (45u << 5) | 15u);
+    EXPECT_EQ(entries[0].SizeInBytes, 5u);
+    EXPECT_EQ(entries[0].Attr, faHidden);
+    EXPECT_EQ(entries[0].LastWrite, LocalTime(2001, 7, 14, 13, 45, 30));
 }
 
 TEST_F(ScanFolderTest, StopsTheWholeWalkWhenTheCallbackSaysSo)

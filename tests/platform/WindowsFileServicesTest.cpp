@@ -56,7 +56,7 @@ std::vector<std::string> describe(std::vector<FolderEntry> entries)
     std::sort(entries.begin(), entries.end(), [](const auto& x, const auto& y) { return x.name < y.name; });
     std::vector<std::string> lines;
     for (const FolderEntry& entry : entries) {
-        lines.push_back(entry.name + (entry.hidden ? " hidden" : "") + (entry.readOnly ? " read-only" : ""));
+        lines.push_back(entry.name + (entry.hidden ? " hidden" : ""));
     }
     return lines;
 }
@@ -85,21 +85,17 @@ std::string readLong(const std::wstring& path)
 
 } // namespace
 
-// A leading dot means nothing on Windows; the hidden and the system attributes each hide. Read-only is a
-// file's only: on a folder the attribute asks Explorer to look for its customisation.
-TEST_F(WindowsFileServicesTest, ListingTakesHiddenAndReadOnlyFromTheAttributes)
+// A leading dot means nothing on Windows; the hidden and the system attributes each hide.
+TEST_F(WindowsFileServicesTest, ListingTakesHiddenFromTheAttributes)
 {
-    tree.build({".dotted", "hidden", "system", "locked", "customised/"});
+    tree.build({".dotted", "hidden", "system"});
     setAttributes("hidden", FILE_ATTRIBUTE_HIDDEN);
     setAttributes("system", FILE_ATTRIBUTE_SYSTEM);
-    setAttributes("locked", FILE_ATTRIBUTE_READONLY);
-    setAttributes("customised", FILE_ATTRIBUTE_READONLY);
     ListingProblems problems;
 
     const auto entries = files->listFolder(open(""), problems);
 
-    EXPECT_EQ(describe(entries), (std::vector<std::string>{".dotted", "customised", "hidden hidden", "locked read-only",
-                                                           "system hidden"}));
+    EXPECT_EQ(describe(entries), (std::vector<std::string>{".dotted", "hidden hidden", "system hidden"}));
     EXPECT_FALSE(problems.firstError);
 }
 

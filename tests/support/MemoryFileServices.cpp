@@ -1,6 +1,5 @@
 #include "tests/support/MemoryFileServices.h"
 #include "engine/TargetNames.h"
-#include "platform/DosDateTime.h"
 
 #include <algorithm>
 #include <cctype>
@@ -269,8 +268,7 @@ std::vector<FolderEntry> MemoryFileServices::listFolder(const FolderHandle& fold
     }
     for (const auto& [name, child] : folderNode->children) {
         if (child->kind != Node::Kind::Other) {
-            entries.push_back({name, infoOf(*child), name.starts_with('.'), child->readOnly,
-                               DosDateTimeOf(child->lastWrite).value_or(0)});
+            entries.push_back({name, infoOf(*child), name.starts_with('.')});
         }
     }
     return entries;
@@ -377,7 +375,6 @@ StagedCopy MemoryFileServices::stageCopy(const FolderHandle& sourceFolder, const
     const std::shared_ptr<Node> staged = tree.addNode(nodeOf(staging), temporaryName, Node::Kind::File);
     staged->content = source->content;
     staged->lastWrite = source->lastWrite;
-    staged->readOnly = source->readOnly;
     staged->stagedBy = run;
     return {staging, temporaryName, staged->content.size(), staged->lastWrite, staged->id};
 }

@@ -100,16 +100,6 @@ FileTime MemoryTree::lastWrite(const std::string& relative) const
     return node->lastWrite;
 }
 
-void MemoryTree::setReadOnly(const std::string& relative)
-{
-    const std::lock_guard lock(mutex);
-    const std::shared_ptr<Node> node = find(relative);
-    if (!node) {
-        throw missing(relative);
-    }
-    node->readOnly = true;
-}
-
 void MemoryTree::addOther(const std::string& relative)
 {
     const std::lock_guard lock(mutex);

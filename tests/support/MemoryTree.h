@@ -32,7 +32,6 @@ public:
         std::weak_ptr<Node> parent;
         std::string content;
         FileTime lastWrite;
-        bool readOnly = false;
         std::map<std::string, std::shared_ptr<Node>> children;
         // Folders whose file system is not their parent's, and what that file system is like.
         bool fileSystemTop = false;
@@ -72,7 +71,6 @@ public:
     bool exists(const std::string& relative) const;
     void setLastWrite(const std::string& relative, FileTime time);
     FileTime lastWrite(const std::string& relative) const;
-    void setReadOnly(const std::string& relative);
     // Puts something that is neither a folder nor a file (a FIFO) there.
     void addOther(const std::string& relative);
     // Moves a name over whatever stands at `to`, as rename does.
