@@ -137,7 +137,9 @@ xdotool windowfocus --sync "$main"
 if [ -n "${DESKTOP_ENTRY:-}" ]; then
     class=$(xprop -id "$main" WM_CLASS | sed -n 's/.*, "\(.*\)"$/\1/p')
     grep -qx "StartupWMClass=$class" "$DESKTOP_ENTRY" || fail "the window's class '$class' is not the menu entry's"
-    xprop -id "$main" _NET_WM_ICON | grep -q 'Icon' || fail "the window shows no icon"
+    # Read whole, not piped into grep -q: xprop, cut off mid-icon, would fail the pipe under pipefail.
+    icon=$(xprop -id "$main" _NET_WM_ICON)
+    [[ $icon == *Icon* ]] || fail "the window shows no icon"
 fi
 
 # The folder the program keeps as chosen for LETTER, as its settings file says.
