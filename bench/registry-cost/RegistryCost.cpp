@@ -2,8 +2,8 @@
 // registrations' names that are none: garbage, forged entries that must be checked up to the process
 // they name, a FIFO. Everything happens in a tmpfs over the registry, in a mount namespace of its own.
 #include "platform/RunEntry.h"
-#include "platform/posix/PosixFileServices.h"
-#include "platform/posix/RunRegistry.h"
+#include "platform/linux/PosixFileServices.h"
+#include "platform/linux/RunRegistry.h"
 
 #include <fcntl.h>
 #include <sched.h>

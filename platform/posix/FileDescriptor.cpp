@@ -2,8 +2,6 @@
 
 #include <unistd.h>
 
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
 FileDescriptor::FileDescriptor(FileDescriptor&& other) noexcept
@@ -38,10 +36,4 @@ int FileDescriptor::close()
 int FileDescriptor::release()
 {
     return std::exchange(fd, -1);
-}
-
-std::string KernelPathOf(int fd)
-{
-    std::error_code ignored;
-    return std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ignored).string();
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 // Owns an open file descriptor and closes it when dropped.
 class FileDescriptor {
 public:
@@ -23,6 +21,3 @@ public:
 private:
     int fd;
 };
-
-// The path the kernel gives the open descriptor `fd` (its link in /proc/self/fd); empty where it gives none.
-std::string KernelPathOf(int fd);

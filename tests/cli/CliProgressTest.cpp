@@ -1,6 +1,6 @@
 #include "cli/CliUserInterface.h"
 #include "engine/SyncEngine.h"
-#include "platform/posix/PosixFileServices.h"
+#include "platform/linux/PosixFileServices.h"
 #include "tests/support/TempTree.h"
 
 #include <gtest/gtest.h>

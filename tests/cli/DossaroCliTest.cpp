@@ -1,6 +1,6 @@
 #include "cli/CliCommand.h"
 #include "engine/PairStore.h"
-#include "platform/posix/RunRegistry.h"
+#include "platform/linux/RunRegistry.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/ScratchMount.h"
 #include "tests/support/ScriptedPairStore.h"

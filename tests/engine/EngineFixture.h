@@ -2,7 +2,7 @@
 
 #include "engine/SyncEngine.h"
 #include "platform/StagingName.h"
-#include "platform/posix/PosixFileServices.h"
+#include "platform/linux/PosixFileServices.h"
 #include "tests/support/EndedProcess.h"
 #include "tests/support/RecordingUserInterface.h"
 #include "tests/support/ScopedVariable.h"

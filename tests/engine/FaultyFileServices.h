@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/posix/PosixFileServices.h"
+#include "platform/linux/PosixFileServices.h"
 
 #include <functional>
 #include <mutex>

@@ -1,5 +1,5 @@
 #include "engine/TimeComparison.h"
-#include "platform/posix/PosixFileServices.h"
+#include "platform/linux/PosixFileServices.h"
 #include "tests/support/ScratchMount.h"
 #include "tests/support/TempTree.h"
 

@@ -1,6 +1,6 @@
+#include "platform/linux/PosixFileServices.h"
 #include "platform/posix/CaseProbe.h"
 #include "platform/posix/FileDescriptor.h"
-#include "platform/posix/PosixFileServices.h"
 #include "tests/support/ScratchMount.h"
 #include "tests/support/ShellCommand.h"
 #include "tests/support/TempTree.h"

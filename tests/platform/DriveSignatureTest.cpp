@@ -1,5 +1,5 @@
-#include "platform/posix/MountTraits.h"
-#include "platform/posix/VolumeName.h"
+#include "platform/linux/MountTraits.h"
+#include "platform/linux/VolumeName.h"
 #include "tests/support/TempTree.h"
 
 #include <gtest/gtest.h>

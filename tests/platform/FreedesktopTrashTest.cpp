@@ -1,4 +1,4 @@
-#include "platform/posix/FreedesktopTrash.h"
+#include "platform/linux/FreedesktopTrash.h"
 #include "platform/posix/FileDescriptor.h"
 #include "platform/posix/PosixFolder.h"
 #include "tests/support/InOwnMountNamespace.h"

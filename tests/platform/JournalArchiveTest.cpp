@@ -1,6 +1,6 @@
 #include "platform/JournalArchive.h"
 #include "engine/SyncEngine.h"
-#include "platform/posix/PosixFileServices.h"
+#include "platform/linux/PosixFileServices.h"
 #include "tests/support/RecordingUserInterface.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/TempTree.h"

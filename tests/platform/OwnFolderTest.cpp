@@ -1,4 +1,4 @@
-#include "platform/posix/OwnFolder.h"
+#include "platform/linux/OwnFolder.h"
 #include "tests/support/TempTree.h"
 
 #include <gtest/gtest.h>

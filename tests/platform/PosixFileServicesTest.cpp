@@ -1,4 +1,4 @@
-#include "platform/posix/PosixFileServices.h"
+#include "platform/linux/PosixFileServices.h"
 #include "tests/support/TempTree.h"
 
 #include <gtest/gtest.h>

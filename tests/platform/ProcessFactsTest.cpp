@@ -1,4 +1,4 @@
-#include "platform/posix/ProcessFacts.h"
+#include "platform/linux/ProcessFacts.h"
 #include "tests/support/TempTree.h"
 
 #include <gtest/gtest.h>

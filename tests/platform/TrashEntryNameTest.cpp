@@ -1,4 +1,4 @@
-#include "platform/posix/TrashInfoText.h"
+#include "platform/linux/TrashInfoText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,0 @@
-#include "platform/NativeFileServices.h"
-#include "platform/posix/PosixFileServices.h"
-
-std::unique_ptr<FileServices> NativeFileServices(bool keepReplacedVersions)
-{
-    return std::make_unique<PosixFileServices>(keepReplacedVersions);
-}
