@@ -17,11 +17,6 @@ namespace {
 constexpr std::uint64_t smallCopy = std::uint64_t{1} << 20;
 constexpr auto slowCopy = std::chrono::milliseconds(2);
 
-// Unwinds a pass whose run was asked to stop, once what it staged is published.
-struct StopRequested {};
-// Unwinds a run that found a whole side moved in time, before its pass copies anything.
-struct ClockShifted {};
-
 std::string systemMessage(int error)
 {
     return std::generic_category().message(error);
@@ -77,21 +72,23 @@ RunOutcome RunDriver::SyncFolders(SyncMode Mode, const std::string& folderA, con
                                                   : MemorySetAsideLine(lastRun.problem, lastRun.setAsideAt),
                        "", 0, false});
     }
+    PassEnd end = PassEnd::Finished;
     try {
         if (Mode == UpdateBFromA || Mode == SynchroniseBoth) {
-            UpdateFolder(A, B, 'A', 'B');
+            end = UpdateFolder(A, B, 'A', 'B');
         }
-        if (Mode == UpdateAFromB || Mode == SynchroniseBoth) {
-            UpdateFolder(B, A, 'B', 'A');
+        if (end == PassEnd::Finished && (Mode == UpdateAFromB || Mode == SynchroniseBoth)) {
+            end = UpdateFolder(B, A, 'B', 'A');
         }
-    } catch (const StopRequested&) {
-        outcome.interrupted = true;
-        ui.JournalAdd({StopRequestedLine(), "", 0, false});
-    } catch (const ClockShifted&) {
-        outcome.interrupted = true;
     } catch (const std::exception& error) {
         outcome.interrupted = true;
         ui.JournalAdd({RunErrorLine(error.what()), "", 0, true});
+    }
+    if (end != PassEnd::Finished) {
+        outcome.interrupted = true;
+    }
+    if (end == PassEnd::Stopped) {
+        ui.JournalAdd({StopRequestedLine(), "", 0, false});
     }
     try {
         // A run stopped for safety, or by a drive gone, leaves the memory as it was: what it saw must not be learnt.
@@ -171,10 +168,11 @@ bool RunDriver::lockChosenFolders(SyncMode mode, const std::string& A, const std
     return true;
 }
 
-void RunDriver::UpdateFolder(const std::string& Source, const std::string& Target, char SourceLetter, char TargetLetter)
+PassEnd RunDriver::UpdateFolder(const std::string& Source, const std::string& Target, char SourceLetter,
+                                char TargetLetter)
 {
     if (goneFolders.contains(Target)) {
-        return;
+        return PassEnd::Finished;
     }
     ui.showJournal();
     files.clear();
@@ -187,7 +185,7 @@ void RunDriver::UpdateFolder(const std::string& Source, const std::string& Targe
     }
     const FolderHandle targetTop = fileServices.openFolder(Target);
     if (targetTop && fullFileSystems.contains(targetTop->id.fileSystem)) {
-        return;
+        return PassEnd::Finished;
     }
     if (targetTop) {
         fileServices.clearStaging(targetTop);
@@ -197,7 +195,7 @@ void RunDriver::UpdateFolder(const std::string& Source, const std::string& Targe
     batch.startPass(outcome.passes.back());
     std::vector<EarlyTargetCheck::Finding> early = scanSource(Source, SourceLetter, targetTop);
     if (stopWanted()) {
-        throw StopRequested();
+        return PassEnd::Stopped;
     }
     memory.startPass(files, Source.size(), SourceLetter);
     progress.total = files.size();
@@ -214,7 +212,9 @@ void RunDriver::UpdateFolder(const std::string& Source, const std::string& Targe
               {},
               {}};
     learnRules(pass, sourceTop, targetTop);
-    checkClock(pass);
+    if (clockShifted(pass)) {
+        return PassEnd::ClockShifted;
+    }
     if (workersFromTheStart && workers > 1) {
         pass.copiers.emplace(workers);
     }
@@ -227,9 +227,7 @@ void RunDriver::UpdateFolder(const std::string& Source, const std::string& Targe
         throw;
     }
     closePass(pass, Source, sourceTop);
-    if (stopWanted()) {
-        throw StopRequested();
-    }
+    return stopWanted() ? PassEnd::Stopped : PassEnd::Finished;
 }
 
 // What both drives are like, and which conflicts another pass of the run tells.
@@ -355,17 +353,18 @@ void RunDriver::enterFolder(Pass& pass, std::size_t index)
     }
 }
 
-// Stops the run before this pass copies anything when every file of its source the last run knew moved
-// in time by the same amount: a clock or a time zone changed, not the files.
-void RunDriver::checkClock(const Pass& pass)
+// Whether the run stops before this pass copies anything: every file of its source the last run knew moved
+// in time by the same amount, so a clock or a time zone changed, not the files.
+bool RunDriver::clockShifted(const Pass& pass)
 {
     const std::optional<ClockShift> shift = memory.sourceShift(files, pass.sourceTraits.keepsLocalTime);
-    if (shift && !sampleWasEdited(pass, shift->sample)) {
-        // About the whole run, which it stops.
-        batch.addLine({ClockShiftLine(pass.sourceLetter, shift->files, shift->seconds), "", 0, true});
-        outcome.clockShifted = true;
-        throw ClockShifted();
+    if (!shift || sampleWasEdited(pass, shift->sample)) {
+        return false;
     }
+    // About the whole run, which it stops.
+    batch.addLine({ClockShiftLine(pass.sourceLetter, shift->files, shift->seconds), "", 0, true});
+    outcome.clockShifted = true;
+    return true;
 }
 
 // Files a build regenerates move together too: where their contents differ from the other side's, they

@@ -24,6 +24,9 @@
 #include <system_error>
 #include <vector>
 
+// How a pass ended: a stop asked for, or a clock found moved, ends the run there.
+enum class PassEnd { Finished, Stopped, ClockShifted };
+
 // What SyncEngine does, with everything a run keeps between its steps.
 class RunDriver {
 public:
@@ -31,7 +34,7 @@ public:
 
     RunOutcome SyncFolders(SyncMode Mode, const std::string& folderA, const std::string& folderB);
     // One pass: copies every file of Source that is missing or older under Target. Both end in a separator.
-    void UpdateFolder(const std::string& Source, const std::string& Target, char SourceLetter, char TargetLetter);
+    PassEnd UpdateFolder(const std::string& Source, const std::string& Target, char SourceLetter, char TargetLetter);
     // The scan's callback: adds the file to the file list.
     bool CollectFile(const std::string& Folder, const TSearchRec& Entry);
 
@@ -104,7 +107,7 @@ private:
     void agree(const Pass& pass, std::size_t index, const FileInfo& target);
     void copyEntry(Pass& pass, std::size_t index, const std::optional<FileInfo>& replaced, bool conflict = false);
     void recordPublished(const WaitingCopy& copy, const JournalLine& line);
-    void checkClock(const Pass& pass);
+    bool clockShifted(const Pass& pass);
     bool sampleWasEdited(const Pass& pass, const std::vector<std::size_t>& sample);
     bool ignoresCase(Pass& pass);
     bool learnCase(const Pass& pass, const FolderHandle& folder);
