@@ -6,44 +6,34 @@
 #include "engine/TargetNames.h"
 #include "engine/TimeComparison.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <chrono>
 #include <system_error>
 
 namespace {
-
-// Copying a small file on a local disk takes tens of microseconds; on a share, many milliseconds.
-constexpr std::uint64_t smallCopy = std::uint64_t{1} << 20;
-constexpr auto slowCopy = std::chrono::milliseconds(2);
 
 std::string systemMessage(int error)
 {
     return std::generic_category().message(error);
 }
 
-bool isNoSpace(const std::error_code& error)
-{
-#ifdef EDQUOT
-    if (error.value() == EDQUOT) {
-        return true;
-    }
-#endif
-    return error == std::errc::no_space_on_device;
-}
-
 } // namespace
 
 RunDriver::RunDriver(SyncUserInterface& ui, FileServices& files)
-    : ui(ui)
-    , fileServices(files)
+    : shared(ui, files)
+    , ui(shared.ui)
+    , fileServices(shared.fileServices)
+    , files(shared.files)
+    , progress(shared.progress)
+    , outcome(shared.outcome)
+    , batch(shared.batch)
+    , memory(shared.memory)
+    , lockedFolders(shared.lockedFolders)
 {
     batch.onPublished([this](const WaitingCopy& copy, const JournalLine& line) { recordPublished(copy, line); });
 }
 
 RunOutcome RunDriver::SyncFolders(SyncMode Mode, const std::string& folderA, const std::string& folderB)
 {
-    startRun(Mode);
+    shared.start(Mode);
     for (const char letter : {'A', 'B'}) {
         if ((letter == 'A' ? folderA : folderB).empty()) {
             outcome.refusal = FolderNotChosenText(letter);
@@ -92,27 +82,15 @@ RunOutcome RunDriver::SyncFolders(SyncMode Mode, const std::string& folderA, con
     }
     try {
         // A run stopped for safety, or by a drive gone, leaves the memory as it was: what it saw must not be learnt.
-        memory.end(!outcome.clockShifted && goneFolders.empty(), outcome.interrupted);
+        memory.end(!outcome.clockShifted && shared.goneFolders.empty(), outcome.interrupted);
     } catch (const std::exception& error) {
         ui.JournalAdd({MemoryNotSavedLine(error.what()), "", 0, false});
     }
     lockedFolders.clear();
-    stopRequested.store(false, std::memory_order_relaxed);
+    shared.stopRequested.store(false, std::memory_order_relaxed);
     ui.setBusyCursor(false);
     ui.ShowStatus(StatusText(Mode, outcome));
     return outcome;
-}
-
-// Forgets all a previous run of this driver learnt.
-void RunDriver::startRun(SyncMode mode)
-{
-    outcome = {};
-    outcome.passes.reserve(2);
-    runMode = mode;
-    refusedLinks.clear();
-    fullFileSystems.clear();
-    goneFolders.clear();
-    caseAssumed = false;
 }
 
 void RunDriver::forgetPair(const std::string& folderA, const std::string& folderB)
@@ -171,7 +149,7 @@ bool RunDriver::lockChosenFolders(SyncMode mode, const std::string& A, const std
 PassEnd RunDriver::UpdateFolder(const std::string& Source, const std::string& Target, char SourceLetter,
                                 char TargetLetter)
 {
-    if (goneFolders.contains(Target)) {
+    if (shared.goneFolders.contains(Target)) {
         return PassEnd::Finished;
     }
     ui.showJournal();
@@ -184,7 +162,7 @@ PassEnd RunDriver::UpdateFolder(const std::string& Source, const std::string& Ta
         // The scan reports it; nothing will be copied from it.
     }
     const FolderHandle targetTop = fileServices.openFolder(Target);
-    if (targetTop && fullFileSystems.contains(targetTop->id.fileSystem)) {
+    if (targetTop && shared.fullFileSystems.contains(targetTop->id.fileSystem)) {
         return PassEnd::Finished;
     }
     if (targetTop) {
@@ -199,34 +177,25 @@ PassEnd RunDriver::UpdateFolder(const std::string& Source, const std::string& Ta
     }
     memory.startPass(files, Source.size(), SourceLetter);
     progress.total = files.size();
-    Pass pass{Source.size(),
-              Target,
-              fileServices.absolutePath(Target),
-              SourceLetter,
-              TargetLetter,
-              FolderRoad(fileServices, sourceTop, targetTop, Target),
-              std::move(early),
-              TargetLookAhead(fileServices, files, workers, workersFromTheStart),
-              {},
-              SlownessGauge(slowCopy),
-              {},
-              {}};
+    Pass pass{.sourceLength = Source.size(),
+              .target = Target,
+              .sourceLetter = SourceLetter,
+              .targetLetter = TargetLetter,
+              .road = FolderRoad(fileServices, sourceTop, targetTop, Target),
+              .early = std::move(early),
+              .lookAhead = TargetLookAhead(fileServices, files, shared.workers, shared.workersFromTheStart),
+              .writer = TargetWriter(shared, pass.road, Target, SourceLetter, TargetLetter)};
     learnRules(pass, sourceTop, targetTop);
     if (clockShifted(pass)) {
         return PassEnd::ClockShifted;
     }
-    if (workersFromTheStart && workers > 1) {
-        pass.copiers.emplace(workers);
-    }
     try {
         handleFiles(pass);
     } catch (...) {
-        batch.abandon();
-        sayWhereVersionsWent(pass);
-        endPass(pass);
+        pass.writer.abandon();
         throw;
     }
-    closePass(pass, Source, sourceTop);
+    pass.writer.close(Source, sourceTop);
     return stopWanted() ? PassEnd::Stopped : PassEnd::Finished;
 }
 
@@ -236,23 +205,8 @@ void RunDriver::learnRules(Pass& pass, const FolderHandle& sourceTop, const Fold
     pass.sourceTraits = sourceTop ? fileServices.traitsOf(sourceTop) : FileSystemTraits{};
     pass.targetTraits = targetTop ? fileServices.traitsOf(targetTop) : FileSystemTraits{};
     // "Synchroniser" meets every file on both sides in its first pass; its second copies the newer targets.
-    pass.newerTargetsCopiedLater = runMode == SynchroniseBoth && pass.sourceLetter == 'A';
-    pass.conflictsToldBefore = runMode == SynchroniseBoth && pass.sourceLetter == 'B';
-}
-
-// Once every file is handled: what the pass has to say of its target's drive.
-void RunDriver::closePass(Pass& pass, const std::string& source, const FolderHandle& sourceTop)
-{
-    sayWhereVersionsWent(pass);
-    endPass(pass);
-    if (const FolderHandle& top = pass.road.targetTop()) {
-        outcome.passes.back().freeSpace = fileServices.freeSpace(top);
-    }
-    if (batch.driveGone()) {
-        reportDriveGone(pass, source, sourceTop);
-    } else if (pass.driveFull || batch.notCopied().files > 0) {
-        reportDriveFull(pass);
-    }
+    pass.newerTargetsCopiedLater = shared.mode == SynchroniseBoth && pass.sourceLetter == 'A';
+    pass.conflictsToldBefore = shared.mode == SynchroniseBoth && pass.sourceLetter == 'B';
 }
 
 // Every file of the pass in order, then what is left to publish; once the target's drive is gone, the rest
@@ -265,15 +219,13 @@ void RunDriver::handleFiles(Pass& pass)
             break;
         }
         handleEntry(pass, index);
-        if (batch.isDue()) {
-            batch.publish(pass.copiers ? &*pass.copiers : nullptr);
-        }
+        pass.writer.publishIfDue();
         progress.handled = index + 1;
         progress.bytesHandled += files.size(index);
         progress.failures = outcome.failures;
         ui.reportProgress(progress);
     }
-    batch.finish(pass.copiers ? &*pass.copiers : nullptr);
+    pass.writer.finish();
     // The failures of the last lines published.
     progress.failures = outcome.failures;
     ui.reportProgress(progress);
@@ -298,7 +250,7 @@ std::vector<EarlyTargetCheck::Finding> RunDriver::scanSource(const std::string& 
                                                              const FolderHandle& target)
 {
     earlyCheck.reset();
-    if (target && workers > 1) {
+    if (target && shared.workers > 1) {
         earlyCheck.emplace(fileServices, target, Source.size());
     }
     const auto skip = target ? std::optional(target->id) : std::nullopt;
@@ -313,7 +265,7 @@ std::vector<EarlyTargetCheck::Finding> RunDriver::scanSource(const std::string& 
             batch.addLine(
                 {FolderReadFailedLine(Folder, reason), StrTail(Folder, Source.size() + 1), sourceLetter, true});
         },
-        [&](const std::string& Path) { reportRefusedLink(Path, sourceLetter, folderOf(Path)); },
+        [&](const std::string& Path) { shared.reportRefusedLink(Path, sourceLetter, folderOf(Path)); },
         [&](const std::string& Path) {
             batch.addLine({DanglingLinkLine(Path), folderOf(Path), sourceLetter, false});
         });
@@ -327,8 +279,8 @@ std::vector<EarlyTargetCheck::Finding> RunDriver::scanSource(const std::string& 
 
 void RunDriver::setWorkers(std::size_t count, bool fromTheStart)
 {
-    workers = count;
-    workersFromTheStart = fromTheStart;
+    shared.workers = count;
+    shared.workersFromTheStart = fromTheStart;
 }
 
 void RunDriver::enterFolder(Pass& pass, std::size_t index)
@@ -430,8 +382,8 @@ bool RunDriver::learnCase(const Pass& pass, const FolderHandle& folder)
         // Told by nothing, as where nothing can tell.
     }
     if (!learnt) {
-        if (!caseAssumed) {
-            caseAssumed = true;
+        if (!shared.caseAssumed) {
+            shared.caseAssumed = true;
             batch.addLine({CaseAssumedLine(pass.targetLetter), "", pass.targetLetter, false});
         }
         return true;
@@ -467,7 +419,8 @@ void RunDriver::handleEntry(Pass& pass, std::size_t index)
     try {
         target = pass.lookAhead.lookUp(index);
     } catch (const LinkNotFollowed&) {
-        reportRefusedLink(pass.road.targetText() + std::string(files.name(index)), pass.targetLetter, pass.folder);
+        shared.reportRefusedLink(pass.road.targetText() + std::string(files.name(index)), pass.targetLetter,
+                                 pass.folder);
         return;
     } catch (const std::system_error& error) {
         failCopy(pass, index, error.code());
@@ -571,172 +524,21 @@ void RunDriver::recordPublished(const WaitingCopy& copy, const JournalLine& line
 
 void RunDriver::copyEntry(Pass& pass, std::size_t index, const std::optional<FileInfo>& replaced, bool conflict)
 {
-    // Copies staged on other threads tell of a full drive only once they are settled.
-    if (pass.driveFull || batch.notCopied().files > 0) {
-        pass.notTried.add(files.size(index));
+    const TargetFolder ready = pass.writer.folderFor(pass.folder, files.size(index), pass.targetTraits.names);
+    if (ready == TargetFolder::Unusable) {
         return;
-    }
-    if (!pass.road.target() && !makeFolderFor(pass, index)) {
-        return;
-    }
-    const std::string name(files.name(index));
-    FolderHandle staging;
-    try {
-        staging = stagingFor(pass);
-    } catch (const std::system_error& error) {
-        if (isNoSpace(error.code())) {
-            pass.driveFull = true;
-            pass.notTried.add(files.size(index));
-            return;
-        }
-        failCopy(pass, index, error.code());
-        return;
-    }
-    WaitingCopy copy{{},
-                     pass.road.target(),
-                     name,
-                     replaced,
-                     replaced ? pass.absoluteTarget + pass.folder + name : "",
-                     files.size(index),
-                     conflict};
-    JournalLine line{replaced ? FileUpdatedLine(name, pass.targetLetter, pass.sourceLetter)
-                              : FileCopiedLine(name, pass.targetLetter),
-                     pass.folder, pass.targetLetter};
-    auto work = [this, source = pass.road.source(), sourceError = pass.road.sourceError(), name, staging, replaced] {
-        return stage(source, sourceError, name, staging, replaced);
-    };
-    if (pass.copiers) {
-        batch.addCopy(pass.copiers->submit(std::move(work)), std::move(copy), std::move(line));
-        return;
-    }
-    const auto start = std::chrono::steady_clock::now();
-    Staging outcome = work();
-    // Small files that take this long go through many slow round trips: overlap them from now on.
-    if (workers > 1 && outcome.staged && outcome.staged->size < smallCopy &&
-        pass.copySlowness.isSlowAfter(std::chrono::steady_clock::now() - start)) {
-        pass.copiers.emplace(workers);
-    }
-    batch.addCopy(std::move(outcome), std::move(copy), std::move(line));
-}
-
-// The target folder of the file `index`, made with those above it; false when the file is not to be copied.
-bool RunDriver::makeFolderFor(Pass& pass, std::size_t index)
-{
-    const bool topMissing = !pass.road.targetTop();
-    if (isUnreachable(pass) || !makeTargetFolder(pass)) {
-        if (pass.driveFull || batch.driveGone()) {
-            pass.notTried.add(files.size(index));
-        }
-        return false;
     }
     // Only now is the drive known.
-    if (topMissing) {
+    if (ready == TargetFolder::TopJustMade) {
         pass.targetTraits = fileServices.traitsOf(pass.road.targetTop());
-        return !refusesName(pass, index);
-    }
-    return true;
-}
-
-// Safe on several threads at once: it only reads what it is given and asks the file services.
-Staging RunDriver::stage(const FolderHandle& source, int sourceError, const std::string& name,
-                         const FolderHandle& staging, const std::optional<FileInfo>& replaced)
-{
-    Staging outcome;
-    try {
-        if (!source) {
-            throw std::system_error(sourceError, std::generic_category());
-        }
-        outcome.staged = fileServices.stageCopy(source, name, staging);
-    } catch (const LinkNotFollowed&) {
-        // Swapped for another user's link since the scan.
-        outcome.failure = LinkNotFollowedReason();
-        return outcome;
-    } catch (const CopyRefused& refusal) {
-        outcome.failure = RefusalReason(refusal);
-        return outcome;
-    } catch (const std::system_error& error) {
-        // A source that vanished since the scan leaves its existing copy alone.
-        if (!(replaced && error.code().value() == ENOENT)) {
-            outcome.failure = error.code().message();
-            outcome.noSpace = isNoSpace(error.code());
-            outcome.error = error.code();
-        }
-        return outcome;
-    }
-    if (replaced && DecideCopy(outcome.staged->sourceLastWrite, outcome.staged->size, *replaced, false).action !=
-                        CopyDecision::Action::Replace) {
-        fileServices.discard(*outcome.staged);
-        outcome.staged.reset();
-    }
-    return outcome;
-}
-
-bool RunDriver::makeTargetFolder(Pass& pass)
-{
-    const bool topMissing = !pass.road.targetTop();
-    for (std::size_t start = 0, end; (end = pass.folder.find(fileServices.separator(), start)) != std::string::npos;
-         start = end + 1) {
-        const std::string_view name = std::string_view(pass.folder).substr(start, end - start);
-        if (const std::optional<std::string> problem = NameProblem(name, pass.targetTraits.names)) {
-            batch.addLine({FolderFailedLine(pass.road.targetText(), ImpossibleNameReason(pass.targetLetter, *problem)),
-                           pass.folder, pass.targetLetter, true});
-            pass.unreachable.push_back(pass.road.targetText());
-            return false;
+        if (refusesName(pass, index)) {
+            return;
         }
     }
-    std::size_t made = 0;
-    try {
-        made = pass.road.createTarget();
-    } catch (const LinkNotFollowed& refusal) {
-        holdCreatedTop(pass, topMissing);
-        reportRefusedLink(refusal.path(), pass.targetLetter, pass.folder);
-        pass.unreachable.push_back(refusal.path() + fileServices.separator());
-        return false;
-    } catch (const FolderNotMade& failure) {
-        holdCreatedTop(pass, topMissing);
-        if (isNoSpace(failure.code())) {
-            pass.driveFull = true;
-            return false;
-        }
-        if (batch.driveGone(pass.road.targetTop(), failure.code())) {
-            return false;
-        }
-        const std::string reason = failure.code().message();
-        batch.addLine({failure.exists() ? FolderOpenFailedLine(failure.folder(), reason)
-                                        : FolderFailedLine(failure.folder(), reason),
-                       pass.folder, pass.targetLetter, true});
-        pass.unreachable.push_back(failure.folder());
-        return false;
-    }
-    holdCreatedTop(pass, topMissing);
-    batch.addLine({FolderCreatedLine(pass.road.targetText()), pass.folder, pass.targetLetter});
-    outcome.passes.back().folders += made;
-    return true;
-}
-
-bool RunDriver::isUnreachable(const Pass& pass) const
-{
-    if (pass.unreachable.empty()) {
-        return false;
-    }
-    const std::string folder = pass.road.targetText();
-    return std::any_of(pass.unreachable.begin(), pass.unreachable.end(),
-                       [&folder](const std::string& above) { return folder.starts_with(above); });
-}
-
-// One line for the whole pass; the folders it made for files that did not fit go again, and a later pass
-// writes there no more.
-void RunDriver::reportDriveFull(Pass& pass)
-{
-    const NotCopied& failed = batch.notCopied();
-    batch.addLine(
-        {NoSpaceLine(pass.targetLetter, failed.files + pass.notTried.files, failed.bytes + pass.notTried.bytes), "",
-         pass.targetLetter, true});
-    pass.road.removeEmptyMadeFolders();
-    if (const FolderHandle& top = pass.road.targetTop()) {
-        fullFileSystems.insert(top->id.fileSystem);
-    }
-    outcome.interrupted = true;
+    pass.writer.copy(pass.folder, {.name = std::string(files.name(index)),
+                                   .size = files.size(index),
+                                   .replaced = replaced,
+                                   .conflict = conflict});
 }
 
 // The files a pass did not come to once its target's drive went away, but those it found up to date already.
@@ -744,105 +546,17 @@ void RunDriver::countNotTried(Pass& pass, std::size_t from)
 {
     for (std::size_t index = from; index < files.size(); ++index) {
         if (index >= pass.early.size() || pass.early[index] != EarlyTargetCheck::Finding::UpToDate) {
-            pass.notTried.add(files.size(index));
+            pass.writer.countNotTried(files.size(index));
         }
     }
 }
 
-// One line for the whole pass. Nothing there answers any more: nothing is tidied, and a later pass that
-// would write there, into the target or into a source on the same drive, does nothing.
-void RunDriver::reportDriveGone(const Pass& pass, const std::string& source, const FolderHandle& sourceTop)
+void RunDriver::failCopy(Pass& pass, std::size_t index, const std::string& reason)
 {
-    batch.addLine(
-        {DriveGoneLine(pass.targetLetter, batch.notCopied().files + pass.notTried.files), "", pass.targetLetter, true});
-    goneFolders.insert(pass.target);
-    const FolderHandle& top = pass.road.targetTop();
-    if (sourceTop && top && sourceTop->id.fileSystem == top->id.fileSystem) {
-        goneFolders.insert(source);
-    }
-    outcome.interrupted = true;
+    pass.writer.refuse(pass.folder, files.name(index), reason);
 }
 
-// A target folder made by this run is held like a chosen one from then on.
-void RunDriver::holdCreatedTop(const Pass& pass, bool topWasMissing)
-{
-    const FolderHandle& top = pass.road.targetTop();
-    if (!topWasMissing || !top) {
-        return;
-    }
-    std::unique_ptr<FolderHold> hold;
-    try {
-        hold = fileServices.holdFolder(top, true);
-    } catch (const std::system_error& error) {
-        throw std::runtime_error(RunNotRegisteredText(error.code().message()));
-    }
-    if (!hold) {
-        throw std::runtime_error(FolderInUseText(pass.targetLetter, pass.target));
-    }
-    lockedFolders.push_back(std::move(hold));
-}
-
-FolderHandle RunDriver::stagingFor(Pass& pass)
-{
-    const FolderHandle& top = pass.road.stagingTop();
-    auto found = pass.stagings.find(top->id.fileSystem);
-    if (found != pass.stagings.end()) {
-        return found->second.second;
-    }
-    // Opening may wait for another run: once a pass is enough to learn that it fails.
-    if (const auto failed = pass.stagingFailures.find(top->id.fileSystem); failed != pass.stagingFailures.end()) {
-        throw failed->second;
-    }
-    try {
-        return pass.stagings.emplace(top->id.fileSystem, std::pair(top, fileServices.openStaging(top)))
-            .first->second.second;
-    } catch (const std::system_error& error) {
-        pass.stagingFailures.emplace(top->id.fileSystem, error);
-        throw;
-    }
-}
-
-// Once a pass, after its last line: a drive without a trash keeps them in a folder of the target.
-void RunDriver::sayWhereVersionsWent(const Pass& pass)
-{
-    const FolderHandle& top = pass.road.targetTop();
-    if (!top) {
-        return;
-    }
-    if (const std::string below = fileServices.versionsFolderBelow(top); !below.empty()) {
-        std::string folder = pass.target;
-        folder.pop_back(); // its separator: `below` starts with one
-        ui.JournalAdd({VersionsFolderLine(folder + below), "", 0, false});
-    }
-}
-
-void RunDriver::endPass(Pass& pass) noexcept
-{
-    for (const auto& [fileSystem, staging] : pass.stagings) {
-        fileServices.removeStaging(staging.first, staging.second);
-    }
-    pass.stagings.clear();
-}
-
-// Once a run for each link: every file below it would otherwise repeat the line.
-void RunDriver::reportRefusedLink(const std::string& path, char side, std::string folder)
-{
-    if (refusedLinks.insert(path).second) {
-        batch.addLine({LinkNotFollowedLine(path), std::move(folder), side, true});
-    }
-}
-
-void RunDriver::failCopy(const Pass& pass, std::size_t index, const std::string& reason)
-{
-    batch.addLine({CopyFailedLine(files.name(index), pass.targetLetter, reason), pass.folder, pass.targetLetter, true});
-}
-
-// Its own line, unless the target's drive went away: the pass says that once.
 void RunDriver::failCopy(Pass& pass, std::size_t index, const std::error_code& error)
 {
-    if (batch.driveGone(pass.road.targetTop(), error)) {
-        pass.notTried.add(files.size(index));
-        return;
-    }
-    failCopy(pass, index, error.message());
+    pass.writer.fail(pass.folder, files.name(index), files.size(index), error);
 }
