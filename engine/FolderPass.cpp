@@ -65,13 +65,16 @@ std::vector<EarlyTargetCheck::Finding> FolderPass::scanSource()
         return std::string(FolderPart(StrTail(Path, source.size() + 1), fileServices.separator()));
     };
     const char letter = sides.sourceLetter;
+    const auto readFailed = [&](const std::string& Folder, const std::string& reason) {
+        run.batch.addLine({FolderReadFailedLine(Folder, reason), StrTail(Folder, source.size() + 1), letter, true});
+    };
+    if (sides.sourceOpenFailure) {
+        readFailed(source, sides.sourceOpenFailure->code().message());
+    }
     ScanFolder(
-        fileServices, source, "*.*",
+        fileServices, sides.sourceTop, source, "*.*",
         [this](const std::string& Folder, const TSearchRec& Entry) { return collectFile(Folder, Entry); }, skip,
-        [&](const std::string& Folder, const std::string& reason) {
-            run.batch.addLine({FolderReadFailedLine(Folder, reason), StrTail(Folder, source.size() + 1), letter, true});
-        },
-        [&](const std::string& Path) { run.reportRefusedLink(Path, letter, folderOf(Path)); },
+        readFailed, [&](const std::string& Path) { run.reportRefusedLink(Path, letter, folderOf(Path)); },
         [&](const std::string& Path) {
             run.batch.addLine({DanglingLinkLine(Path), folderOf(Path), letter, false});
         });
@@ -125,12 +128,13 @@ bool FolderPass::clockShifted()
 // are edits, not a clock's doing.
 bool FolderPass::sampleWasEdited(const std::vector<std::size_t>& sample)
 {
+    FolderRoad sampleRoad(fileServices, sides.sourceTop, sides.targetTop, sides.target);
     for (const std::size_t index : sample) {
-        const std::string folder(files.folder(index));
         const std::string name(files.name(index));
         try {
-            const FolderHandle source = fileServices.openFolder(folder);
-            const FolderHandle target = fileServices.openFolder(sides.target + folder.substr(sides.source.size()));
+            sampleRoad.moveTo(StrTail(files.folder(index), sides.source.size() + 1));
+            const FolderHandle& source = sampleRoad.source();
+            const FolderHandle& target = sampleRoad.target();
             if (source && target && !fileServices.sameContents(source, name, target, name)) {
                 return true;
             }

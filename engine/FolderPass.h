@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
 // How a pass ended: a stop asked for, or a clock found moved, ends the run there.
@@ -23,7 +24,9 @@ struct PassSides {
     std::string target;
     char sourceLetter = 0;
     char targetLetter = 0;
+    // Both opened once for the run.
     FolderHandle sourceTop; // nullptr when it is not there or cannot be opened
+    std::optional<std::system_error> sourceOpenFailure = std::nullopt;
     FolderHandle targetTop; // nullptr while it is not there
 };
 

@@ -29,10 +29,10 @@ RunOutcome RunDriver::SyncFolders(SyncMode Mode, const std::string& folderA, con
         return outcome;
     }
     memory.begin(pairStore, recordsRuns);
-    const LastRun lastRun = pairStore ? memory.open(PlacesOfPair(fileServices, folderA, folderB)) : LastRun{};
-    if (const char emptied = EmptiedFolder(fileServices, Mode, folderA, folderB, lastRun)) {
+    const LastRun lastRun = pairStore ? memory.open(PlacesOfPair(fileServices, chosenA, chosenB)) : LastRun{};
+    if (const char emptied = EmptiedFolder(fileServices, Mode, chosenA, chosenB, lastRun)) {
         memory.end(false, false);
-        lockedFolders.clear();
+        releaseChosenFolders();
         outcome.emptiedFolder = emptied;
         outcome.refusal = EmptiedFolderText(emptied, lastRun.files(emptied), emptied == 'A' ? folderA : folderB);
         return outcome;
@@ -71,7 +71,7 @@ RunOutcome RunDriver::SyncFolders(SyncMode Mode, const std::string& folderA, con
     } catch (const std::exception& error) {
         ui.JournalAdd({MemoryNotSavedLine(error.what()), "", 0, false});
     }
-    lockedFolders.clear();
+    releaseChosenFolders();
     shared.stopRequested.store(false, std::memory_order_relaxed);
     ui.setBusyCursor(false);
     ui.ShowStatus(StatusText(Mode, outcome));
@@ -90,45 +90,47 @@ void RunDriver::forgetPair(const std::string& folderA, const std::string& folder
 // into or around a folder another run uses.
 bool RunDriver::lockChosenFolders(SyncMode mode, const std::string& A, const std::string& B)
 {
-    lockedFolders.clear();
-    struct Side {
-        char letter;
-        const std::string& path;
-        FolderHandle folder;
-    };
-    Side sides[2] = {{'A', A, nullptr}, {'B', B, nullptr}};
-    for (Side& side : sides) {
+    releaseChosenFolders();
+    for (const char letter : {'A', 'B'}) {
+        const std::string& path = letter == 'A' ? A : B;
         try {
-            side.folder = fileServices.openFolder(side.path);
+            chosen(letter) = OpenChosenFolder(fileServices, path);
         } catch (const LinkNotFollowed&) {
             // Its path goes through a link that may have been pointed anywhere: nothing is done.
-            outcome.refusal = LinkNotFollowedLine(side.path);
+            outcome.refusal = LinkNotFollowedLine(path);
+            releaseChosenFolders();
             return false;
-        } catch (const std::system_error&) {
-            // Not readable: the pass that reads it says so.
         }
     }
-    const bool sameFolder = sides[0].folder && sides[1].folder && sides[0].folder->id == sides[1].folder->id;
-    for (const Side& side : sides) {
-        const bool exclusive =
-            WritesInto(mode, side.letter) || (sameFolder && WritesInto(mode, 'A' + 'B' - side.letter));
-        if (!side.folder || (sameFolder && side.letter == 'B')) {
+    const bool sameFolder = chosenA.folder && chosenB.folder && chosenA.folder->id == chosenB.folder->id;
+    for (const char letter : {'A', 'B'}) {
+        const ChosenFolder& side = chosen(letter);
+        const bool exclusive = WritesInto(mode, letter) || (sameFolder && WritesInto(mode, 'A' + 'B' - letter));
+        if (!side.folder || (sameFolder && letter == 'B')) {
             continue;
         }
         std::unique_ptr<FolderHold> hold;
         try {
             hold = fileServices.holdFolder(side.folder, exclusive);
-            outcome.refusal = hold ? "" : FolderInUseText(side.letter, side.path);
+            outcome.refusal = hold ? "" : FolderInUseText(letter, side.path);
         } catch (const std::system_error& error) {
             outcome.refusal = RunNotRegisteredText(error.code().message());
         }
         if (!hold) {
-            lockedFolders.clear();
+            releaseChosenFolders();
             return false;
         }
         lockedFolders.push_back(std::move(hold));
     }
     return true;
+}
+
+// Lets the chosen folders go at the end of a run: a drive is not kept busy between runs.
+void RunDriver::releaseChosenFolders()
+{
+    lockedFolders.clear();
+    chosenA = {};
+    chosenB = {};
 }
 
 PassEnd RunDriver::UpdateFolder(const std::string& Source, const std::string& Target, char SourceLetter,
@@ -140,13 +142,12 @@ PassEnd RunDriver::UpdateFolder(const std::string& Source, const std::string& Ta
     ui.showJournal();
     shared.files.clear();
     shared.progress = PassProgress{.sourceLetter = SourceLetter, .targetLetter = TargetLetter};
-    FolderHandle sourceTop;
-    try {
-        sourceTop = fileServices.openFolder(Source);
-    } catch (const std::system_error&) {
-        // The scan reports it; nothing will be copied from it.
+    const ChosenFolder& source = chosen(SourceLetter);
+    ChosenFolder& target = chosen(TargetLetter);
+    if (target.openFailure) {
+        throw *target.openFailure;
     }
-    const FolderHandle targetTop = fileServices.openFolder(Target);
+    const FolderHandle targetTop = target.folder;
     if (targetTop && shared.fullFileSystems.contains(targetTop->id.fileSystem)) {
         return PassEnd::Finished;
     }
@@ -160,9 +161,13 @@ PassEnd RunDriver::UpdateFolder(const std::string& Source, const std::string& Ta
                              .target = Target,
                              .sourceLetter = SourceLetter,
                              .targetLetter = TargetLetter,
-                             .sourceTop = sourceTop,
+                             .sourceTop = source.folder,
+                             .sourceOpenFailure = source.openFailure,
                              .targetTop = targetTop});
-    return pass.update();
+    const PassEnd end = pass.update();
+    // A target made by the pass is the one a later pass reads.
+    target.folder = pass.targetTop();
+    return end;
 }
 
 void RunDriver::setWorkers(std::size_t count, bool fromTheStart)

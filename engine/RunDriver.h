@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ChosenFolder.h"
 #include "engine/FileList.h"
 #include "engine/FileServices.h"
 #include "engine/FolderPass.h"
@@ -39,6 +40,8 @@ public:
 
 private:
     bool lockChosenFolders(SyncMode mode, const std::string& A, const std::string& B);
+    void releaseChosenFolders();
+    ChosenFolder& chosen(char letter) { return letter == 'A' ? chosenA : chosenB; }
     // One pass: copies every file of Source that is missing or older under Target. Both end in a separator.
     PassEnd UpdateFolder(const std::string& Source, const std::string& Target, char SourceLetter, char TargetLetter);
     void recordPublished(const WaitingCopy& copy, const JournalLine& line);
@@ -50,6 +53,9 @@ private:
     RunOutcome& outcome;
     RunMemory& memory;
     std::vector<std::unique_ptr<FolderHold>>& lockedFolders;
+    // Opened once a run, by lockChosenFolders.
+    ChosenFolder chosenA;
+    ChosenFolder chosenB;
     PairStore* pairStore = nullptr;
     bool recordsRuns = false;
 };
