@@ -37,8 +37,6 @@ RunOutcome RunDriver::SyncFolders(SyncMode Mode, const std::string& folderA, con
         outcome.refusal = EmptiedFolderText(emptied, lastRun.files(emptied), emptied == 'A' ? folderA : folderB);
         return outcome;
     }
-    const std::string A = WithTrailingSeparator(folderA, fileServices.separator());
-    const std::string B = WithTrailingSeparator(folderB, fileServices.separator());
     outcome.started = true;
     ui.clearJournal();
     ui.setBusyCursor(true);
@@ -47,24 +45,7 @@ RunOutcome RunDriver::SyncFolders(SyncMode Mode, const std::string& folderA, con
                                                   : MemorySetAsideLine(lastRun.problem, lastRun.setAsideAt),
                        "", 0, false});
     }
-    PassEnd end = PassEnd::Finished;
-    try {
-        if (Mode == UpdateBFromA || Mode == SynchroniseBoth) {
-            end = UpdateFolder(A, B, 'A', 'B');
-        }
-        if (end == PassEnd::Finished && (Mode == UpdateAFromB || Mode == SynchroniseBoth)) {
-            end = UpdateFolder(B, A, 'B', 'A');
-        }
-    } catch (const std::exception& error) {
-        outcome.interrupted = true;
-        ui.JournalAdd({RunErrorLine(error.what()), "", 0, true});
-    }
-    if (end != PassEnd::Finished) {
-        outcome.interrupted = true;
-    }
-    if (end == PassEnd::Stopped) {
-        ui.JournalAdd({StopRequestedLine(), "", 0, false});
-    }
+    runPasses(Mode, folderA, folderB);
     try {
         // A run stopped for safety, or by a drive gone, leaves the memory as it was: what it saw must not be learnt.
         memory.end(!outcome.clockShifted && shared.goneFolders.empty(), outcome.interrupted);
@@ -82,6 +63,31 @@ void RunDriver::forgetPair(const std::string& folderA, const std::string& folder
 {
     if (pairStore) {
         pairStore->forget(PlacesOfPair(fileServices, folderA, folderB));
+    }
+}
+
+// The passes of the mode in their order: one that does not finish ends the run.
+void RunDriver::runPasses(SyncMode mode, const std::string& folderA, const std::string& folderB)
+{
+    const std::string A = WithTrailingSeparator(folderA, fileServices.separator());
+    const std::string B = WithTrailingSeparator(folderB, fileServices.separator());
+    PassEnd end = PassEnd::Finished;
+    try {
+        if (mode == UpdateBFromA || mode == SynchroniseBoth) {
+            end = UpdateFolder(A, B, 'A', 'B');
+        }
+        if (end == PassEnd::Finished && (mode == UpdateAFromB || mode == SynchroniseBoth)) {
+            end = UpdateFolder(B, A, 'B', 'A');
+        }
+    } catch (const std::exception& error) {
+        outcome.interrupted = true;
+        ui.JournalAdd({RunErrorLine(error.what()), "", 0, true});
+    }
+    if (end != PassEnd::Finished) {
+        outcome.interrupted = true;
+    }
+    if (end == PassEnd::Stopped) {
+        ui.JournalAdd({StopRequestedLine(), "", 0, false});
     }
 }
 

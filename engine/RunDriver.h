@@ -41,6 +41,7 @@ public:
 private:
     bool lockChosenFolders(SyncMode mode, const std::string& A, const std::string& B);
     void releaseChosenFolders();
+    void runPasses(SyncMode mode, const std::string& folderA, const std::string& folderB);
     ChosenFolder& chosen(char letter) { return letter == 'A' ? chosenA : chosenB; }
     // One pass: copies every file of Source that is missing or older under Target. Both end in a separator.
     PassEnd UpdateFolder(const std::string& Source, const std::string& Target, char SourceLetter, char TargetLetter);
