@@ -22,14 +22,8 @@ public:
     {
     }
 
-    void start(std::string& folder, const std::string& mask)
+    void start(const FolderHandle& top, std::string& folder, const std::string& mask)
     {
-        FolderHandle top;
-        try {
-            top = services.openFolder(folder);
-        } catch (const std::system_error& error) {
-            failed(folder, error.code());
-        }
         if (top) {
             road.push_back(top->id);
             ScanLevel(top, folder, mask);
@@ -139,14 +133,41 @@ private:
 
 } // namespace
 
-void ScanFolder(FileServices& Services, const std::string& StartFolder, const std::string& Mask,
-                const TFileFoundEvent& OnFile, std::optional<FileId> skip, const TFolderFailedEvent& OnFolderFailed,
-                const TLinkRefusedEvent& OnLinkRefused, const TDanglingLinkEvent& OnDanglingLink)
+namespace {
+
+std::string startFolderText(FileServices& Services, const std::string& StartFolder)
 {
     std::string folder = StartFolder.empty() ? Services.absolutePath("") : StartFolder;
     if (folder.empty() || folder.back() != Services.separator()) {
         folder.push_back(Services.separator());
     }
+    return folder;
+}
+
+} // namespace
+
+void ScanFolder(FileServices& Services, const std::string& StartFolder, const std::string& Mask,
+                const TFileFoundEvent& OnFile, std::optional<FileId> skip, const TFolderFailedEvent& OnFolderFailed,
+                const TLinkRefusedEvent& OnLinkRefused, const TDanglingLinkEvent& OnDanglingLink)
+{
+    const std::string folder = startFolderText(Services, StartFolder);
+    FolderHandle start;
+    try {
+        start = Services.openFolder(folder);
+    } catch (const std::system_error& error) {
+        if (OnFolderFailed) {
+            OnFolderFailed(folder, error.code().message());
+        }
+    }
+    ScanFolder(Services, start, folder, Mask, OnFile, skip, OnFolderFailed, OnLinkRefused, OnDanglingLink);
+}
+
+void ScanFolder(FileServices& Services, const FolderHandle& Start, const std::string& StartFolder,
+                const std::string& Mask, const TFileFoundEvent& OnFile, std::optional<FileId> skip,
+                const TFolderFailedEvent& OnFolderFailed, const TLinkRefusedEvent& OnLinkRefused,
+                const TDanglingLinkEvent& OnDanglingLink)
+{
+    std::string folder = startFolderText(Services, StartFolder);
     FolderWalk(Services, OnFile, skip, OnFolderFailed, OnLinkRefused, OnDanglingLink)
-        .start(folder, Mask.empty() ? "*.*" : Mask);
+        .start(Start, folder, Mask.empty() ? "*.*" : Mask);
 }

@@ -44,3 +44,9 @@ void ScanFolder(FileServices& Services, const std::string& StartFolder, const st
                 const TFileFoundEvent& OnFile, std::optional<FileId> skip = std::nullopt,
                 const TFolderFailedEvent& OnFolderFailed = {}, const TLinkRefusedEvent& OnLinkRefused = {},
                 const TDanglingLinkEvent& OnDanglingLink = {});
+// The same walk from the folder `Start`, open already, which `StartFolder` names in what the walk hands over;
+// nullptr holds nothing.
+void ScanFolder(FileServices& Services, const FolderHandle& Start, const std::string& StartFolder,
+                const std::string& Mask, const TFileFoundEvent& OnFile, std::optional<FileId> skip = std::nullopt,
+                const TFolderFailedEvent& OnFolderFailed = {}, const TLinkRefusedEvent& OnLinkRefused = {},
+                const TDanglingLinkEvent& OnDanglingLink = {});

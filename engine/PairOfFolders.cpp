@@ -17,15 +17,18 @@ std::string keyPath(FileServices& files, const std::string& chosen, const Folder
     return path.empty() ? LexicallyNormal(files.absolutePath(chosen), files.separator()) : path;
 }
 
-bool holdsNothingToSee(FileServices& files, const std::string& path)
+bool holdsNothingToSee(FileServices& files, const ChosenFolder& chosen)
 {
+    if (chosen.openFailure) {
+        // Not readable: the pass says so.
+        return false;
+    }
+    if (!chosen.folder) {
+        return true;
+    }
     try {
-        const FolderHandle folder = files.openFolder(path);
-        if (!folder) {
-            return true;
-        }
         ListingProblems problems;
-        const std::vector<FolderEntry> entries = files.listFolder(folder, problems);
+        const std::vector<FolderEntry> entries = files.listFolder(chosen.folder, problems);
         return !problems.firstError &&
                std::all_of(entries.begin(), entries.end(), [](const FolderEntry& entry) { return entry.hidden; });
     } catch (const std::system_error&) {
@@ -36,26 +39,37 @@ bool holdsNothingToSee(FileServices& files, const std::string& path)
 
 } // namespace
 
-PairPlaces PlacesOfPair(FileServices& files, const std::string& A, const std::string& B)
+PairPlaces PlacesOfPair(FileServices& files, const ChosenFolder& A, const ChosenFolder& B)
 {
     PairPlaces places;
     for (const char letter : {'A', 'B'}) {
-        const std::string& chosen = letter == 'A' ? A : B;
-        FolderHandle folder;
+        const ChosenFolder& chosen = letter == 'A' ? A : B;
         std::optional<VolumePlace> volume;
         try {
-            folder = files.openFolder(chosen);
-            volume = folder ? files.volumePlaceOf(folder) : std::nullopt;
+            volume = chosen.folder ? files.volumePlaceOf(chosen.folder) : std::nullopt;
         } catch (const std::system_error&) {
             // Found by its path alone.
         }
-        (letter == 'A' ? places.pathA : places.pathB) = keyPath(files, chosen, folder);
+        (letter == 'A' ? places.pathA : places.pathB) = keyPath(files, chosen.path, chosen.folder);
         (letter == 'A' ? places.volumeA : places.volumeB) = std::move(volume);
     }
     return places;
 }
 
-char EmptiedFolder(FileServices& files, SyncMode mode, const std::string& A, const std::string& B,
+PairPlaces PlacesOfPair(FileServices& files, const std::string& A, const std::string& B)
+{
+    const auto open = [&files](const std::string& path) {
+        try {
+            return OpenChosenFolder(files, path);
+        } catch (const LinkNotFollowed&) {
+            // Found by its path alone.
+            return ChosenFolder{.path = path};
+        }
+    };
+    return PlacesOfPair(files, open(A), open(B));
+}
+
+char EmptiedFolder(FileServices& files, SyncMode mode, const ChosenFolder& A, const ChosenFolder& B,
                    const LastRun& lastRun)
 {
     for (const char letter : {'A', 'B'}) {

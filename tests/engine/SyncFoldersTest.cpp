@@ -1,4 +1,5 @@
 #include "tests/engine/MemoryEngineFixture.h"
+#include "tests/support/MemoryPairStore.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -111,6 +112,49 @@ INSTANTIATE_TEST_SUITE_P(Cases, SyncModes,
                                                    "Fichier b.txt mis à jour dans A car était plus récent dans B."},
                                                   "Synchronisation terminée.",
                                                   "Synchronisation interrompue."}));
+
+struct OpensCase {
+    const char* what;
+    SyncMode mode;
+    // The chosen target of the first pass is not there yet: the run makes it, and a second pass reads it.
+    bool targetMissing;
+    const char* copied; // a file the first run copies
+};
+
+// The folder a run holds is the one it reads and writes only if it opens it once, and hands that down.
+class ChosenFolderOpens : public MemoryEngineFixture, public testing::WithParamInterface<OpensCase> {};
+
+TEST_P(ChosenFolderOpens, EachRunOpensEachChosenFolderOnce)
+{
+    const OpensCase& c = GetParam();
+    MemoryPairStore store;
+    engine.setPairStore(&store, true);
+    tree.build({"A/a.txt", "A/sub/b.txt", "B/c.txt", "B/sub/d.txt"});
+    if (c.targetMissing) {
+        (c.mode == UpdateAFromB ? chosenA : chosenB) = tree.path("made");
+    }
+    // The second run also finds the pair in its memory and checks that no folder it writes into was emptied.
+    for (const int run : {1, 2}) {
+        const std::size_t opensA = files.opensOf(chosenA);
+        const std::size_t opensB = files.opensOf(chosenB);
+
+        const RunOutcome outcome = engine.SyncFolders(c.mode, chosenA, chosenB);
+
+        ASSERT_TRUE(outcome.started && !outcome.interrupted) << "run " << run;
+        EXPECT_EQ(files.opensOf(chosenA) - opensA, 1u) << "run " << run;
+        EXPECT_EQ(files.opensOf(chosenB) - opensB, 1u) << "run " << run;
+    }
+    EXPECT_TRUE(tree.exists(c.copied));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ChosenFolderOpens,
+                         testing::Values(OpensCase{"BFromA", UpdateBFromA, false, "B/sub/b.txt"},
+                                         OpensCase{"AFromB", UpdateAFromB, false, "A/sub/d.txt"},
+                                         OpensCase{"Both", SynchroniseBoth, false, "A/sub/d.txt"},
+                                         OpensCase{"BFromAIntoNewFolder", UpdateBFromA, true, "made/sub/b.txt"},
+                                         OpensCase{"AFromBIntoNewFolder", UpdateAFromB, true, "made/sub/d.txt"},
+                                         OpensCase{"BothWithNewFolder", SynchroniseBoth, true, "made/sub/b.txt"}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 TEST_F(MemoryEngineFixture, SideWithoutFolderIsRefusedAndNothingElseHappens)
 {

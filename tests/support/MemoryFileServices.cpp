@@ -175,14 +175,23 @@ std::string MemoryFileServices::absolutePath(const std::string& path)
 FolderHandle MemoryFileServices::openFolder(const std::string& path)
 {
     const std::lock_guard lock(tree.mutex);
+    const std::vector<std::string> names = MemoryTree::namesOf(path);
+    ++opens[names];
     std::shared_ptr<Node> folder = tree.root;
-    for (const std::string& name : MemoryTree::namesOf(path)) {
+    for (const std::string& name : names) {
         folder = stepTo(folder, name);
         if (!folder) {
             return nullptr;
         }
     }
     return handleOf(std::move(folder));
+}
+
+std::size_t MemoryFileServices::opensOf(const std::string& path) const
+{
+    const std::lock_guard lock(tree.mutex);
+    const auto found = opens.find(MemoryTree::namesOf(path));
+    return found == opens.end() ? 0 : found->second;
 }
 
 // The names from the tree's root down, "/" for the root itself; none for a folder removed since.

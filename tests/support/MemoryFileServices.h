@@ -3,7 +3,11 @@
 #include "engine/FileServices.h"
 #include "tests/support/MemoryTree.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
 
 // File services over a MemoryTree, one run's, for tests that need no real file system. They answer as the
 // POSIX services do for everything the engine can see; there are no links, no permission bits but
@@ -43,6 +47,9 @@ public:
                  const std::optional<FileInfo>& replaced, const std::string& absolutePath) override;
     void discard(const StagedCopy& copy) noexcept override;
 
+    // How many times openFolder was asked for the folder at `path`, there or not, however the path was spelt.
+    std::size_t opensOf(const std::string& path) const;
+
 private:
     using Node = MemoryTree::Node;
 
@@ -53,5 +60,7 @@ private:
 
     MemoryTree& tree;
     const std::uint64_t run;
+    // By the names of each path openFolder was given; guarded by the tree's mutex.
+    std::map<std::vector<std::string>, std::size_t> opens;
     std::uint64_t temporaries = 0;
 };
