@@ -63,9 +63,6 @@ void FaultyFileServices::copyContent(int sourceFd, int targetFd, std::uint64_t s
 {
     if (!failWrites) {
         PosixFileServices::copyContent(sourceFd, targetFd, size);
-        if (afterContent) {
-            afterContent();
-        }
         return;
     }
     std::vector<char> half(size / 2);

@@ -17,8 +17,6 @@ public:
     std::function<void()> onFlush;
     // Runs as each copy starts to be staged.
     std::function<void()> onStage;
-    // Runs once a copy's content is written, before its source is looked at again.
-    std::function<void()> afterContent;
     // The subfolder of this name in the folder `closedIn` cannot be opened, as one the run may not enter.
     FileId closedIn;
     std::string closedSubfolder;
