@@ -45,13 +45,13 @@ public:
     void discard(const StagedCopy& copy) noexcept override;
 
 protected:
-    // Writes the whole content of one open file, `size` bytes long when it was looked at, into another
-    // from their current offsets.
-    virtual void copyContent(int sourceFd, int targetFd, std::uint64_t size);
     // Gives the open file both times at once: some file systems ignore a change of one alone.
     virtual void setTimes(int fd, const timespec& lastAccess, const timespec& lastWrite);
 
 private:
+    // Writes the whole content of one open file, `size` bytes long when it was looked at, into another
+    // from their current offsets.
+    void copyContent(int sourceFd, int targetFd, std::uint64_t size);
     FileInfo examine(const FolderHandle& folder, const std::string& name, int sync);
     void publishNew(const StagedCopy& copy, const FolderHandle& folder, const std::string& name);
     void publishOver(const StagedCopy& copy, const FolderHandle& folder, const std::string& name,

@@ -38,7 +38,7 @@ protected:
         EXPECT_EQ(tree.listing("A"), (Lines{"doc.txt", "new.txt"}));
     }
 
-    FaultyFileServices faulty;
+    FaultyFileServices faulty{files};
     SyncEngine faultyEngine{ui, faulty};
 };
 

@@ -30,7 +30,7 @@ protected:
     // One thread: the faults are not made for several.
     WithFaultyServices() { faultyEngine.setWorkers(1, false); }
 
-    FaultyFileServices faulty;
+    FaultyFileServices faulty{files};
     SyncEngine faultyEngine{ui, faulty};
 };
 

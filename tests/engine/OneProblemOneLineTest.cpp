@@ -14,7 +14,7 @@ struct UnreachableFolder {
 
 class UnreachableTargetFolder : public EngineFixture, public testing::WithParamInterface<UnreachableFolder> {
 protected:
-    FaultyFileServices faulty;
+    FaultyFileServices faulty{files};
     SyncEngine faultyEngine{ui, faulty};
 };
 

@@ -45,7 +45,8 @@ struct Computer {
     std::string folderA;
     std::string folderB;
     RecordingUserInterface ui;
-    FaultyFileServices files;
+    PosixFileServices realFiles;
+    FaultyFileServices files{realFiles};
     SyncEngine engine{ui, files};
 };
 
