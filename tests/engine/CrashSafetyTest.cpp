@@ -1,5 +1,5 @@
-#include "tests/engine/EngineFixture.h"
 #include "tests/engine/FaultyFileServices.h"
+#include "tests/support/EngineFixture.h"
 
 #include <unistd.h>
 

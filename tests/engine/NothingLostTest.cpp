@@ -1,6 +1,6 @@
 #include "engine/DryRunFileServices.h"
-#include "tests/engine/EngineFixture.h"
 #include "tests/engine/FaultyFileServices.h"
+#include "tests/support/EngineFixture.h"
 #include "tests/support/ReadWatch.h"
 
 #include <fcntl.h>
