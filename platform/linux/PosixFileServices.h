@@ -44,14 +44,12 @@ public:
                  const std::optional<FileInfo>& replaced, const std::string& absolutePath) override;
     void discard(const StagedCopy& copy) noexcept override;
 
-protected:
+private:
     // Writes the whole content of one open file, `size` bytes long when it was looked at, into another
     // from their current offsets.
-    virtual void copyContent(int sourceFd, int targetFd, std::uint64_t size);
+    void copyContent(int sourceFd, int targetFd, std::uint64_t size);
     // Gives the open file both times at once: some file systems ignore a change of one alone.
-    virtual void setTimes(int fd, const timespec& lastAccess, const timespec& lastWrite);
-
-private:
+    void setTimes(int fd, const timespec& lastAccess, const timespec& lastWrite);
     FileInfo examine(const FolderHandle& folder, const std::string& name, int sync);
     void publishNew(const StagedCopy& copy, const FolderHandle& folder, const std::string& name);
     void publishOver(const StagedCopy& copy, const FolderHandle& folder, const std::string& name,

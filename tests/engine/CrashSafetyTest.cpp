@@ -1,5 +1,5 @@
-#include "tests/engine/EngineFixture.h"
 #include "tests/engine/FaultyFileServices.h"
+#include "tests/support/EngineFixture.h"
 
 #include <unistd.h>
 
@@ -38,7 +38,7 @@ protected:
         EXPECT_EQ(tree.listing("A"), (Lines{"doc.txt", "new.txt"}));
     }
 
-    FaultyFileServices faulty;
+    FaultyFileServices faulty{files};
     SyncEngine faultyEngine{ui, faulty};
 };
 

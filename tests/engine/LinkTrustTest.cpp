@@ -1,5 +1,5 @@
-#include "tests/engine/EngineFixture.h"
 #include "tests/support/AsUnprivilegedUser.h"
+#include "tests/support/EngineFixture.h"
 #include "tests/support/ScratchMount.h"
 #include "tests/support/UserFuseMount.h"
 

@@ -1,6 +1,6 @@
 #include "engine/DryRunFileServices.h"
-#include "tests/engine/EngineFixture.h"
 #include "tests/support/AsUnprivilegedUser.h"
+#include "tests/support/EngineFixture.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,6 +1,7 @@
 #include "engine/DryRunFileServices.h"
-#include "tests/engine/EngineFixture.h"
 #include "tests/engine/FaultyFileServices.h"
+#include "tests/support/EngineFixture.h"
+#include "tests/support/ReadWatch.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -29,7 +30,7 @@ protected:
     // One thread: the faults are not made for several.
     WithFaultyServices() { faultyEngine.setWorkers(1, false); }
 
-    FaultyFileServices faulty;
+    FaultyFileServices faulty{files};
     SyncEngine faultyEngine{ui, faulty};
 };
 
@@ -177,20 +178,23 @@ struct Changing {
     const char* expectedInB; // nullptr: no file
 };
 
-class SourceChangingDuringTheCopy : public WithFaultyServices, public testing::WithParamInterface<Changing> {};
+class SourceChangingDuringTheCopy : public EngineFixture, public testing::WithParamInterface<Changing> {};
 
 TEST_P(SourceChangingDuringTheCopy, NeverPublishesATornCopy)
 {
     tree.writeFile("A/log.txt", "first");
     int changes = 0;
-    faulty.afterContent = [&] {
+    const ReadWatch writtenAsItIsRead(tree.path("A/log.txt"), [&] {
         if (changes < GetParam().changes) {
             ++changes;
             tree.writeFile("A/log.txt", "first, then more " + std::to_string(changes));
         }
-    };
+    });
+    if (!writtenAsItIsRead.watching()) {
+        GTEST_SKIP() << writtenAsItIsRead.problem();
+    }
 
-    faultyEngine.SyncFolders(UpdateBFromA, chosenA, chosenB);
+    engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
 
     EXPECT_EQ(ui.journal, GetParam().journal);
     if (GetParam().expectedInB) {

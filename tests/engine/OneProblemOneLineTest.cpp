@@ -1,5 +1,5 @@
-#include "tests/engine/EngineFixture.h"
 #include "tests/engine/FaultyFileServices.h"
+#include "tests/support/EngineFixture.h"
 #include "tests/support/ScratchMount.h"
 
 namespace {
@@ -14,7 +14,7 @@ struct UnreachableFolder {
 
 class UnreachableTargetFolder : public EngineFixture, public testing::WithParamInterface<UnreachableFolder> {
 protected:
-    FaultyFileServices faulty;
+    FaultyFileServices faulty{files};
     SyncEngine faultyEngine{ui, faulty};
 };
 

@@ -1,5 +1,6 @@
-#include "tests/engine/EngineFixture.h"
+#include "tests/support/EngineFixture.h"
 #include "tests/support/ScratchMount.h"
+#include "tests/support/ShareMount.h"
 #include "tests/support/TrashList.h"
 
 #include <unistd.h>
@@ -138,28 +139,30 @@ TEST_F(KeptVersionPlace, TargetNameThatIsALinkIsKeptAsTheLinkInTheTrashOfTheName
     expectListed({tree.path("B/drive/doc.txt"), tree.path("B/drive/doc.txt")});
 }
 
-// A file system that keeps no time it is given: each copy would carry the moment it was made.
-class TimesDropped : public PosixFileServices {
-protected:
-    void setTimes(int, const timespec&, const timespec&) override {}
-};
-
+// B on a file system that keeps no time it is given: each copy would carry the moment it was made.
 class LastWriteNotKept : public EngineFixture {
 protected:
-    TimesDropped dropping;
-    SyncEngine droppingEngine{ui, dropping};
+    // What B shows; written to straight, as a time given through B would be lost.
+    const std::string backing = [this] {
+        tree.build({"share/"});
+        return tree.path("share");
+    }();
+    const ShareMount share{backing, chosenB, ShareMount::Times::Dropped};
 };
 
 TEST_F(LastWriteNotKept, CopyIsAFailureAndTheOldTargetStays)
 {
+    if (!share.mounted()) {
+        GTEST_SKIP() << share.problem();
+    }
     tree.writeFile("A/doc.txt", "new");
     tree.setLastWrite("A/doc.txt", LocalTime(2022, 6, 1));
     tree.writeFile("A/new.txt", "new");
     tree.setLastWrite("A/new.txt", LocalTime(2022, 6, 1));
-    tree.writeFile("B/doc.txt", "old");
-    tree.setLastWrite("B/doc.txt", LocalTime(2020, 1, 1));
+    tree.writeFile("share/doc.txt", "old");
+    tree.setLastWrite("share/doc.txt", LocalTime(2020, 1, 1));
 
-    const RunOutcome outcome = droppingEngine.SyncFolders(UpdateBFromA, chosenA, chosenB);
+    const RunOutcome outcome = engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
 
     const std::string reason = "la date de dernière modification n'a pas pu être reportée.";
     EXPECT_EQ(ui.journal, (Lines{"Échec de la copie du fichier doc.txt dans B : " + reason,

@@ -1,5 +1,5 @@
 #include "engine/DryRunFileServices.h"
-#include "tests/engine/EngineFixture.h"
+#include "tests/support/EngineFixture.h"
 
 #include <ostream>
 #include <tuple>

@@ -1,4 +1,5 @@
 #include "engine/Dirscan.h"
+#include "platform/linux/PosixFileServices.h"
 #include "tests/engine/FaultyFileServices.h"
 #include "tests/support/TempTree.h"
 
@@ -36,7 +37,8 @@ protected:
 
     FileId idOf(const std::string& folder) { return services.openFolder(folder)->id; }
 
-    FaultyFileServices services;
+    PosixFileServices files;
+    FaultyFileServices services{files};
     TempTree tree;
     std::vector<std::string> failures;
 };

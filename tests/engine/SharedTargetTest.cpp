@@ -1,5 +1,5 @@
-#include "tests/engine/EngineFixture.h"
 #include "tests/engine/FaultyFileServices.h"
+#include "tests/support/EngineFixture.h"
 #include "tests/support/ShareMount.h"
 
 #include <algorithm>
@@ -45,7 +45,8 @@ struct Computer {
     std::string folderA;
     std::string folderB;
     RecordingUserInterface ui;
-    FaultyFileServices files;
+    PosixFileServices realFiles;
+    FaultyFileServices files{realFiles};
     SyncEngine engine{ui, files};
 };
 

@@ -1,7 +1,7 @@
 #include "engine/FileList.h"
 #include "platform/posix/PosixFolder.h"
-#include "tests/engine/EngineFixture.h"
 #include "tests/engine/MemoryEngineFixture.h"
+#include "tests/support/EngineFixture.h"
 
 #include <sys/mount.h>
 #include <sys/stat.h>

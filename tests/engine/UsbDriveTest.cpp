@@ -1,4 +1,4 @@
-#include "tests/engine/EngineFixture.h"
+#include "tests/support/EngineFixture.h"
 #include "tests/support/MemoryPairStore.h"
 #include "tests/support/ScratchMount.h"
 

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-ShareMount::ShareMount(const std::string& backing, const std::string& mountPoint)
+ShareMount::ShareMount(const std::string& backing, const std::string& mountPoint, Times times)
     : mountPoint(mountPoint)
 {
 #ifdef DOSSARO_TESTFS
@@ -17,13 +17,15 @@ ShareMount::ShareMount(const std::string& backing, const std::string& mountPoint
     }
     // Every entry is the running user's, as on a share mounted for them. No delay: the mounts stand for a
     // share by how they resolve names and lock, not by their speed.
-    const std::string failure = FailureOf(std::string("'") + DOSSARO_TESTFS + "' --writable '" + backing + "' '" +
-                                          mountPoint + "' " + std::to_string(geteuid()));
+    const std::string timesOption = times == Times::Dropped ? " --keep-no-times" : "";
+    const std::string failure = FailureOf(std::string("'") + DOSSARO_TESTFS + "' --writable" + timesOption + " '" +
+                                          backing + "' '" + mountPoint + "' " + std::to_string(geteuid()));
     if (!failure.empty()) {
         problem_ = "FUSE cannot be mounted here: " + failure;
     }
 #else
     (void)backing;
+    (void)times;
     problem_ = "testfs was not built: " DOSSARO_TESTFS_MISSING;
 #endif
 }

@@ -8,7 +8,10 @@
 // fusermount3). Where FUSE cannot mount, mounted() is false and problem() says why.
 class ShareMount {
 public:
-    ShareMount(const std::string& backing, const std::string& mountPoint);
+    // What the share does with the times a program gives its files: keeps them, or says it did and keeps none.
+    enum class Times { Kept, Dropped };
+
+    ShareMount(const std::string& backing, const std::string& mountPoint, Times times = Times::Kept);
     ShareMount(const ShareMount&) = delete;
     ShareMount& operator=(const ShareMount&) = delete;
     ~ShareMount();

@@ -1,8 +1,9 @@
 // The tests' own FUSE file system: shows a folder, read-only unless told otherwise, and says every entry
 // belongs to the owner it is given, as a user's FUSE program may say whatever it likes of owners.
-// Usage: testfs [--writable] [--delay-us N] [--vanish-at-rename N] BACKING_FOLDER MOUNT_POINT OWNER_UID
-//               [fuse options]
-// --writable passes writes through to the folder too. --delay-us answers every call N microseconds late, as
+// Usage: testfs [--writable] [--keep-no-times] [--delay-us N] [--vanish-at-rename N] BACKING_FOLDER MOUNT_POINT
+//               OWNER_UID [fuse options]
+// --writable passes writes through to the folder too. --keep-no-times answers every change of a file's times as
+// made and makes none, as some drives' drivers do. --delay-us answers every call N microseconds late, as
 // a network share's round trip does. --vanish-at-rename kills the program itself as it is asked for its Nth
 // rename, before making it: its mount then answers ENOTCONN, as a drive unplugged or a share lost does. Run
 // it single-threaded (-s) so that every call before that one is answered.
@@ -26,6 +27,7 @@
 static const char* backing;
 static uid_t claimedOwner;
 static int writable;
+static int keepNoTimes;
 static unsigned long vanishAtRename;
 static unsigned long renames;
 static struct timespec roundTrip; // zero: every call is answered at once
@@ -238,6 +240,9 @@ static int truncateFile(const char* path, off_t size, struct fuse_file_info* fil
 static int setTimes(const char* path, const struct timespec times[2], struct fuse_file_info* file)
 {
     awaitRoundTrip();
+    if (keepNoTimes) {
+        return 0;
+    }
     char real[PATH_MAX];
     if (file != NULL) {
         return futimens((int)file->fh, times) != 0 ? -errno : 0;
@@ -282,8 +287,8 @@ static void passWritesThrough(void)
 static int usage(const char* program)
 {
     fprintf(stderr,
-            "usage: %s [--writable] [--delay-us N] [--vanish-at-rename N] BACKING_FOLDER MOUNT_POINT OWNER_UID"
-            " [fuse options]\n",
+            "usage: %s [--writable] [--keep-no-times] [--delay-us N] [--vanish-at-rename N] BACKING_FOLDER"
+            " MOUNT_POINT OWNER_UID [fuse options]\n",
             program);
     return 2;
 }
@@ -294,6 +299,8 @@ int main(int argc, char* argv[])
     for (; argc > 1 && strncmp(argv[1], "--", 2) == 0; --argc, ++argv) {
         if (strcmp(argv[1], "--writable") == 0) {
             passWritesThrough();
+        } else if (strcmp(argv[1], "--keep-no-times") == 0) {
+            keepNoTimes = 1;
         } else if (strcmp(argv[1], "--delay-us") == 0 && argc > 2) {
             const unsigned long delay = strtoul(argv[2], NULL, 10);
             roundTrip.tv_sec = (time_t)(delay / 1000000);

@@ -2,8 +2,8 @@
 #include "platform/RunEntry.h"
 #include "platform/linux/ProcessFacts.h"
 #include "platform/linux/RunRegistry.h"
-#include "tests/engine/EngineFixture.h"
 #include "tests/support/AsUnprivilegedUser.h"
+#include "tests/support/EngineFixture.h"
 #include "tests/support/InOwnMountNamespace.h"
 
 #include <fcntl.h>
