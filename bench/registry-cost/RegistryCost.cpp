@@ -2,7 +2,7 @@
 // registrations' names that are none: garbage, forged entries that must be checked up to the process
 // they name, a FIFO. Everything happens in a tmpfs over the registry, in a mount namespace of its own.
 #include "platform/RunEntry.h"
-#include "platform/linux/PosixFileServices.h"
+#include "platform/linux/LinuxFileServices.h"
 #include "platform/linux/RunRegistry.h"
 
 #include <fcntl.h>
@@ -59,7 +59,7 @@ void FillTo(const std::string& registry, int& made, int count)
 // The median time, in milliseconds, to hold the folder `folder` and let it go.
 double MedianHold(const std::string& folder)
 {
-    PosixFileServices files;
+    LinuxFileServices files;
     const FolderHandle handle = files.openFolder(folder);
     std::vector<double> times;
     for (int round = 0; round < 21; ++round) {

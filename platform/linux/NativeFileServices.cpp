@@ -1,7 +1,7 @@
 #include "platform/NativeFileServices.h"
-#include "platform/linux/PosixFileServices.h"
+#include "platform/linux/LinuxFileServices.h"
 
 std::unique_ptr<FileServices> NativeFileServices(bool keepReplacedVersions)
 {
-    return std::make_unique<PosixFileServices>(keepReplacedVersions);
+    return std::make_unique<LinuxFileServices>(keepReplacedVersions);
 }

@@ -1,6 +1,6 @@
 #include "cli/CliUserInterface.h"
 #include "engine/SyncEngine.h"
-#include "platform/linux/PosixFileServices.h"
+#include "platform/linux/LinuxFileServices.h"
 #include "tests/support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ TEST(CliProgress, ShownOnlyOnStandardErrorAndErasedAtTheEnd)
         std::ostringstream out;
         std::ostringstream err;
         CliUserInterface ui(out, err, terminal);
-        PosixFileServices files;
+        LinuxFileServices files;
         SyncEngine(ui, files).SyncFolders(UpdateBFromA, tree.path("A"), tree.path("B/" + std::to_string(terminal)));
 
         EXPECT_EQ(out.str().find('\033'), std::string::npos);

@@ -85,7 +85,7 @@ TEST_F(KeptOwners, CopiesAndFoldersAreTheSourcesOwnersSoTheUsersOwnRunCanReplace
     AsUnprivilegedUser([&] {
         const ScopedVariable usersData("XDG_DATA_HOME", tree.path("mnt/data").c_str());
         RecordingUserInterface usersUi;
-        PosixFileServices usersFiles;
+        LinuxFileServices usersFiles;
         SyncEngine usersEngine{usersUi, usersFiles};
         const RunOutcome users = usersEngine.SyncFolders(UpdateBFromA, chosenA, chosenB);
         EXPECT_EQ(usersUi.journal, Lines{"Fichier report.txt mis à jour dans B car était plus récent dans A."});

@@ -1,5 +1,5 @@
 #include "engine/SyncEngine.h"
-#include "platform/linux/PosixFileServices.h"
+#include "platform/linux/LinuxFileServices.h"
 #include "tests/support/RecordingUserInterface.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/TempTree.h"
@@ -41,7 +41,7 @@ Outcome Synchronise(const TreeCase& treeCase, std::size_t workers)
         }
     }
     RecordingUserInterface ui;
-    PosixFileServices files;
+    LinuxFileServices files;
     SyncEngine engine(ui, files);
     engine.setWorkers(workers, true);
     engine.SyncFolders(SynchroniseBoth, tree.path("A"), tree.path("B"));

@@ -178,7 +178,7 @@ TEST_F(EngineFixture, DryRunForeseesAFileWhereAFolderMustBeMade)
 {
     tree.build({"A/2001/a.jpg"});
     tree.writeFile("B/2001", "a file, not a folder");
-    DryRunFileServices dryFiles(std::make_unique<PosixFileServices>());
+    DryRunFileServices dryFiles(std::make_unique<LinuxFileServices>());
 
     SyncEngine(ui, dryFiles).SyncFolders(UpdateBFromA, chosenA, chosenB);
 

@@ -136,7 +136,7 @@ TEST_P(NotAFileAtTheTargetsName, IsNeverReplacedAndTheDryRunSaysSoToo)
     ASSERT_EQ(lstat(tree.path("B/thing").c_str(), &before), 0);
     const Lines expected{std::string("Échec de la copie du fichier thing dans B : ") + GetParam().reason + "."};
 
-    DryRunFileServices dryFiles(std::make_unique<PosixFileServices>());
+    DryRunFileServices dryFiles(std::make_unique<LinuxFileServices>());
     SyncEngine(ui, dryFiles).SyncFolders(UpdateBFromA, chosenA, chosenB);
     EXPECT_EQ(ui.journal, expected);
     engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
@@ -258,7 +258,7 @@ TEST_F(EngineFixture, WithoutTrashTheOldVersionIsReplacedOutright)
     tree.writeFile("A/doc.txt", "version 2");
     tree.writeFile("B/doc.txt", "version 1");
     tree.setLastWrite("B/doc.txt", old);
-    PosixFileServices noTrash(false);
+    LinuxFileServices noTrash(false);
 
     SyncEngine(ui, noTrash).SyncFolders(UpdateBFromA, chosenA, chosenB);
 

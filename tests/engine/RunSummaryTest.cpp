@@ -39,7 +39,7 @@ TEST_F(EngineFixture, DryRunSummaryIsWhatTheRunThenDoes)
     tree.writeFile("B/same.txt", "same");
     tree.setLastWrite("B/same.txt", tree.lastWrite("A/same.txt"));
     const Lines before = tree.listing("");
-    DryRunFileServices dryFiles(std::make_unique<PosixFileServices>());
+    DryRunFileServices dryFiles(std::make_unique<LinuxFileServices>());
     RecordingUserInterface dryUi;
     SyncEngine dryEngine(dryUi, dryFiles);
 

@@ -1,5 +1,5 @@
 #include "engine/Dirscan.h"
-#include "platform/linux/PosixFileServices.h"
+#include "platform/linux/LinuxFileServices.h"
 #include "tests/engine/FaultyFileServices.h"
 #include "tests/support/TempTree.h"
 
@@ -37,7 +37,7 @@ protected:
 
     FileId idOf(const std::string& folder) { return services.openFolder(folder)->id; }
 
-    PosixFileServices files;
+    LinuxFileServices files;
     FaultyFileServices services{files};
     TempTree tree;
     std::vector<std::string> failures;

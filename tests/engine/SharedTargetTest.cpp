@@ -45,7 +45,7 @@ struct Computer {
     std::string folderA;
     std::string folderB;
     RecordingUserInterface ui;
-    PosixFileServices realFiles;
+    LinuxFileServices realFiles;
     FaultyFileServices files{realFiles};
     SyncEngine engine{ui, files};
 };

@@ -1,5 +1,5 @@
 #include "engine/TimeComparison.h"
-#include "platform/linux/PosixFileServices.h"
+#include "platform/linux/LinuxFileServices.h"
 #include "tests/support/ScratchMount.h"
 #include "tests/support/TempTree.h"
 
@@ -26,7 +26,7 @@ protected:
     FolderHandle top() { return files.openFolder(tree.path("drive")); }
 
     TempTree tree;
-    PosixFileServices files{false};
+    LinuxFileServices files{false};
 };
 
 bool SameTwoSecondStep(const FileTime& a, const FileTime& b)

@@ -1,4 +1,4 @@
-#include "platform/linux/PosixFileServices.h"
+#include "platform/linux/LinuxFileServices.h"
 #include "platform/posix/CaseProbe.h"
 #include "platform/posix/FileDescriptor.h"
 #include "tests/support/ScratchMount.h"
@@ -31,7 +31,7 @@ protected:
     FolderHandle open(const std::string& relative) { return files.openFolder(tree.path(relative)); }
 
     TempTree tree;
-    PosixFileServices files{false};
+    LinuxFileServices files{false};
 };
 
 // What blkid reads as the image's identity: the serial number, in its byte order and form.

@@ -1,6 +1,6 @@
 #include "platform/JournalArchive.h"
 #include "engine/SyncEngine.h"
-#include "platform/linux/PosixFileServices.h"
+#include "platform/linux/LinuxFileServices.h"
 #include "tests/support/RecordingUserInterface.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/TempTree.h"
@@ -26,7 +26,7 @@ protected:
     std::string run(std::time_t start = runStart, const std::string& folder = "journal")
     {
         JournalArchive archive(ui, tree.path(folder), [start] { return start; });
-        PosixFileServices files;
+        LinuxFileServices files;
         SyncEngine(archive, files).SyncFolders(UpdateBFromA, tree.path("A"), tree.path("B"));
         return archive.runFile().empty() ? "" : archive.runFile().substr(tree.path().size() + 1);
     }

@@ -78,7 +78,7 @@ bool registered(const std::string& folder, const std::string& prefix)
 RunOutcome RunAlone(const std::string& folderA, const std::string& folderB, bool dry = false)
 {
     RecordingUserInterface ui;
-    std::unique_ptr<FileServices> files = std::make_unique<PosixFileServices>();
+    std::unique_ptr<FileServices> files = std::make_unique<LinuxFileServices>();
     if (dry) {
         files = std::make_unique<DryRunFileServices>(std::move(files));
     }
@@ -233,7 +233,7 @@ TEST_P(NestedFolders, RefusedOnlyWhereOneWritesIntoOrAroundTheOthersFolder)
 {
     const NestedRun& c = GetParam();
     RecordingUserInterface secondUi;
-    std::unique_ptr<FileServices> secondFiles = std::make_unique<PosixFileServices>();
+    std::unique_ptr<FileServices> secondFiles = std::make_unique<LinuxFileServices>();
     if (c.secondDry) {
         secondFiles = std::make_unique<DryRunFileServices>(std::move(secondFiles));
     }
@@ -283,7 +283,7 @@ TEST_F(RunBesideAnother, AnotherUsersRunSeesRootsRun)
     runDuringFirst("in", "W", [&] {
         AsUnprivilegedUser([&] {
             RecordingUserInterface userUi;
-            PosixFileServices userFiles;
+            LinuxFileServices userFiles;
             SyncEngine userEngine(userUi, userFiles);
             const RunOutcome outcome = userEngine.SyncFolders(UpdateBFromA, tree.path("in2"), tree.path("W/sub"));
             EXPECT_FALSE(outcome.started);
@@ -302,7 +302,7 @@ TEST_F(EngineFixture, RegistrationLeftByADeadRunStandsInNoOnesWay)
     const pid_t dead = fork();
     if (dead == 0) {
         // Ends as a killed run would, its hold on B never let go.
-        PosixFileServices deadFiles;
+        LinuxFileServices deadFiles;
         const auto hold = deadFiles.holdFolder(deadFiles.openFolder(tree.path("B")), true);
         _exit(hold ? 0 : 1);
     }

@@ -2,7 +2,7 @@
 
 #include "engine/SyncEngine.h"
 #include "platform/StagingName.h"
-#include "platform/linux/PosixFileServices.h"
+#include "platform/linux/LinuxFileServices.h"
 #include "tests/support/EndedProcess.h"
 #include "tests/support/RecordingUserInterface.h"
 #include "tests/support/ScopedVariable.h"
@@ -29,7 +29,7 @@ protected:
     }();
     const ScopedVariable dataHomeVariable{"XDG_DATA_HOME", dataHome.c_str()};
     RecordingUserInterface ui;
-    PosixFileServices files;
+    LinuxFileServices files;
     SyncEngine engine{ui, files};
 };
 

@@ -1,4 +1,4 @@
-#include "platform/linux/PosixFileServices.h"
+#include "platform/linux/LinuxFileServices.h"
 #include "tests/support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class PosixFileServicesTest : public testing::Test {
+class LinuxFileServicesTest : public testing::Test {
 protected:
     void link(const std::string& relative, const std::string& target) const
     {
@@ -23,7 +23,7 @@ protected:
     std::string canonical(const std::string& relative) const { return fs::canonical(tree.path(relative)).string(); }
 
     TempTree tree;
-    PosixFileServices files{false};
+    LinuxFileServices files{false};
 };
 
 struct Spelling {
@@ -36,7 +36,7 @@ struct Spelling {
 
 // The path the run's open folder has, links and dots resolved as the system resolves them: ".." after a
 // link goes up from where the link leads, not back to where it stands.
-TEST_F(PosixFileServicesTest, OpenFolderIsNamedByWhereItReallyIs)
+TEST_F(LinuxFileServicesTest, OpenFolderIsNamedByWhereItReallyIs)
 {
     tree.build({"real/sub/", "elsewhere/"});
     link("link", "real");
@@ -57,7 +57,7 @@ TEST_F(PosixFileServicesTest, OpenFolderIsNamedByWhereItReallyIs)
 }
 
 // The folder in hand is followed where it goes; one removed has no path left to give.
-TEST_F(PosixFileServicesTest, FolderMovedOrRemovedSinceItWasOpened)
+TEST_F(LinuxFileServicesTest, FolderMovedOrRemovedSinceItWasOpened)
 {
     tree.build({"before/sub/", "gone/"});
     const FolderHandle moved = files.openFolder(tree.path("before/sub"));
@@ -71,7 +71,7 @@ TEST_F(PosixFileServicesTest, FolderMovedOrRemovedSinceItWasOpened)
 }
 
 // A link whose target is missing is named, whether it was to a file or a folder; nothing else is.
-TEST_F(PosixFileServicesTest, ListingNamesLinksThatLeadNowhere)
+TEST_F(LinuxFileServicesTest, ListingNamesLinksThatLeadNowhere)
 {
     tree.build({"top/file", "top/folder/", "elsewhere/"});
     link("top/toFile", "file");

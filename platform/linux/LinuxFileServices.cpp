@@ -1,4 +1,4 @@
-#include "platform/linux/PosixFileServices.h"
+#include "platform/linux/LinuxFileServices.h"
 #include "platform/StagingName.h"
 #include "platform/linux/ContentCopy.h"
 #include "platform/linux/FolderListing.h"
@@ -211,7 +211,7 @@ pid_t thisProcess()
 
 } // namespace
 
-PosixFileServices::PosixFileServices(bool keepReplacedVersions)
+LinuxFileServices::LinuxFileServices(bool keepReplacedVersions)
     : keepReplacedVersions(keepReplacedVersions)
     , runPart(randomNumber())
     , runUser(geteuid())
@@ -219,7 +219,7 @@ PosixFileServices::PosixFileServices(bool keepReplacedVersions)
 {
 }
 
-std::string PosixFileServices::absolutePath(const std::string& path)
+std::string LinuxFileServices::absolutePath(const std::string& path)
 {
     std::error_code ignored;
     return (path.empty() ? std::filesystem::current_path(ignored) : std::filesystem::absolute(path, ignored)).string();
@@ -227,7 +227,7 @@ std::string PosixFileServices::absolutePath(const std::string& path)
 
 // A chosen folder's path is walked under the link rule too: a user's link in place of her folder must not
 // lead root's run into root's files.
-FolderHandle PosixFileServices::openFolder(const std::string& path)
+FolderHandle LinuxFileServices::openFolder(const std::string& path)
 {
     const int fd = OpenTrustedPath(AT_FDCWD, path, folderFlags);
     if (fd < 0 && errno == ENOENT) {
@@ -238,7 +238,7 @@ FolderHandle PosixFileServices::openFolder(const std::string& path)
 
 // The kernel's name of the descriptor, believed only while it still leads to that folder: one removed or
 // moved out of this process's reach since is named after where it was.
-std::string PosixFileServices::pathOf(const FolderHandle& folder)
+std::string LinuxFileServices::pathOf(const FolderHandle& folder)
 {
     std::string path = KernelPathOf(DescriptorOf(folder));
     struct stat status {};
@@ -248,7 +248,7 @@ std::string PosixFileServices::pathOf(const FolderHandle& folder)
     return path;
 }
 
-FolderHandle PosixFileServices::createFolderPath(const std::string& given, const FolderHandle& like)
+FolderHandle LinuxFileServices::createFolderPath(const std::string& given, const FolderHandle& like)
 {
     // The folder is the last name, "/" ending the path or not: it alone takes `like`'s mode and owner.
     const std::string path = given.substr(0, std::max<std::size_t>(given.find_last_not_of('/') + 1, 1));
@@ -270,7 +270,7 @@ FolderHandle PosixFileServices::createFolderPath(const std::string& given, const
     return folder;
 }
 
-FolderHandle PosixFileServices::openSubfolder(const FolderHandle& parent, const std::string& name)
+FolderHandle LinuxFileServices::openSubfolder(const FolderHandle& parent, const std::string& name)
 {
     if (DescriptorOf(parent) < 0) {
         return nullptr;
@@ -282,7 +282,7 @@ FolderHandle PosixFileServices::openSubfolder(const FolderHandle& parent, const 
     return folderOf(fd, name);
 }
 
-FolderHandle PosixFileServices::createSubfolder(const FolderHandle& parent, const std::string& name,
+FolderHandle LinuxFileServices::createSubfolder(const FolderHandle& parent, const std::string& name,
                                                 const FolderHandle& like)
 {
     const bool made = mkdirat(DescriptorOf(parent), name.c_str(), folderModeLike(like)) == 0;
@@ -304,7 +304,7 @@ FolderHandle PosixFileServices::createSubfolder(const FolderHandle& parent, cons
 // As root, what a run makes in the target keeps its source's owner, as cp -a does: else the owner's own next
 // run could not replace it, nor keep the version it replaces. Nothing is tried where no owner can be kept.
 // What the run makes is already its own: root's own files, most of a root backup, cost nothing more.
-void PosixFileServices::keepOwner(int fd, const struct stat& source, const std::string& what)
+void LinuxFileServices::keepOwner(int fd, const struct stat& source, const std::string& what)
 {
     const bool runsOwn = source.st_uid == runUser && source.st_gid == runGroup;
     if (runUser == 0 && !runsOwn && drives.holdsOwners(fd)) {
@@ -314,7 +314,7 @@ void PosixFileServices::keepOwner(int fd, const struct stat& source, const std::
 
 // For the folder `name` of `parentFd` that this run just made, hence its user's: another one swapped in at its
 // name meanwhile stays as it is. When it cannot be given, the folder goes again, while it is still empty.
-void PosixFileServices::giveFolderOwner(const FolderHandle& folder, const FolderHandle& like, int parentFd,
+void LinuxFileServices::giveFolderOwner(const FolderHandle& folder, const FolderHandle& like, int parentFd,
                                         const std::string& name)
 {
     struct stat source {};
@@ -335,19 +335,19 @@ void PosixFileServices::giveFolderOwner(const FolderHandle& folder, const Folder
     }
 }
 
-void PosixFileServices::removeEmptyFolder(const FolderHandle& parent, const std::string& name) noexcept
+void LinuxFileServices::removeEmptyFolder(const FolderHandle& parent, const std::string& name) noexcept
 {
     if (DescriptorOf(parent) >= 0) {
         unlinkat(DescriptorOf(parent), name.c_str(), AT_REMOVEDIR);
     }
 }
 
-FileInfo PosixFileServices::lookUp(const FolderHandle& folder, const std::string& name)
+FileInfo LinuxFileServices::lookUp(const FolderHandle& folder, const std::string& name)
 {
     return examine(folder, name, AT_STATX_DONT_SYNC);
 }
 
-std::vector<FolderEntry> PosixFileServices::listFolder(const FolderHandle& folder, ListingProblems& problems)
+std::vector<FolderEntry> LinuxFileServices::listFolder(const FolderHandle& folder, ListingProblems& problems)
 {
     if (DescriptorOf(folder) < 0) {
         return {};
@@ -358,7 +358,7 @@ std::vector<FolderEntry> PosixFileServices::listFolder(const FolderHandle& folde
 // A network file system answers a look-up with the attributes too: taking them as they come
 // (AT_STATX_DONT_SYNC) halves the round trips of a comparison. Before a file is replaced it is examined
 // again in full (AT_STATX_SYNC_AS_STAT), so nothing is ever replaced on the strength of a stale answer.
-FileInfo PosixFileServices::examine(const FolderHandle& folder, const std::string& name, int sync)
+FileInfo LinuxFileServices::examine(const FolderHandle& folder, const std::string& name, int sync)
 {
     if (DescriptorOf(folder) < 0) {
         return {};
@@ -385,7 +385,7 @@ FileInfo PosixFileServices::examine(const FolderHandle& folder, const std::strin
     return InfoOf(status);
 }
 
-std::optional<std::uint64_t> PosixFileServices::freeSpace(const FolderHandle& folder)
+std::optional<std::uint64_t> LinuxFileServices::freeSpace(const FolderHandle& folder)
 {
     struct statvfs status {};
     if (DescriptorOf(folder) < 0 || fstatvfs(DescriptorOf(folder), &status) != 0) {
@@ -397,7 +397,7 @@ std::optional<std::uint64_t> PosixFileServices::freeSpace(const FolderHandle& fo
 // The lock on the folder itself is seen also by runs of other computers where the file system passes
 // locks on; the registration, by every run of this machine, on folders around or inside it too. A folder
 // that cannot be registered is not held at all.
-std::unique_ptr<FolderHold> PosixFileServices::holdFolder(const FolderHandle& folder, bool exclusive)
+std::unique_ptr<FolderHold> LinuxFileServices::holdFolder(const FolderHandle& folder, bool exclusive)
 {
     // A file system without locks cannot tell of another run either.
     if (flock(DescriptorOf(folder), (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
@@ -420,7 +420,7 @@ std::unique_ptr<FolderHold> PosixFileServices::holdFolder(const FolderHandle& fo
 }
 
 // Also on the file systems mounted below the target: a killed run may have staged copies there too.
-void PosixFileServices::clearStaging(const FolderHandle& top)
+void LinuxFileServices::clearStaging(const FolderHandle& top)
 {
     StagingFolder::removeLeftovers(DescriptorOf(top));
     for (const std::string& mountPoint : MountPointsBelow(DescriptorOf(top))) {
@@ -431,12 +431,12 @@ void PosixFileServices::clearStaging(const FolderHandle& top)
     }
 }
 
-FolderHandle PosixFileServices::openStaging(const FolderHandle& top)
+FolderHandle LinuxFileServices::openStaging(const FolderHandle& top)
 {
     return folderOf(StagingFolder::open(DescriptorOf(top)), StagingFolder::name);
 }
 
-void PosixFileServices::removeStaging(const FolderHandle& top, const FolderHandle& staging) noexcept
+void LinuxFileServices::removeStaging(const FolderHandle& top, const FolderHandle& staging) noexcept
 {
     StagingFolder::remove(DescriptorOf(top), DescriptorOf(staging));
 }
@@ -445,7 +445,7 @@ void PosixFileServices::removeStaging(const FolderHandle& top, const FolderHandl
 // The name is this run's alone, even among runs of several computers that stage in one shared folder; O_EXCL
 // still passes over a name taken. A forked child names its copies as a run of its own.
 // Names the temporary only once it exists, so that a failure never removes what it did not create.
-int PosixFileServices::createTemporary(StagedCopy& copy, mode_t mode)
+int LinuxFileServices::createTemporary(StagedCopy& copy, mode_t mode)
 {
     static const mode_t mask = processUmask();
     constexpr int attempts = 100;
@@ -470,7 +470,7 @@ int PosixFileServices::createTemporary(StagedCopy& copy, mode_t mode)
 // Content, then the times, through the open file: network file systems write out what is
 // pending before they set a time, and by name it would cost a look-up more. A source that changes while
 // it is copied is copied once more; twice, and the copy is refused.
-void PosixFileServices::writeStagedCopy(int sourceFd, struct stat& status, StagedCopy& copy)
+void LinuxFileServices::writeStagedCopy(int sourceFd, struct stat& status, StagedCopy& copy)
 {
     // Set-user and set-group bits are not carried: a copy made by root must not hand out root's rights.
     FileDescriptor staged(createTemporary(copy, status.st_mode & 0777));
@@ -515,7 +515,7 @@ void PosixFileServices::writeStagedCopy(int sourceFd, struct stat& status, Stage
     }
 }
 
-void PosixFileServices::setTimes(int fd, const timespec& lastAccess, const timespec& lastWrite)
+void LinuxFileServices::setTimes(int fd, const timespec& lastAccess, const timespec& lastWrite)
 {
     const timespec times[2] = {lastAccess, lastWrite};
     if (futimens(fd, times) != 0) {
@@ -523,14 +523,14 @@ void PosixFileServices::setTimes(int fd, const timespec& lastAccess, const times
     }
 }
 
-void PosixFileServices::copyContent(int sourceFd, int targetFd, std::uint64_t size)
+void LinuxFileServices::copyContent(int sourceFd, int targetFd, std::uint64_t size)
 {
     if (!CopyInKernel(sourceFd, targetFd, size)) {
         CopyThroughBuffer(sourceFd, targetFd, 0);
     }
 }
 
-StagedCopy PosixFileServices::stageCopy(const FolderHandle& sourceFolder, const std::string& name,
+StagedCopy LinuxFileServices::stageCopy(const FolderHandle& sourceFolder, const std::string& name,
                                         const FolderHandle& staging)
 {
     struct stat status {};
@@ -547,14 +547,14 @@ StagedCopy PosixFileServices::stageCopy(const FolderHandle& sourceFolder, const 
     return copy;
 }
 
-void PosixFileServices::flush(const FolderHandle& staging)
+void LinuxFileServices::flush(const FolderHandle& staging)
 {
     if (syncfs(DescriptorOf(staging)) != 0) {
         ThrowSystemError("syncfs");
     }
 }
 
-void PosixFileServices::publish(const StagedCopy& copy, const FolderHandle& folder, const std::string& name,
+void LinuxFileServices::publish(const StagedCopy& copy, const FolderHandle& folder, const std::string& name,
                                 const std::optional<FileInfo>& replaced, const std::string& absolutePath)
 {
     if (replaced) {
@@ -567,7 +567,7 @@ void PosixFileServices::publish(const StagedCopy& copy, const FolderHandle& fold
 }
 
 // Only where nothing stands: a file that appeared meanwhile under that name is someone's.
-void PosixFileServices::publishNew(const StagedCopy& copy, const FolderHandle& folder, const std::string& name)
+void LinuxFileServices::publishNew(const StagedCopy& copy, const FolderHandle& folder, const std::string& name)
 {
     const int from = DescriptorOf(copy.staging);
     const int to = DescriptorOf(folder);
@@ -600,7 +600,7 @@ void PosixFileServices::publishNew(const StagedCopy& copy, const FolderHandle& f
 
 // Only over the very version that was compared, kept in the trash first: the target's name holds a
 // complete version at every moment.
-void PosixFileServices::publishOver(const StagedCopy& copy, const FolderHandle& folder, const std::string& name,
+void LinuxFileServices::publishOver(const StagedCopy& copy, const FolderHandle& folder, const std::string& name,
                                     const FileInfo& replaced, const std::string& absolutePath)
 {
     if (!examine(folder, name, AT_STATX_SYNC_AS_STAT).isSameVersion(replaced)) {
@@ -642,7 +642,7 @@ void PosixFileServices::publishOver(const StagedCopy& copy, const FolderHandle& 
 }
 
 // Only the file this run wrote: what replaced it is another's.
-void PosixFileServices::discard(const StagedCopy& copy) noexcept
+void LinuxFileServices::discard(const StagedCopy& copy) noexcept
 {
     if (DescriptorOf(copy.staging) < 0 || copy.temporaryName.empty()) {
         return;
@@ -656,18 +656,18 @@ void PosixFileServices::discard(const StagedCopy& copy) noexcept
     }
 }
 
-FileSystemTraits PosixFileServices::traitsOf(const FolderHandle& folder)
+FileSystemTraits LinuxFileServices::traitsOf(const FolderHandle& folder)
 {
     return DescriptorOf(folder) < 0 ? FileSystemTraits{} : drives.traitsOf(DescriptorOf(folder));
 }
 
-std::optional<bool> PosixFileServices::ignoresCase(const FolderHandle& folder, ProbeFile probe)
+std::optional<bool> LinuxFileServices::ignoresCase(const FolderHandle& folder, ProbeFile probe)
 {
     return DescriptorOf(folder) < 0 ? std::nullopt : drives.ignoresCase(DescriptorOf(folder), probe);
 }
 
 // Opened as a copy's source is, so that a link is looked through only where it may be.
-bool PosixFileServices::sameContents(const FolderHandle& folderA, const std::string& nameA, const FolderHandle& folderB,
+bool LinuxFileServices::sameContents(const FolderHandle& folderA, const std::string& nameA, const FolderHandle& folderB,
                                      const std::string& nameB)
 {
     struct stat statusA {};
@@ -677,7 +677,7 @@ bool PosixFileServices::sameContents(const FolderHandle& folderA, const std::str
     return statusA.st_size == statusB.st_size && SameBytes(a.get(), b.get());
 }
 
-std::optional<VolumePlace> PosixFileServices::volumePlaceOf(const FolderHandle& folder)
+std::optional<VolumePlace> LinuxFileServices::volumePlaceOf(const FolderHandle& folder)
 {
     return DescriptorOf(folder) < 0 ? std::nullopt : drives.volumePlaceOf(DescriptorOf(folder));
 }

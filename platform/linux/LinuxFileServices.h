@@ -12,9 +12,9 @@
 
 // The file services of a POSIX system. A replaced target's old version goes to the trash of its file
 // system first, unless that is turned off.
-class PosixFileServices : public FileServices {
+class LinuxFileServices : public FileServices {
 public:
-    explicit PosixFileServices(bool keepReplacedVersions = true);
+    explicit LinuxFileServices(bool keepReplacedVersions = true);
 
     char separator() const override { return '/'; }
     std::string absolutePath(const std::string& path) override;
