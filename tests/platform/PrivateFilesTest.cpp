@@ -1,16 +1,29 @@
 #include "platform/PrivateFiles.h"
-#include "tests/support/ScratchMount.h"
 #include "tests/support/TempTree.h"
 
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include "tests/support/ScratchMount.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 namespace {
 
+namespace fs = std::filesystem;
+
+fs::path PathOf(const std::string& utf8)
+{
+    return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+#ifndef _WIN32
 constexpr uid_t otherUser = 1234;
 
 mode_t ModeOf(const std::string& path)
@@ -19,6 +32,7 @@ mode_t ModeOf(const std::string& path)
     EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
     return status.st_mode & 07777;
 }
+#endif
 
 // The private folder "home/state/dossaro" where `arrange` put something, and what MakePrivateFolder says.
 struct FolderCase {
@@ -38,9 +52,11 @@ protected:
 
 TEST_P(PrivateFolder, IsMadeForThisUserOrRefused)
 {
+#ifndef _WIN32
     if (geteuid() != 0) {
         GTEST_SKIP() << "another user's folder can only be made by root";
     }
+#endif
     GetParam().arrange(tree);
     const std::vector<std::string> before = tree.listing();
     const bool made = !tree.exists("home/state");
@@ -51,8 +67,11 @@ TEST_P(PrivateFolder, IsMadeForThisUserOrRefused)
     }
     EXPECT_EQ(MakePrivateFolder(folder()), expected);
     if (made) {
+        EXPECT_TRUE(fs::is_directory(PathOf(folder())));
+#ifndef _WIN32
         EXPECT_EQ(ModeOf(tree.path("home/state")), 0700u);
         EXPECT_EQ(ModeOf(folder()), 0700u);
+#endif
     } else if (!expected.empty()) {
         EXPECT_EQ(tree.listing(), before) << "a refused folder is left as it was";
     }
@@ -60,23 +79,30 @@ TEST_P(PrivateFolder, IsMadeForThisUserOrRefused)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PrivateFolder,
-    testing::Values(
-        FolderCase{"MissingWithTheFolderAbove", [](TempTree&) {}, ""},
-        FolderCase{"AlreadyOurs", [](TempTree& tree) { tree.build({"home/state/dossaro/"}); }, ""},
-        FolderCase{"ALinkToAFolderOfOurs",
-                   [](TempTree& tree) {
-                       tree.build({"home/state/", "elsewhere/"});
-                       ASSERT_EQ(symlink(tree.path("elsewhere").c_str(), tree.path("home/state/dossaro").c_str()), 0);
-                   },
-                   "le dossier @ est un lien"},
-        FolderCase{"AnotherUsersFolder",
-                   [](TempTree& tree) {
-                       tree.build({"home/state/dossaro/"});
-                       ASSERT_EQ(chown(tree.path("home/state/dossaro").c_str(), otherUser, otherUser), 0);
-                   },
-                   "le dossier @ appartient à un autre utilisateur"},
-        FolderCase{"AFileWhereTheFolderShouldBe", [](TempTree& tree) { tree.build({"home/state/dossaro"}); },
-                   "dossier @ inaccessible (Not a directory)"}),
+    testing::Values(FolderCase{"MissingWithTheFolderAbove", [](TempTree&) {}, ""},
+                    FolderCase{"AlreadyOurs", [](TempTree& tree) { tree.build({"home/state/dossaro/"}); }, ""},
+#ifdef _WIN32
+                    FolderCase{"AFileWhereTheFolderShouldBe",
+                               [](TempTree& tree) { tree.build({"home/state/dossaro"}); }, "@ n'est pas un dossier"}),
+#else
+                    FolderCase{"ALinkToAFolderOfOurs",
+                               [](TempTree& tree) {
+                                   tree.build({"home/state/", "elsewhere/"});
+                                   ASSERT_EQ(
+                                       symlink(tree.path("elsewhere").c_str(), tree.path("home/state/dossaro").c_str()),
+                                       0);
+                               },
+                               "le dossier @ est un lien"},
+                    FolderCase{"AnotherUsersFolder",
+                               [](TempTree& tree) {
+                                   tree.build({"home/state/dossaro/"});
+                                   ASSERT_EQ(chown(tree.path("home/state/dossaro").c_str(), otherUser, otherUser), 0);
+                               },
+                               "le dossier @ appartient à un autre utilisateur"},
+                    FolderCase{"AFileWhereTheFolderShouldBe",
+                               [](TempTree& tree) { tree.build({"home/state/dossaro"}); },
+                               "dossier @ inaccessible (Not a directory)"}),
+#endif
     [](const testing::TestParamInfo<FolderCase>& info) { return std::string(info.param.what); });
 
 // A new version written over "memory" in a tree where `arrange` put the files; what stands at each name after.
@@ -94,11 +120,11 @@ protected:
     // "/" for a folder, "" for nothing.
     std::string contentOf(const std::string& name) const
     {
-        struct stat status {};
-        if (lstat(tree.path(name).c_str(), &status) != 0) {
+        const fs::file_status status = fs::symlink_status(PathOf(tree.path(name)));
+        if (!fs::exists(status)) {
             return {};
         }
-        return S_ISDIR(status.st_mode) ? "/" : tree.readFile(name);
+        return fs::is_directory(status) ? "/" : tree.readFile(name);
     }
 
     TempTree tree;
@@ -148,6 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 false, "/", ""}),
     [](const testing::TestParamInfo<ReplaceCase>& info) { return std::string(info.param.what); });
 
+#ifndef _WIN32
 // FAT keeps no second name: the previous version is moved instead.
 TEST(ReplaceOnFat, KeepsThePreviousVersionByMovingIt)
 {
@@ -189,13 +216,19 @@ TEST(PrivateFile, ThatCannotBeWrittenSaysSoAndLeavesTheLastOneAsItWas)
     EXPECT_EQ(ModeOf(tree.path("full/memory.new")), 0600u);
 }
 
+#endif
+
 TEST(PrivateFile, IsNeverCreatedOverAnother)
 {
     TempTree tree;
     tree.writeFile("journal.txt", "kept");
+    std::vector<std::string> names{"journal.txt"};
+#ifndef _WIN32
     ASSERT_EQ(symlink(tree.path("journal.txt").c_str(), tree.path("link.txt").c_str()), 0);
+    names.push_back("link.txt");
+#endif
 
-    for (const char* name : {"journal.txt", "link.txt"}) {
+    for (const std::string& name : names) {
         std::error_code error;
         EXPECT_EQ(CreatePrivateFile(tree.path(name), error), nullptr) << name;
         EXPECT_EQ(error, std::errc::file_exists) << name;
@@ -213,7 +246,9 @@ TEST(PrivateFolderListing, NamesThePlainFilesOnly)
 {
     TempTree tree;
     tree.build({"one", "two", "folder/"});
+#ifndef _WIN32
     ASSERT_EQ(symlink(tree.path("one").c_str(), tree.path("link").c_str()), 0);
+#endif
 
     std::vector<std::string> names = PrivateFileNames(tree.path());
     std::sort(names.begin(), names.end());
