@@ -28,7 +28,9 @@ apt_options=(-q -o "Dir::Etc::SourceList=$work/sources.list" -o "Dir::Etc::Sourc
     -o "Dir::State::Lists=$work/lists" -o "Dir::Cache=$work/cache" -o APT::Sandbox::User=root)
 apt-get "${apt_options[@]}" update
 version=$(dpkg-query -W -f='${Version}' libsqlite3-dev)
-(cd "$work" && apt-get "${apt_options[@]}" source --download-only "sqlite3=$version")
+# A machine not updated since may have a version its mirrors no longer list: the newest they list then.
+(cd "$work" && { apt-get "${apt_options[@]}" source --download-only "sqlite3=$version" ||
+    apt-get "${apt_options[@]}" source --download-only sqlite3; })
 dpkg-source -x "$work"/sqlite3_*.dsc "$work/sqlite3"
 # The amalgamation is one of the source tree's own targets; tclsh writes it.
 (cd "$work/build" && ../sqlite3/configure --disable-tcl >/dev/null && make sqlite3.c >/dev/null)
