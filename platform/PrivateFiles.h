@@ -40,7 +40,8 @@ void FlushToDisk(const std::string& path);
 // Puts the file `written` (flushed to disk) at `target` in one step. The file at `kept` (the one at `target`,
 // or one of the same folder that `written` replaces), when there is one, becomes `previous` first, under a
 // second name where the system allows, so that a crash at any point leaves a file at `target` or `kept`. The
-// names are flushed to disk where the system allows. Throws std::system_error, `target` left as it was.
+// names are flushed to disk where the system allows. Throws std::system_error; where `written` could not be
+// put in place, `target` is left as it was.
 void ReplaceKeepingPrevious(const std::string& written, const std::string& target, const std::string& kept,
                             const std::string& previous);
 
