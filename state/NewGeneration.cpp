@@ -56,7 +56,7 @@ NewGeneration::~NewGeneration()
         try {
             RemovePrivateFile(file);
         } catch (const std::system_error&) {
-            // A killed run's is replaced by the next run.
+            // Left behind, it is replaced by the next run's, as one a killed run leaves.
         }
     }
 }
