@@ -10,6 +10,8 @@
 #include "engine/SyncEngine.h"
 #include "platform/JournalArchive.h"
 #include "platform/NativeFileServices.h"
+#include "platform/PairStoreFolder.h"
+#include "state/SqlitePairStore.h"
 
 #include <exception>
 #include <map>
@@ -204,4 +206,14 @@ int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
         exitStatus = outputFailed(err, "le journal", *ui.outputFailure());
     }
     return signals.received() != 0 ? 128 + signals.received() : exitStatus;
+}
+
+int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool showProgress)
+{
+    std::optional<SqlitePairStore> store;
+    return RunCli(arguments, out, err, showProgress, [&store](bool readOnly) -> PairStore& {
+        return store.emplace(PairStoreFolder(),
+                             readOnly ? SqlitePairStore::Access::ReadOnly : SqlitePairStore::Access::ReadWrite,
+                             PreparePairStoreFolder);
+    });
 }

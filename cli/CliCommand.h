@@ -9,8 +9,7 @@
 // name), runs the synchronisation and returns the exit status: 0 all done, 1 something failed, the run
 // was cut short or its journal could not be written, 2 nothing done (bad usage, a folder not given, not
 // found or emptied since the last run, a side's clock shifted), 128 + N stopped by signal N. Keeps the
-// memory of the pair of folders in the user's state folder unless told not to, where the system has one
-// (not on Windows).
+// memory of the pair of folders in the user's state folder unless told not to.
 int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool showProgress);
 
 class PairStore;

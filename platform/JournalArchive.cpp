@@ -1,13 +1,10 @@
 #include "platform/JournalArchive.h"
 #include "engine/JournalText.h"
-#include "platform/JournalFiles.h"
+#include "platform/PrivateFiles.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <regex>
 #include <vector>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -18,19 +15,6 @@ bool isRunFileName(const std::string& name)
 {
     static const std::regex runFileName(R"(\d{4}-\d{2}-\d{2}T\d{2}-\d{2}-\d{2}(_\d{3})?\.txt)");
     return std::regex_match(name, runFileName);
-}
-
-// Paths are UTF-8 as the program holds them; std::filesystem would read a plain string in the system's
-// code page on Windows.
-fs::path pathOf(const std::string& utf8)
-{
-    return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::string nameOf(const fs::path& path)
-{
-    const std::u8string name = path.filename().u8string();
-    return std::string(name.begin(), name.end());
 }
 
 } // namespace
@@ -88,7 +72,7 @@ void JournalArchive::startFile()
     if (folder.empty()) {
         return;
     }
-    if (const std::string problem = MakeJournalFolder(folder); !problem.empty()) {
+    if (const std::string problem = MakePrivateFolder(folder); !problem.empty()) {
         front.JournalAdd({JournalNotKeptLine(problem), "", 0, false});
         return;
     }
@@ -98,9 +82,9 @@ void JournalArchive::startFile()
     for (int suffix = 0; suffix <= maximumSuffix; ++suffix) {
         char name[48];
         std::snprintf(name, sizeof name, suffix == 0 ? "%s.txt" : "%s_%03d.txt", stamp, suffix);
-        const std::string candidate = PathInFolder(folder, name);
+        const std::string candidate = PrivatePath(folder, name);
         std::error_code error;
-        file = CreateJournalFile(candidate, error);
+        file = CreatePrivateFile(candidate, error);
         if (file == nullptr && error == std::errc::file_exists) {
             continue;
         }
@@ -133,28 +117,18 @@ void JournalArchive::closeFile()
 // its name look older than the others.
 void JournalArchive::pruneOldFiles() const
 {
-    const fs::path kept = pathOf(folder);
-    const std::string current = nameOf(pathOf(path));
-    std::vector<std::string> older;
-    std::error_code error;
-    for (fs::directory_iterator it(kept, error); !error && it != fs::directory_iterator(); it.increment(error)) {
-        std::string name;
-        try {
-            name = nameOf(it->path());
-        } catch (const std::exception&) {
-            // A name Windows holds as broken UTF-16 is none of ours.
-            continue;
-        }
-        std::error_code typeError;
-        if (name != current && isRunFileName(name) && it->symlink_status(typeError).type() == fs::file_type::regular) {
-            older.push_back(std::move(name));
-        }
-    }
+    std::vector<std::string> older = PrivateFileNames(folder);
+    std::erase_if(
+        older, [this](const std::string& name) { return !isRunFileName(name) || PrivatePath(folder, name) == path; });
     if (older.size() < keptRuns) {
         return;
     }
     std::sort(older.begin(), older.end());
     for (auto name = older.begin(); name != older.end() - (keptRuns - 1); ++name) {
-        fs::remove(kept / pathOf(*name), error);
+        try {
+            RemovePrivateFile(PrivatePath(folder, *name));
+        } catch (const std::system_error&) {
+            // Left for the next run to try again.
+        }
     }
 }

@@ -8,8 +8,9 @@ install_missing cmake make googletest g++-mingw-w64-x86-64-posix wine wine64
 
 # Lightly optimised: this build is for the tests, and compiles in two thirds of the time. The one to hand out
 # is made with -DCMAKE_BUILD_TYPE=Release (see README.md).
+scripts/sqlite-for-windows.sh build-windows/sqlite
 cmake -S . -B build-windows --toolchain cmake/mingw-w64-x86_64.cmake -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_CXX_FLAGS_RELEASE=-O1
+    -DCMAKE_CXX_FLAGS_RELEASE=-O1 -DDOSSARO_SQLITE_AMALGAMATION="$PWD/build-windows/sqlite"
 cmake --build build-windows -j"$(nproc)"
 
 # A prefix of the build's own, made once; no Mono or Gecko to offer, since nothing here needs them.

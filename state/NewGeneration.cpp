@@ -1,11 +1,9 @@
 #include "state/NewGeneration.h"
-#include "state/PairFiles.h"
+#include "platform/PrivateFiles.h"
 
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
-#include <cerrno>
+#include <stdexcept>
 #include <system_error>
 
 namespace {
@@ -33,8 +31,10 @@ void BindSide(SqliteStatement& insert, int index, const RememberedSide& side)
 
 } // namespace
 
-NewGeneration::NewGeneration(std::string file, const PairMemory& recalled, std::shared_future<void> recalledReady)
-    : file(std::move(file))
+NewGeneration::NewGeneration(std::string folder, std::string file, const PairMemory& recalled,
+                             std::shared_future<void> recalledReady)
+    : folder(std::move(folder))
+    , file(std::move(file))
     , recalled(recalled)
     , recalledReady(std::move(recalledReady))
     , writer(&NewGeneration::write, this)
@@ -53,7 +53,11 @@ NewGeneration::~NewGeneration()
     }
     connection.reset();
     if (!sealed) {
-        unlink(file.c_str());
+        try {
+            RemovePrivateFile(file);
+        } catch (const std::system_error&) {
+            // Left behind, it is replaced by the next run's, as one a killed run leaves.
+        }
     }
 }
 
@@ -92,14 +96,16 @@ void NewGeneration::write()
 {
     try {
         recalledReady.wait();
-        const std::string folder = file.substr(0, file.rfind('/'));
-        MakeStoreFolder(folder);
-        unlink(file.c_str());
+        if (const std::string problem = MakePrivateFolder(folder); !problem.empty()) {
+            throw std::runtime_error(problem);
+        }
+        RemovePrivateFile(file);
         // Made for this user alone before SQLite opens it, which would make it readable by all; its journal
         // files take the same mode.
-        const int made = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (made < 0 || close(made) != 0) {
-            throw std::system_error(errno, std::generic_category(), file);
+        std::error_code error;
+        std::FILE* made = CreatePrivateFile(file, error);
+        if (made == nullptr || std::fclose(made) != 0) {
+            throw std::system_error(made == nullptr ? error : std::error_code(errno, std::generic_category()), file);
         }
         connection = std::make_unique<SqliteConnection>(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         // Nothing to recover from: the file is made durable as a whole before it is put in place.
@@ -208,6 +214,6 @@ void NewGeneration::seal(const PairFileSummary& summary)
 {
     WritePairSummary(*connection, summary);
     connection.reset();
-    SyncFile(file);
+    FlushToDisk(file);
     sealed = true;
 }

@@ -21,9 +21,10 @@
 // on: the run only hands over batches of records.
 class NewGeneration {
 public:
-    // Writes into `file` (one a killed run left there is replaced), comparing each record with `recalled`
-    // once it is ready.
-    NewGeneration(std::string file, const PairMemory& recalled, std::shared_future<void> recalledReady);
+    // Writes into `file` of the store folder `folder` (one a killed run left there is replaced), comparing each
+    // record with `recalled` once it is ready.
+    NewGeneration(std::string folder, std::string file, const PairMemory& recalled,
+                  std::shared_future<void> recalledReady);
     NewGeneration(const NewGeneration&) = delete;
     NewGeneration& operator=(const NewGeneration&) = delete;
     // Removes the file unless it was sealed.
@@ -69,6 +70,7 @@ private:
     void writeBatch(const Batch& batch, SqliteStatement& insert);
     void handOver();
 
+    const std::string folder;
     const std::string file;
     const PairMemory& recalled;
     const std::shared_future<void> recalledReady;

@@ -17,8 +17,6 @@ struct PairFiles {
     std::string next;     // <name>.sqlite.new
 };
 
-bool FileExists(const std::string& file);
-
 // True when the memory of `stored` belongs to the pair now at `places`: a drive mounted elsewhere keeps
 // its volume place, and one side may have kept its path.
 bool SamePairElsewhere(const PairPlaces& stored, const PairPlaces& places);
@@ -30,15 +28,9 @@ std::string FindPairElsewhere(const std::string& folder, const PairPlaces& place
 // Renames an unreadable memory to `<file>.damaged-YYYYMMDD-HHMMSS`; where it went, or "" when it could not.
 std::string SetAside(const std::string& file);
 
-// Creates the store folder, and those above it, for this user alone.
-void MakeStoreFolder(const std::string& folder);
-
 // Makes the written file `files.next` the memory in one step: the current memory, or `replaced` where
 // the pair was found under another name, becomes the previous generation. A crash at any point leaves a
 // memory in place. Throws std::system_error.
 void PutInPlace(const PairFiles& files, const std::string& replaced);
-
-// Writes the content of `file` through to its disk. Throws std::system_error.
-void SyncFile(const std::string& file);
 
 void RemovePairFiles(const PairFiles& files);

@@ -1,4 +1,5 @@
 #include "state/SqlitePairStore.h"
+#include "platform/PrivateFiles.h"
 #include "state/PairFileFormat.h"
 #include "state/PairFiles.h"
 #include "state/SqliteConnection.h"
@@ -34,7 +35,7 @@ bool SamePlaces(const PairPlaces& x, const PairPlaces& y)
 std::string FindPair(const std::string& folder, const PairPlaces& places)
 {
     const PairFiles own(folder, places);
-    return FileExists(own.current) ? own.current : FindPairElsewhere(folder, places);
+    return PrivateFileExists(own.current) ? own.current : FindPairElsewhere(folder, places);
 }
 
 } // namespace
@@ -138,7 +139,7 @@ const PairMemory& SqlitePairStore::memory()
 
 void SqlitePairStore::startGeneration()
 {
-    generation = std::make_unique<NewGeneration>(PairFiles(folder, places).next, last, loaded);
+    generation = std::make_unique<NewGeneration>(folder, PairFiles(folder, places).next, last, loaded);
 }
 
 void SqlitePairStore::record(std::string_view relativePath, const RememberedFile& file)

@@ -57,7 +57,9 @@ std::string WriteProblem(const std::exception& error)
     }
     switch (code) {
     case ENOSPC:
+#ifdef EDQUOT // Windows tells a full quota as a full disk
     case EDQUOT:
+#endif
         return "disque plein";
     case EIO:
         return "erreur d'écriture";

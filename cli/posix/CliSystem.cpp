@@ -1,9 +1,4 @@
 #include "cli/CliSystem.h"
-#include "cli/CliCommand.h"
-#include "platform/PairStoreFolder.h"
-#include "state/SqlitePairStore.h"
-
-#include <optional>
 
 const char* const systemHelp =
     "Mémoire de la paire : la taille et l'heure de la dernière version de chaque fichier sur laquelle\n"
@@ -32,13 +27,3 @@ const char* const systemHelp =
     "incorrect, dossier non choisi ou introuvable, dossier choisi dont le chemin passe par un lien non\n"
     "suivi, dossier vidé depuis la dernière synchronisation, heure d'un côté décalée), 128 + N arrêtée\n"
     "par le signal N (130 pour Ctrl+C).\n";
-
-int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool showProgress)
-{
-    std::optional<SqlitePairStore> store;
-    return RunCli(arguments, out, err, showProgress, [&store](bool readOnly) -> PairStore& {
-        return store.emplace(PairStoreFolder(),
-                             readOnly ? SqlitePairStore::Access::ReadOnly : SqlitePairStore::Access::ReadWrite,
-                             PreparePairStoreFolder);
-    });
-}

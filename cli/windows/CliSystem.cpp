@@ -1,10 +1,12 @@
 #include "cli/CliSystem.h"
-#include "cli/CliCommand.h"
 
 const char* const systemHelp =
-    "Mémoire de la paire : elle n'est pas gardée sous Windows. Chaque synchronisation compare les deux\n"
-    "dossiers comme la première fois ; --no-state est accepté et ne change rien, --forget-pair est\n"
-    "refusé.\n"
+    "Mémoire de la paire : la taille et l'heure de la dernière version de chaque fichier sur laquelle\n"
+    "les deux côtés se sont accordés sont gardées dans %LOCALAPPDATA%\\Dossaro\\pairs\\. Un fichier\n"
+    "modifié des deux côtés depuis est un conflit, dit au journal à chaque synchronisation qui le\n"
+    "rencontre : la version remplacée est gardée comme les autres. Un dossier qui contenait des fichiers\n"
+    "et qui est vide ou absent n'est pas rempli (un disque non branché ?) : s'il a été vidé exprès,\n"
+    "--forget-pair.\n"
     "\n"
     "Anciennes versions : avant qu'un fichier soit remplacé, sa version précédente est mise dans la\n"
     "Corbeille du lecteur qui le contient ; l'Explorateur la liste et la restaure (clic droit,\n"
@@ -20,11 +22,5 @@ const char* const systemHelp =
     "\n"
     "Code de sortie : 0 tout est fait, 1 un fichier ou un dossier n'a pu être copié ou créé, la\n"
     "synchronisation a été interrompue ou le journal n'a pu être écrit, 2 rien n'a été fait (usage\n"
-    "incorrect, dossier non choisi ou introuvable, heure d'un côté décalée), 130 arrêtée par Ctrl+C,\n"
-    "149 par Ctrl+Break.\n";
-
-// Without SQLite for Windows, the companion keeps no memory of pairs there.
-int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool showProgress)
-{
-    return RunCli(arguments, out, err, showProgress, {});
-}
+    "incorrect, dossier non choisi ou introuvable, dossier vidé depuis la dernière synchronisation,\n"
+    "heure d'un côté décalée), 130 arrêtée par Ctrl+C, 149 par Ctrl+Break.\n";

@@ -31,7 +31,7 @@ const std::vector<std::string> systemTopics{"Corbeille",
                                             ".dossaro-versions\\",
                                             "%LOCALAPPDATA%\\Dossaro\\journal\\",
                                             "Ctrl+Break",
-                                            "--no-state est accepté et ne change rien",
+                                            "%LOCALAPPDATA%\\Dossaro\\pairs\\",
                                             "130"};
 #else
 const std::vector<std::string> systemTopics{"~/.local/share/Trash",
@@ -80,7 +80,5 @@ TEST(CliUsage, ForgetPairIsRefusedWhereNoMemoryIsKept)
     EXPECT_EQ(RunCli({"--forget-pair", "a2b", "A", "B"}, out, err, false, {}), 2);
     EXPECT_EQ(err.str(), noMemory);
     EXPECT_EQ(out.str(), "");
-#ifdef _WIN32
-    EXPECT_EQ(run({"--dry-run", "--forget-pair", "a2b", "A", "B"}).err, noMemory) << "Windows keeps no memory";
-#endif
+    EXPECT_NE(run({"--dry-run", "--forget-pair", "a2b", "A", "B"}).err, noMemory) << "the companion keeps one";
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -74,7 +75,7 @@ protected:
         return WithSeparators(tree.path(relative));
     }
 
-    Ran run(const std::string& folderA, const std::string& folderB) const
+    Ran run(const std::string& folderA, const std::string& folderB, const std::string& option = "") const
     {
 #ifdef _WIN32
         // Wine's shell keeps what it deletes in the trash of $XDG_DATA_HOME, a Linux path, as Linux does.
@@ -82,7 +83,11 @@ protected:
 #else
         const std::string data = output.path("data");
 #endif
-        CliProcess cli({DOSSARO_CLI, "a2b", folderA, folderB},
+        std::vector<std::string> arguments{DOSSARO_CLI, "a2b", folderA, folderB};
+        if (!option.empty()) {
+            arguments.insert(arguments.begin() + 1, option);
+        }
+        CliProcess cli(arguments,
                        {"XDG_STATE_HOME=" + output.path("state"), "XDG_DATA_HOME=" + data,
                         "HOME=" + output.path("home"), "LC_ALL=C"},
                        output.path("err"));
@@ -117,6 +122,26 @@ TEST_F(CompanionRun, GivesTheSameJournalOnEverySystemAndKeepsTheReplacedVersion)
     EXPECT_EQ(tree.readFile("B/older.txt"), "newer in B");
     EXPECT_FALSE(tree.exists("B/" + hiddenFolder));
     EXPECT_EQ(output.readFile("data/Trash/files/newer.txt"), "old in B");
+}
+
+// The memory of the pair is kept on every system: a target emptied since the last run is not filled again
+// until the pair is forgotten.
+TEST_F(CompanionRun, LeavesATargetEmptiedSinceTheLastRunUntilThePairIsForgotten)
+{
+    tree.build({"P/one.txt", "Q/"});
+    ASSERT_EQ(run(typed("P"), typed("Q")).exitStatus, 0);
+    const std::string copy = tree.path("Q/one.txt");
+    ASSERT_TRUE(std::filesystem::remove(std::u8string(copy.begin(), copy.end())));
+
+    const Ran refused = run(typed("P"), typed("Q"));
+    EXPECT_EQ(refused.exitStatus, 2);
+    EXPECT_TRUE(
+        refused.err.starts_with("Répertoire B vide alors qu'il contenait 1 fichiers à la dernière synchronisation : "))
+        << refused.err;
+    EXPECT_FALSE(tree.exists("Q/one.txt"));
+
+    EXPECT_EQ(run(typed("P"), typed("Q"), "--forget-pair").exitStatus, 0);
+    EXPECT_TRUE(tree.exists("Q/one.txt"));
 }
 
 #ifdef _WIN32

@@ -399,6 +399,30 @@ struct MemoryUse {
 
 // The memory is used unless told not to; the pair is forgotten before the run only when asked, never by a
 // dry run, which shows the run after forgetting without the memory instead.
+// The program's own folders are used only as themselves: where one is a link, the run keeps neither its journal
+// nor the pair's memory through it, reads nothing there either, and says so.
+TEST_F(DossaroCliTest, OwnFoldersThatAreLinksAreNotUsed)
+{
+    output.build({"elsewhere/journal/", "elsewhere/pairs/", "state/dossaro/"});
+    for (const std::string name : {"journal", "pairs"}) {
+        ASSERT_EQ(symlink(output.path("elsewhere/" + name).c_str(), output.path("state/dossaro/" + name).c_str()), 0);
+    }
+    tree.build({"A/doc.txt"});
+
+    const CliResult result = run({"a2b", tree.path("A"), tree.path("B")});
+
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.out, "Journal de cette synchronisation non gardé : le dossier " +
+                              output.path("state/dossaro/journal") +
+                              " est un lien.\n"
+                              "Mémoire de la paire non utilisée (le dossier " +
+                              output.path("state/dossaro/pairs") +
+                              " est un lien) ; cette synchronisation se fait sans elle.\n"
+                              "Fichier doc.txt copié dans B car il n'existait pas.\n"
+                              "Mise à jour de B terminée.\n");
+    EXPECT_EQ(output.listing("elsewhere"), (std::vector<std::string>{"journal/", "pairs/"}));
+}
+
 TEST_F(DossaroCliTest, MemoryOfThePairIsUsedAndForgottenAsTold)
 {
     tree.build({"A/a.txt"});

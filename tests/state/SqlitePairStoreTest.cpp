@@ -1,15 +1,25 @@
 #include "state/SqlitePairStore.h"
+#include "platform/PrivateFiles.h"
 #include "state/SqliteConnection.h"
-#include "tests/support/ScratchMount.h"
 #include "tests/support/TempTree.h"
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include "platform/windows/FileHandle.h"
+#include "platform/windows/WidePath.h"
+
+#include <windows.h>
+#else
+#include "tests/support/ScratchMount.h"
+
 #include <signal.h>
-#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
+
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <fstream>
@@ -53,6 +63,32 @@ Files ManyFiles(int count)
             Both(index, index, index, index);
     }
     return files;
+}
+
+// Which file stands at a path, and when it was last written: it differs once the file is rewritten or replaced.
+struct FileVersion {
+    std::uint64_t volume = 0;
+    std::uint64_t file = 0;
+    std::int64_t written = 0;
+
+    bool operator==(const FileVersion&) const = default;
+};
+
+FileVersion VersionOf(const std::string& path)
+{
+#ifdef _WIN32
+    const FileHandle handle(CreateFileW(LongPath(path).c_str(), FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        0, nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
+    EXPECT_TRUE(handle.isOpen() && GetFileInformationByHandle(handle.get(), &info)) << path;
+    return {info.dwVolumeSerialNumber, (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow,
+            (std::int64_t{info.ftLastWriteTime.dwHighDateTime} << 32) | info.ftLastWriteTime.dwLowDateTime};
+#else
+    struct stat status {};
+    EXPECT_EQ(stat(path.c_str(), &status), 0) << path;
+    return {status.st_dev, status.st_ino, std::int64_t{status.st_mtim.tv_sec} * 1000000000 + status.st_mtim.tv_nsec};
+#endif
 }
 
 // A store in a folder of a temporary tree, as runs of the pair use it.
@@ -123,7 +159,7 @@ protected:
         for (const std::string& name : storeFiles()) {
             if (name.ends_with(".sqlite") && !name.ends_with(".previous.sqlite")) {
                 EXPECT_TRUE(current.empty()) << "two memories: " << current << " and " << name;
-                current = folder() + "/" + name;
+                current = PrivatePath(folder(), name);
             }
         }
         return current;
@@ -167,6 +203,7 @@ TEST_F(SqlitePairStoreTest, AMissingMemoryIsAFirstRunAndOpeningWritesNothing)
     EXPECT_FALSE(fs::exists(folder()));
 }
 
+#ifndef _WIN32
 TEST_F(SqlitePairStoreTest, TheStoreFolderAndItsFilesAreTheUsersAlone)
 {
     const mode_t mask = umask(022);
@@ -182,6 +219,7 @@ TEST_F(SqlitePairStoreTest, TheStoreFolderAndItsFilesAreTheUsersAlone)
         EXPECT_EQ(status.st_mode & 0777, 0600u) << file.path();
     }
 }
+#endif
 
 // Damages the memory at `file`.
 using Damage = void (*)(const std::string& file);
@@ -305,6 +343,9 @@ TEST_P(UnfinishedRunTest, LeavesTheMemoryAsItWas)
         break;
     }
     case Unfinished::Killed:
+#ifdef _WIN32
+        GTEST_SKIP() << "no fork on Windows to kill a run in the middle";
+#else
         if (const pid_t child = fork(); child == 0) {
             SqlitePairStore store(folder());
             recordRun(store);
@@ -319,6 +360,7 @@ TEST_P(UnfinishedRunTest, LeavesTheMemoryAsItWas)
             ASSERT_TRUE(WIFSIGNALED(status));
             ASSERT_TRUE(hasNewGeneration());
         }
+#endif
         break;
     }
     EXPECT_EQ(recalled(photos), photos);
@@ -439,15 +481,10 @@ TEST_P(ReRunTest, RewritesTheMemoryOnlyWhenTheRunSawSomethingElse)
 void ReRunTest::rerun(bool markRemembered)
 {
     remember(photos);
-    struct stat before {};
-    ASSERT_EQ(stat(currentFile().c_str(), &before), 0);
+    const FileVersion before = VersionOf(currentFile());
 
     remember(GetParam().files, GetParam().places, GetParam().keepUnrecorded, markRemembered);
-    struct stat after {};
-    ASSERT_EQ(stat(currentFile().c_str(), &after), 0);
-    const bool untouched = after.st_ino == before.st_ino && after.st_mtim.tv_sec == before.st_mtim.tv_sec &&
-                           after.st_mtim.tv_nsec == before.st_mtim.tv_nsec;
-    EXPECT_EQ(!untouched, GetParam().rewritten);
+    EXPECT_EQ(VersionOf(currentFile()) != before, GetParam().rewritten);
     EXPECT_EQ(recalled(GetParam().files, GetParam().places), GetParam().files);
 }
 
@@ -501,12 +538,9 @@ TEST_F(SqlitePairStoreTest, CaseOfAVolumeIsKeptBesideTheFiles)
     EXPECT_EQ(older.problem, "");
     EXPECT_EQ(older.filesB, 3u);
     EXPECT_EQ(older.caseOfVolumes, (std::map<std::string, bool>{}));
-    struct stat learnt {};
-    ASSERT_EQ(stat(currentFile().c_str(), &learnt), 0);
+    const FileVersion learnt = VersionOf(currentFile());
     EXPECT_EQ(runLearning("B0B0-2222").caseOfVolumes, (std::map<std::string, bool>{{"B0B0-2222", true}}));
-    struct stat again {};
-    ASSERT_EQ(stat(currentFile().c_str(), &again), 0);
-    EXPECT_EQ(again.st_ino, learnt.st_ino) << "learnt again, nothing rewritten";
+    EXPECT_EQ(VersionOf(currentFile()), learnt) << "learnt again, nothing rewritten";
     EXPECT_EQ(recalled(photos), photos);
 
     // A volume the pair does not stand on is not kept.
@@ -542,6 +576,7 @@ TEST_F(SqlitePairStoreTest, AForgottenPairIsAFirstRunAgain)
     EXPECT_TRUE(store.memory().empty());
 }
 
+#ifndef _WIN32
 TEST_F(SqlitePairStoreTest, AMemoryThatCannotBeWrittenLeavesTheLastOneInPlace)
 {
     tree.build({"state/pairs/"});
@@ -559,5 +594,6 @@ TEST_F(SqlitePairStoreTest, AMemoryThatCannotBeWrittenLeavesTheLastOneInPlace)
     EXPECT_EQ(recalled(photos), photos);
     EXPECT_EQ(memorySize(), photos.size());
 }
+#endif
 
 } // namespace
