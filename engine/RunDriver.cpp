@@ -138,14 +138,22 @@ bool RunDriver::lockChosenFolders(SyncMode mode, const std::string& A, const std
     };
     Side sides[2] = {{'A', A, nullptr}, {'B', B, nullptr}};
     for (Side& side : sides) {
+        bool missing = false;
         try {
             side.folder = fileServices.openFolder(side.path);
+            missing = !side.folder;
         } catch (const LinkNotFollowed&) {
             // Its path goes through a link that may have been pointed anywhere: nothing is done.
             outcome.refusal = LinkNotFollowedLine(side.path);
             return false;
-        } catch (const std::system_error&) {
+        } catch (const std::system_error& error) {
             // Not readable: the pass that reads it says so.
+            missing = error.code() == std::errc::not_a_directory;
+        }
+        if (missing && mustExist(side.letter)) {
+            outcome.missingFolder = side.letter;
+            outcome.refusal = MissingFolderText(side.letter, side.path);
+            return false;
         }
     }
     const bool sameFolder = sides[0].folder && sides[1].folder && sides[0].folder->id == sides[1].folder->id;
@@ -169,6 +177,12 @@ bool RunDriver::lockChosenFolders(SyncMode mode, const std::string& A, const std
         lockedFolders.push_back(std::move(hold));
     }
     return true;
+}
+
+// A first source that leads nowhere is more likely a typing error than an empty tree: nothing is done.
+bool RunDriver::mustExist(char folderLetter) const
+{
+    return folderLetter == (runMode == UpdateAFromB ? 'B' : 'A') || targetsMustExist;
 }
 
 void RunDriver::UpdateFolder(const std::string& Source, const std::string& Target, char SourceLetter, char TargetLetter)

@@ -42,6 +42,8 @@ public:
 
     const FileList& fileList() const { return files; }
 
+    void setTargetsMustExist(bool mustExist) { targetsMustExist = mustExist; }
+
     void setPairStore(PairStore* store, bool recordRuns)
     {
         pairStore = store;
@@ -88,6 +90,7 @@ private:
     };
 
     bool lockChosenFolders(SyncMode mode, const std::string& A, const std::string& B);
+    bool mustExist(char folderLetter) const;
     std::vector<EarlyTargetCheck::Finding> scanSource(const std::string& Source, char sourceLetter,
                                                       const FolderHandle& target);
     void startRun(SyncMode mode);
@@ -150,6 +153,7 @@ private:
     bool recordsRuns = false;
     RunMemory memory;
     SyncMode runMode = UpdateBFromA;
+    bool targetsMustExist = false;
     std::size_t workers = 16;
     bool workersFromTheStart = false;
 };
