@@ -6,7 +6,6 @@
 #include "cli/StopOnSignals.h"
 #include "cli/WriteError.h"
 #include "engine/DryRunFileServices.h"
-#include "engine/JournalText.h"
 #include "engine/SyncEngine.h"
 #include "platform/JournalArchive.h"
 #include "platform/NativeFileServices.h"
@@ -92,29 +91,6 @@ std::optional<Request> parse(const std::vector<std::string>& arguments)
     return request;
 }
 
-// The first pass reads this folder: a name that leads nowhere is more likely a typing error than an
-// empty tree, so nothing is done.
-bool firstSourceIsMissing(const Request& request, FileServices& files, std::ostream& err)
-{
-    const bool fromB = request.mode == UpdateAFromB;
-    const std::string& source = fromB ? request.folderB : request.folderA;
-    if (source.empty()) {
-        return false;
-    }
-    try {
-        if (files.openFolder(source)) {
-            return false;
-        }
-    } catch (const std::system_error& error) {
-        // One that exists but cannot be looked at is reported by the run, with its reason.
-        if (error.code() != std::errc::not_a_directory) {
-            return false;
-        }
-    }
-    err << "Répertoire " << (fromB ? 'B' : 'A') << " introuvable : " << VisibleText(source) << std::endl;
-    return true;
-}
-
 // What standard output did not take is never a success.
 int outputFailed(std::ostream& err, const char* what, std::error_code error)
 {
@@ -182,9 +158,6 @@ int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
     std::unique_ptr<FileServices> files = NativeFileServices(request->keepReplacedVersions);
     if (request->dryRun) {
         files = std::make_unique<DryRunFileServices>(std::move(files));
-    }
-    if (firstSourceIsMissing(*request, *files, err)) {
-        return exitNothingDone;
     }
     CliUserInterface ui(out, err, showProgress);
     // A dry run did nothing worth keeping.

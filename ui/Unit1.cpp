@@ -110,10 +110,10 @@ void TForm1::chooseGiven(char folderLetter, const QByteArray& typed)
         return;
     }
     std::error_code error;
-    const QString problem = std::filesystem::exists(FileSystemPath(path), error)
-                                ? QStringLiteral("Répertoire %1 : %2 n'est pas un répertoire.")
-                                : QStringLiteral("Répertoire %1 introuvable : %2");
-    QString text = problem.arg(QChar::fromLatin1(folderLetter), Shown(path));
+    QString text = std::filesystem::exists(FileSystemPath(path), error)
+                       ? QStringLiteral("Répertoire %1 : %2 n'est pas un répertoire.")
+                             .arg(QChar::fromLatin1(folderLetter), Shown(path))
+                       : QString::fromStdString(MissingFolderText(folderLetter, path.toStdString()));
     if (!Selection(folderLetter).isEmpty()) {
         text += QStringLiteral("\nLe dossier choisi auparavant reste choisi : %1").arg(Shown(Selection(folderLetter)));
     }
@@ -197,7 +197,7 @@ void TForm1::choiceChanged(char folderLetter, bool byUser)
 
 void TForm1::SyncFolders(SyncMode mode)
 {
-    if (worker != nullptr || !chosenFoldersExist()) {
+    if (worker != nullptr) {
         return;
     }
     runMode = mode;
@@ -211,25 +211,6 @@ void TForm1::SyncFolders(SyncMode mode)
     }
 }
 
-// A folder that vanished since it was chosen, before the tree could notice, is reported rather than
-// created again; a side with no folder is left to the run, which says so.
-bool TForm1::chosenFoldersExist()
-{
-    for (const char letter : {'A', 'B'}) {
-        const QByteArray& path = Selection(letter);
-        if (path.isEmpty()) {
-            return true;
-        }
-        if (!FolderTreeView::isFolder(path)) {
-            ShowWarningBox(QStringLiteral("Répertoire %1 introuvable : %2").arg(QChar::fromLatin1(letter), Shown(path)),
-                           this);
-            tree(letter)->dropChoice();
-            return false;
-        }
-    }
-    return true;
-}
-
 // The run itself over file services that write nothing, with a front that keeps no journal: its lines
 // tell of copies that were not made, and belong neither in the journal window nor in the kept journals.
 void TForm1::startPreview()
@@ -240,6 +221,7 @@ void TForm1::startPreview()
     ui->cancelPreview->show();
     files = std::make_unique<DryRunFileServices>(NativeFileServices());
     engine = std::make_unique<SyncEngine>(previewUi, *files);
+    engine->setTargetsMustExist(true);
     // It reads the memory and never writes it: it copied nothing.
     engine->setPairStore(lookAheadStore ? lookAheadStore.get() : pairStore.get(), false);
     startWorker(&TForm1::endPreview);
@@ -253,6 +235,7 @@ void TForm1::startRun()
     archive = std::make_unique<JournalArchive>(windowUi);
     files = NativeFileServices();
     engine = std::make_unique<SyncEngine>(*archive, *files);
+    engine->setTargetsMustExist(true);
     engine->setPairStore(pairStore.get(), true);
     startWorker(&TForm1::endRun);
 }
@@ -382,6 +365,11 @@ bool TForm1::answerRefusal()
     const QString refusal = QString::fromStdString(outcome.refusal);
     if (outcome.emptiedFolder == 0) {
         ShowWarningBox(refusal, this);
+        // Gone since it was chosen, before the tree could notice: it is no longer offered.
+        const char missing = outcome.missingFolder;
+        if (missing != 0 && Selection(missing) == (missing == 'A' ? runFolderA : runFolderB)) {
+            tree(missing)->dropChoice();
+        }
         return false;
     }
     return AskToForgetPair(refusal,

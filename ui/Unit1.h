@@ -62,7 +62,6 @@ private:
     void choiceChanged(char folderLetter, bool byUser);
     void addJournalCommands();
     void SyncFolders(SyncMode mode);
-    bool chosenFoldersExist();
     void startPreview();
     void startRun();
     void startWorker(void (TForm1::*ended)());
