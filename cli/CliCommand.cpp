@@ -5,14 +5,11 @@
 #include "cli/OutcomeReport.h"
 #include "cli/StopOnSignals.h"
 #include "cli/WriteError.h"
-#include "engine/DryRunFileServices.h"
-#include "engine/SyncEngine.h"
 #include "platform/JournalArchive.h"
-#include "platform/NativeFileServices.h"
+#include "run/RunAssembly.h"
 
 #include <exception>
 #include <map>
-#include <memory>
 #include <optional>
 #include <system_error>
 
@@ -109,29 +106,27 @@ int print(const std::string& text, std::ostream& out, std::ostream& err)
     return out ? exitDone : outputFailed(err, "sur la sortie standard", LastWriteError());
 }
 
-// Gives the engine the memory of the pair, unless told not to, and forgets the pair first when told to.
-// A dry run forgets nothing: it goes without the memory, as the run after forgetting would.
-bool useMemory(const Request& request, SyncEngine& engine, const std::function<PairStore&(bool)>& makeStore,
-               std::ostream& err)
+// The store of the pair's memory for the run, nullptr when told not to use it. The pair is forgotten first
+// when told to, and nothing is returned when it could not be. A dry run forgets nothing: it goes without
+// the memory, as the run after forgetting would.
+std::optional<PairStore*> memoryOfPair(const Request& request, const std::function<PairStore&(bool)>& makeStore,
+                                       std::ostream& err)
 {
     const bool forgetNow = request.forgetPair && !request.dryRun;
     const bool readMemory = request.keepState && !(request.forgetPair && request.dryRun);
     if (!makeStore || (!forgetNow && !readMemory)) {
-        return true;
+        return nullptr;
     }
-    engine.setPairStore(&makeStore(request.dryRun), !request.dryRun);
+    PairStore& store = makeStore(request.dryRun);
     if (forgetNow) {
         try {
-            engine.forgetPair(request.folderA, request.folderB);
+            ForgetPair(store, request.folderA, request.folderB);
         } catch (const std::exception& error) {
             err << "Impossible d'oublier la paire : " << error.what() << std::endl;
-            return false;
+            return std::nullopt;
         }
     }
-    if (!readMemory) {
-        engine.setPairStore(nullptr, false);
-    }
-    return true;
+    return readMemory ? &store : nullptr;
 }
 
 } // namespace
@@ -155,21 +150,14 @@ int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
                "oublier.\n";
         return exitNothingDone;
     }
-    std::unique_ptr<FileServices> files = NativeFileServices(request->keepReplacedVersions);
-    if (request->dryRun) {
-        files = std::make_unique<DryRunFileServices>(std::move(files));
-    }
-    CliUserInterface ui(out, err, showProgress);
-    // A dry run did nothing worth keeping.
-    std::optional<JournalArchive> archive;
-    if (!request->dryRun) {
-        archive.emplace(ui);
-    }
-    SyncEngine engine(archive ? static_cast<SyncUserInterface&>(*archive) : ui, *files);
-    ui.whenOutputFails([&engine] { engine.requestStop(); });
-    if (!useMemory(*request, engine, makeStore, err)) {
+    const std::optional<PairStore*> memory = memoryOfPair(*request, makeStore, err);
+    if (!memory) {
         return exitNothingDone;
     }
+    CliUserInterface ui(out, err, showProgress);
+    RunAssembly run(ui, {.dryRun = request->dryRun, .keepReplacedVersions = request->keepReplacedVersions}, *memory);
+    SyncEngine& engine = run.engine();
+    ui.whenOutputFails([&engine] { engine.requestStop(); });
     const StopOnSignals signals(engine);
     const RunOutcome outcome = engine.SyncFolders(request->mode, request->folderA, request->folderB);
     int exitStatus = ReportOutcome(outcome, err);

@@ -1,8 +1,5 @@
 #include "ui/Unit1.h"
-#include "engine/DryRunFileServices.h"
 #include "engine/JournalText.h"
-#include "platform/PairStoreFolder.h"
-#include "state/SqlitePairStore.h"
 #include "ui/CommandLine.h"
 #include "ui/ConfirmationChoice.h"
 #include "ui/FolderTreeView.h"
@@ -52,12 +49,7 @@ TForm1::TForm1(QWidget* parent, std::unique_ptr<PairStore> store)
     , ui(std::make_unique<Ui::TForm1>())
     , LogForm(new TLogForm(this))
     , windowUi(*this, *LogForm)
-    , lookAheadStore(store ? nullptr
-                           : std::make_unique<SqlitePairStore>(PairStoreFolder(), SqlitePairStore::Access::ReadOnly,
-                                                               PreparePairStoreFolder))
-    , pairStore(store ? std::move(store)
-                      : std::make_unique<SqlitePairStore>(PairStoreFolder(), SqlitePairStore::Access::ReadWrite,
-                                                          PreparePairStoreFolder))
+    , pairStores(std::move(store))
 {
     ui->setupUi(this);
     // However large the desktop's font, the buttons are as wide as their texts.
@@ -219,11 +211,9 @@ void TForm1::startPreview()
     previewUi.prepareRun();
     ui->cancelPreview->setEnabled(true);
     ui->cancelPreview->show();
-    files = std::make_unique<DryRunFileServices>(NativeFileServices());
-    engine = std::make_unique<SyncEngine>(previewUi, *files);
-    engine->setTargetsMustExist(true);
-    // It reads the memory and never writes it: it copied nothing.
-    engine->setPairStore(lookAheadStore ? lookAheadStore.get() : pairStore.get(), false);
+    // It reads the memory only: a damaged one is set aside by the run, which then says so.
+    assembly = std::make_unique<RunAssembly>(previewUi, RunOptions{.dryRun = true, .targetsMustExist = true},
+                                             &pairStores.forRun(true));
     startWorker(&TForm1::endPreview);
 }
 
@@ -232,11 +222,7 @@ void TForm1::startRun()
     windowUi.prepareRun(Shown(runFolderA), Shown(runFolderB));
     remaining = {};
     LogForm->setRunning(true);
-    archive = std::make_unique<JournalArchive>(windowUi);
-    files = NativeFileServices();
-    engine = std::make_unique<SyncEngine>(*archive, *files);
-    engine->setTargetsMustExist(true);
-    engine->setPairStore(pairStore.get(), true);
+    assembly = std::make_unique<RunAssembly>(windowUi, RunOptions{.targetsMustExist = true}, &pairStores.forRun(false));
     startWorker(&TForm1::endRun);
 }
 
@@ -247,7 +233,7 @@ void TForm1::startWorker(void (TForm1::*ended)())
     sinceProgress.invalidate();
     worker =
         QThread::create([this, mode = runMode, folderA = runFolderA.toStdString(), folderB = runFolderB.toStdString()] {
-            outcome = engine->SyncFolders(mode, folderA, folderB);
+            outcome = assembly->engine().SyncFolders(mode, folderA, folderB);
         });
     connect(worker, &QThread::finished, this, ended);
     worker->start();
@@ -259,15 +245,13 @@ void TForm1::stopWorker()
     deliveryTimer.stop();
     worker->deleteLater();
     worker = nullptr;
-    engine.reset();
-    archive.reset();
-    files.reset();
+    assembly.reset();
 }
 
 void TForm1::requestStop()
 {
-    if (engine) {
-        engine->requestStop();
+    if (assembly) {
+        assembly->engine().requestStop();
     }
     ui->cancelPreview->setEnabled(false);
 }
@@ -395,11 +379,8 @@ bool TForm1::askToForgetForClock(const QString& line)
 
 bool TForm1::forgetPair()
 {
-    const std::unique_ptr<FileServices> services = NativeFileServices();
-    SyncEngine forgetting(previewUi, *services);
-    forgetting.setPairStore(pairStore.get(), true);
     try {
-        forgetting.forgetPair(runFolderA.toStdString(), runFolderB.toStdString());
+        ForgetPair(pairStores.forRun(false), runFolderA.toStdString(), runFolderB.toStdString());
     } catch (const std::exception& error) {
         ShowWarningBox(QStringLiteral("Impossible d'oublier la paire : %1").arg(QString::fromUtf8(error.what())), this);
         return false;

@@ -1,9 +1,6 @@
 #include "cli/CliSystem.h"
 #include "cli/CliCommand.h"
-#include "platform/PairStoreFolder.h"
-#include "state/SqlitePairStore.h"
-
-#include <optional>
+#include "run/PairStores.h"
 
 const char* const systemHelp =
     "Mémoire de la paire : la taille et l'heure de la dernière version de chaque fichier sur laquelle\n"
@@ -35,10 +32,7 @@ const char* const systemHelp =
 
 int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool showProgress)
 {
-    std::optional<SqlitePairStore> store;
-    return RunCli(arguments, out, err, showProgress, [&store](bool readOnly) -> PairStore& {
-        return store.emplace(PairStoreFolder(),
-                             readOnly ? SqlitePairStore::Access::ReadOnly : SqlitePairStore::Access::ReadWrite,
-                             PreparePairStoreFolder);
-    });
+    PairStores stores;
+    return RunCli(arguments, out, err, showProgress,
+                  [&stores](bool readOnly) -> PairStore& { return stores.forRun(readOnly); });
 }
