@@ -48,7 +48,8 @@ TForm1::TForm1(QWidget* parent, std::unique_ptr<PairStore> store)
                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
     , ui(std::make_unique<Ui::TForm1>())
     , LogForm(new TLogForm(this))
-    , windowUi(*this, *LogForm)
+    , windowUi(
+          *LogForm, [this](const QString& text) { ShowStatus(text); }, [this] { showJournal(); })
     , pairStores(std::move(store))
 {
     ui->setupUi(this);
