@@ -5,17 +5,12 @@
 #include "cli/OutcomeReport.h"
 #include "cli/StopOnSignals.h"
 #include "cli/WriteError.h"
-#include "engine/DryRunFileServices.h"
-#include "engine/JournalText.h"
-#include "engine/SyncEngine.h"
 #include "platform/JournalArchive.h"
-#include "platform/NativeFileServices.h"
-#include "platform/PairStoreFolder.h"
-#include "state/SqlitePairStore.h"
+#include "run/PairStores.h"
+#include "run/RunAssembly.h"
 
 #include <exception>
 #include <map>
-#include <memory>
 #include <optional>
 #include <system_error>
 
@@ -94,29 +89,6 @@ std::optional<Request> parse(const std::vector<std::string>& arguments)
     return request;
 }
 
-// The first pass reads this folder: a name that leads nowhere is more likely a typing error than an
-// empty tree, so nothing is done.
-bool firstSourceIsMissing(const Request& request, FileServices& files, std::ostream& err)
-{
-    const bool fromB = request.mode == UpdateAFromB;
-    const std::string& source = fromB ? request.folderB : request.folderA;
-    if (source.empty()) {
-        return false;
-    }
-    try {
-        if (files.openFolder(source)) {
-            return false;
-        }
-    } catch (const std::system_error& error) {
-        // One that exists but cannot be looked at is reported by the run, with its reason.
-        if (error.code() != std::errc::not_a_directory) {
-            return false;
-        }
-    }
-    err << "Répertoire " << (fromB ? 'B' : 'A') << " introuvable : " << VisibleText(source) << std::endl;
-    return true;
-}
-
 // What standard output did not take is never a success.
 int outputFailed(std::ostream& err, const char* what, std::error_code error)
 {
@@ -135,29 +107,27 @@ int print(const std::string& text, std::ostream& out, std::ostream& err)
     return out ? exitDone : outputFailed(err, "sur la sortie standard", LastWriteError());
 }
 
-// Gives the engine the memory of the pair, unless told not to, and forgets the pair first when told to.
-// A dry run forgets nothing: it goes without the memory, as the run after forgetting would.
-bool useMemory(const Request& request, SyncEngine& engine, const std::function<PairStore&(bool)>& makeStore,
-               std::ostream& err)
+// The store of the pair's memory for the run, nullptr when told not to use it. The pair is forgotten first
+// when told to, and nothing is returned when it could not be. A dry run forgets nothing: it goes without
+// the memory, as the run after forgetting would.
+std::optional<PairStore*> memoryOfPair(const Request& request, const std::function<PairStore&(bool)>& makeStore,
+                                       std::ostream& err)
 {
     const bool forgetNow = request.forgetPair && !request.dryRun;
     const bool readMemory = request.keepState && !(request.forgetPair && request.dryRun);
     if (!makeStore || (!forgetNow && !readMemory)) {
-        return true;
+        return nullptr;
     }
-    engine.setPairStore(&makeStore(request.dryRun), !request.dryRun);
+    PairStore& store = makeStore(request.dryRun);
     if (forgetNow) {
         try {
-            engine.forgetPair(request.folderA, request.folderB);
+            ForgetPair(store, request.folderA, request.folderB);
         } catch (const std::exception& error) {
             err << "Impossible d'oublier la paire : " << error.what() << std::endl;
-            return false;
+            return std::nullopt;
         }
     }
-    if (!readMemory) {
-        engine.setPairStore(nullptr, false);
-    }
-    return true;
+    return readMemory ? &store : nullptr;
 }
 
 } // namespace
@@ -181,24 +151,14 @@ int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
                "oublier.\n";
         return exitNothingDone;
     }
-    std::unique_ptr<FileServices> files = NativeFileServices(request->keepReplacedVersions);
-    if (request->dryRun) {
-        files = std::make_unique<DryRunFileServices>(std::move(files));
-    }
-    if (firstSourceIsMissing(*request, *files, err)) {
+    const std::optional<PairStore*> memory = memoryOfPair(*request, makeStore, err);
+    if (!memory) {
         return exitNothingDone;
     }
     CliUserInterface ui(out, err, showProgress);
-    // A dry run did nothing worth keeping.
-    std::optional<JournalArchive> archive;
-    if (!request->dryRun) {
-        archive.emplace(ui);
-    }
-    SyncEngine engine(archive ? static_cast<SyncUserInterface&>(*archive) : ui, *files);
+    RunAssembly run(ui, {.dryRun = request->dryRun, .keepReplacedVersions = request->keepReplacedVersions}, *memory);
+    SyncEngine& engine = run.engine();
     ui.whenOutputFails([&engine] { engine.requestStop(); });
-    if (!useMemory(*request, engine, makeStore, err)) {
-        return exitNothingDone;
-    }
     const StopOnSignals signals(engine);
     const RunOutcome outcome = engine.SyncFolders(request->mode, request->folderA, request->folderB);
     int exitStatus = ReportOutcome(outcome, err);
@@ -210,10 +170,7 @@ int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
 
 int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool showProgress)
 {
-    std::optional<SqlitePairStore> store;
-    return RunCli(arguments, out, err, showProgress, [&store](bool readOnly) -> PairStore& {
-        return store.emplace(PairStoreFolder(),
-                             readOnly ? SqlitePairStore::Access::ReadOnly : SqlitePairStore::Access::ReadWrite,
-                             PreparePairStoreFolder);
-    });
+    PairStores stores;
+    return RunCli(arguments, out, err, showProgress,
+                  [&stores](bool readOnly) -> PairStore& { return stores.forRun(readOnly); });
 }

@@ -12,3 +12,8 @@ ChosenFolder OpenChosenFolder(FileServices& files, const std::string& path)
     }
     return chosen;
 }
+
+bool IsMissing(const ChosenFolder& chosen)
+{
+    return chosen.openFailure ? chosen.openFailure->code() == std::errc::not_a_directory : !chosen.folder;
+}

@@ -19,3 +19,6 @@ struct ChosenFolder {
 // Opens the chosen folder `path`. A path through a link that may not be followed throws LinkNotFollowed;
 // other failures are kept in the answer.
 ChosenFolder OpenChosenFolder(FileServices& files, const std::string& path);
+
+// Nothing, or something other than a folder, stands at its path.
+bool IsMissing(const ChosenFolder& chosen);

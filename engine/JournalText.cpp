@@ -84,6 +84,11 @@ std::string FolderNotChosenText(char folderLetter)
     return joined({"Répertoire ", {&folderLetter, 1}, " non choisi."});
 }
 
+std::string MissingFolderText(char folderLetter, std::string_view path)
+{
+    return joined({"Répertoire ", {&folderLetter, 1}, " introuvable : ", VisibleText(path)});
+}
+
 std::string FolderCreatedLine(std::string_view folder)
 {
     return joined({"Répertoire ", VisibleText(folder), " créé."});

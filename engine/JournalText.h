@@ -15,6 +15,8 @@ std::string VisibleText(std::string_view text);
 
 // The texts a run shows the user; names and paths in them are passed through VisibleText.
 std::string FolderNotChosenText(char folderLetter);
+// Nothing, or something other than a folder, stands at the path of a chosen folder.
+std::string MissingFolderText(char folderLetter, std::string_view path);
 std::string FolderCreatedLine(std::string_view folder);
 std::string FolderFailedLine(std::string_view folder, std::string_view reason);
 std::string FolderOpenFailedLine(std::string_view folder, std::string_view reason);

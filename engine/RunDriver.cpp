@@ -107,6 +107,12 @@ bool RunDriver::lockChosenFolders(SyncMode mode, const std::string& A, const std
             releaseChosenFolders();
             return false;
         }
+        if (IsMissing(chosen(letter)) && mustExist(mode, letter)) {
+            outcome.missingFolder = letter;
+            outcome.refusal = MissingFolderText(letter, path);
+            releaseChosenFolders();
+            return false;
+        }
     }
     const bool sameFolder = chosenA.folder && chosenB.folder && chosenA.folder->id == chosenB.folder->id;
     for (const char letter : {'A', 'B'}) {
@@ -129,6 +135,12 @@ bool RunDriver::lockChosenFolders(SyncMode mode, const std::string& A, const std
         lockedFolders.push_back(std::move(hold));
     }
     return true;
+}
+
+// A first source that leads nowhere is more likely a typing error than an empty tree: nothing is done.
+bool RunDriver::mustExist(SyncMode mode, char folderLetter) const
+{
+    return folderLetter == (mode == UpdateAFromB ? 'B' : 'A') || targetsMustExist;
 }
 
 // Lets the chosen folders go at the end of a run: a drive is not kept busy between runs.

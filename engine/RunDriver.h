@@ -31,6 +31,8 @@ public:
 
     const FileList& fileList() const { return shared.files; }
 
+    void setTargetsMustExist(bool mustExist) { targetsMustExist = mustExist; }
+
     void setPairStore(PairStore* store, bool recordRuns)
     {
         pairStore = store;
@@ -40,6 +42,7 @@ public:
 
 private:
     bool lockChosenFolders(SyncMode mode, const std::string& A, const std::string& B);
+    bool mustExist(SyncMode mode, char folderLetter) const;
     void releaseChosenFolders();
     void runPasses(SyncMode mode, const std::string& folderA, const std::string& folderB);
     ChosenFolder& chosen(char letter) { return letter == 'A' ? chosenA : chosenB; }
@@ -59,4 +62,5 @@ private:
     ChosenFolder chosenB;
     PairStore* pairStore = nullptr;
     bool recordsRuns = false;
+    bool targetsMustExist = false;
 };

@@ -30,6 +30,9 @@ struct RunOutcome {
     // The folder ('A' or 'B') the run was refused for: one it would write into, which held files at the last
     // run and is missing or empty now (a drive not plugged in). Forgetting the pair lets the run go on.
     char emptiedFolder = 0;
+    // The chosen folder ('A' or 'B') the run was refused for because nothing, or a file, stands at its path:
+    // the first source always, a target when the front wants its chosen folders to exist.
+    char missingFolder = 0;
     // Stopped before its pass copied: every file of one side looked moved in time by the same amount, with
     // the contents the other side holds. Forgetting the pair lets the run go on.
     bool clockShifted = false;

@@ -28,6 +28,11 @@ const FileList& SyncEngine::fileList() const
     return driver->fileList();
 }
 
+void SyncEngine::setTargetsMustExist(bool mustExist)
+{
+    driver->setTargetsMustExist(mustExist);
+}
+
 void SyncEngine::setPairStore(PairStore* store, bool recordRuns)
 {
     driver->setPairStore(store, recordRuns);

@@ -20,7 +20,7 @@ public:
     ~SyncEngine();
 
     // The one entry point: runs the passes of the mode between the two folders, or says in the outcome
-    // why it would not start (a folder not given, or used by another run).
+    // why it would not start (a folder not given or not found, or used by another run).
     RunOutcome SyncFolders(SyncMode Mode, const std::string& folderA, const std::string& folderB);
 
     // Asks the run under way to stop after the file in hand, publishing what is staged. Safe from any
@@ -31,6 +31,11 @@ public:
     // whether they start at once rather than once the file system has shown itself slow. The journal and
     // the trees come out the same either way.
     void setWorkers(std::size_t count, bool fromTheStart);
+
+    // Whether a target that is not there is refused like a missing first source, rather than made: a
+    // front whose folders were chosen among existing ones would otherwise make one that vanished since (a
+    // drive's mount point).
+    void setTargetsMustExist(bool mustExist);
 
     // Keeps a memory of each pair of folders in `store` (nullptr: none, the rules alone decide). Without
     // `recordRuns` the memory is read and never written, as a dry run must.

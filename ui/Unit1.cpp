@@ -1,8 +1,5 @@
 #include "ui/Unit1.h"
-#include "engine/DryRunFileServices.h"
 #include "engine/JournalText.h"
-#include "platform/PairStoreFolder.h"
-#include "state/SqlitePairStore.h"
 #include "ui/CommandLine.h"
 #include "ui/ConfirmationChoice.h"
 #include "ui/FolderTreeView.h"
@@ -51,13 +48,9 @@ TForm1::TForm1(QWidget* parent, std::unique_ptr<PairStore> store)
                           Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
     , ui(std::make_unique<Ui::TForm1>())
     , LogForm(new TLogForm(this))
-    , windowUi(*this, *LogForm)
-    , lookAheadStore(store ? nullptr
-                           : std::make_unique<SqlitePairStore>(PairStoreFolder(), SqlitePairStore::Access::ReadOnly,
-                                                               PreparePairStoreFolder))
-    , pairStore(store ? std::move(store)
-                      : std::make_unique<SqlitePairStore>(PairStoreFolder(), SqlitePairStore::Access::ReadWrite,
-                                                          PreparePairStoreFolder))
+    , windowUi(
+          *LogForm, [this](const QString& text) { ShowStatus(text); }, [this] { showJournal(); })
+    , pairStores(std::move(store))
 {
     ui->setupUi(this);
     // However large the desktop's font, the buttons are as wide as their texts.
@@ -110,10 +103,10 @@ void TForm1::chooseGiven(char folderLetter, const QByteArray& typed)
         return;
     }
     std::error_code error;
-    const QString problem = std::filesystem::exists(FileSystemPath(path), error)
-                                ? QStringLiteral("Répertoire %1 : %2 n'est pas un répertoire.")
-                                : QStringLiteral("Répertoire %1 introuvable : %2");
-    QString text = problem.arg(QChar::fromLatin1(folderLetter), Shown(path));
+    QString text = std::filesystem::exists(FileSystemPath(path), error)
+                       ? QStringLiteral("Répertoire %1 : %2 n'est pas un répertoire.")
+                             .arg(QChar::fromLatin1(folderLetter), Shown(path))
+                       : QString::fromStdString(MissingFolderText(folderLetter, path.toStdString()));
     if (!Selection(folderLetter).isEmpty()) {
         text += QStringLiteral("\nLe dossier choisi auparavant reste choisi : %1").arg(Shown(Selection(folderLetter)));
     }
@@ -197,7 +190,7 @@ void TForm1::choiceChanged(char folderLetter, bool byUser)
 
 void TForm1::SyncFolders(SyncMode mode)
 {
-    if (worker != nullptr || !chosenFoldersExist()) {
+    if (worker != nullptr) {
         return;
     }
     runMode = mode;
@@ -211,25 +204,6 @@ void TForm1::SyncFolders(SyncMode mode)
     }
 }
 
-// A folder that vanished since it was chosen, before the tree could notice, is reported rather than
-// created again; a side with no folder is left to the run, which says so.
-bool TForm1::chosenFoldersExist()
-{
-    for (const char letter : {'A', 'B'}) {
-        const QByteArray& path = Selection(letter);
-        if (path.isEmpty()) {
-            return true;
-        }
-        if (!FolderTreeView::isFolder(path)) {
-            ShowWarningBox(QStringLiteral("Répertoire %1 introuvable : %2").arg(QChar::fromLatin1(letter), Shown(path)),
-                           this);
-            tree(letter)->dropChoice();
-            return false;
-        }
-    }
-    return true;
-}
-
 // The run itself over file services that write nothing, with a front that keeps no journal: its lines
 // tell of copies that were not made, and belong neither in the journal window nor in the kept journals.
 void TForm1::startPreview()
@@ -238,10 +212,9 @@ void TForm1::startPreview()
     previewUi.prepareRun();
     ui->cancelPreview->setEnabled(true);
     ui->cancelPreview->show();
-    files = std::make_unique<DryRunFileServices>(NativeFileServices());
-    engine = std::make_unique<SyncEngine>(previewUi, *files);
-    // It reads the memory and never writes it: it copied nothing.
-    engine->setPairStore(lookAheadStore ? lookAheadStore.get() : pairStore.get(), false);
+    // It reads the memory only: a damaged one is set aside by the run, which then says so.
+    assembly = std::make_unique<RunAssembly>(previewUi, RunOptions{.dryRun = true, .targetsMustExist = true},
+                                             &pairStores.forRun(true));
     startWorker(&TForm1::endPreview);
 }
 
@@ -250,10 +223,7 @@ void TForm1::startRun()
     windowUi.prepareRun(Shown(runFolderA), Shown(runFolderB));
     remaining = {};
     LogForm->setRunning(true);
-    archive = std::make_unique<JournalArchive>(windowUi);
-    files = NativeFileServices();
-    engine = std::make_unique<SyncEngine>(*archive, *files);
-    engine->setPairStore(pairStore.get(), true);
+    assembly = std::make_unique<RunAssembly>(windowUi, RunOptions{.targetsMustExist = true}, &pairStores.forRun(false));
     startWorker(&TForm1::endRun);
 }
 
@@ -264,7 +234,7 @@ void TForm1::startWorker(void (TForm1::*ended)())
     sinceProgress.invalidate();
     worker =
         QThread::create([this, mode = runMode, folderA = runFolderA.toStdString(), folderB = runFolderB.toStdString()] {
-            outcome = engine->SyncFolders(mode, folderA, folderB);
+            outcome = assembly->engine().SyncFolders(mode, folderA, folderB);
         });
     connect(worker, &QThread::finished, this, ended);
     worker->start();
@@ -276,15 +246,13 @@ void TForm1::stopWorker()
     deliveryTimer.stop();
     worker->deleteLater();
     worker = nullptr;
-    engine.reset();
-    archive.reset();
-    files.reset();
+    assembly.reset();
 }
 
 void TForm1::requestStop()
 {
-    if (engine) {
-        engine->requestStop();
+    if (assembly) {
+        assembly->engine().requestStop();
     }
     ui->cancelPreview->setEnabled(false);
 }
@@ -382,6 +350,11 @@ bool TForm1::answerRefusal()
     const QString refusal = QString::fromStdString(outcome.refusal);
     if (outcome.emptiedFolder == 0) {
         ShowWarningBox(refusal, this);
+        // Gone since it was chosen, before the tree could notice: it is no longer offered.
+        const char missing = outcome.missingFolder;
+        if (missing != 0 && Selection(missing) == (missing == 'A' ? runFolderA : runFolderB)) {
+            tree(missing)->dropChoice();
+        }
         return false;
     }
     return AskToForgetPair(refusal,
@@ -407,11 +380,8 @@ bool TForm1::askToForgetForClock(const QString& line)
 
 bool TForm1::forgetPair()
 {
-    const std::unique_ptr<FileServices> services = NativeFileServices();
-    SyncEngine forgetting(previewUi, *services);
-    forgetting.setPairStore(pairStore.get(), true);
     try {
-        forgetting.forgetPair(runFolderA.toStdString(), runFolderB.toStdString());
+        ForgetPair(pairStores.forRun(false), runFolderA.toStdString(), runFolderB.toStdString());
     } catch (const std::exception& error) {
         ShowWarningBox(QStringLiteral("Impossible d'oublier la paire : %1").arg(QString::fromUtf8(error.what())), this);
         return false;

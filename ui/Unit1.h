@@ -2,10 +2,9 @@
 
 #include "engine/PairStore.h"
 #include "engine/RunOutcome.h"
-#include "engine/SyncEngine.h"
 #include "engine/SyncMode.h"
-#include "platform/JournalArchive.h"
-#include "platform/NativeFileServices.h"
+#include "run/PairStores.h"
+#include "run/RunAssembly.h"
 #include "ui/PreviewUserInterface.h"
 #include "ui/RemainingTime.h"
 #include "ui/WindowUserInterface.h"
@@ -62,7 +61,6 @@ private:
     void choiceChanged(char folderLetter, bool byUser);
     void addJournalCommands();
     void SyncFolders(SyncMode mode);
-    bool chosenFoldersExist();
     void startPreview();
     void startRun();
     void startWorker(void (TForm1::*ended)());
@@ -87,16 +85,10 @@ private:
     WindowUserInterface windowUi;
     PreviewUserInterface previewUi;
     QAction* askAgain = nullptr;
-    // Read by each look ahead, written by each run; outlives the engines that use it.
-    // The look ahead reads the memory only: a damaged one is set aside by the run that then says so. None
-    // when a store was given: that one serves both.
-    const std::unique_ptr<PairStore> lookAheadStore;
-    const std::unique_ptr<PairStore> pairStore;
-    // One of each per run: a stop asked for as a run ends cannot stop the next one, the run's journal
-    // file is closed when it ends, and a trash emptied or removed meanwhile is found afresh.
-    std::unique_ptr<FileServices> files;
-    std::unique_ptr<JournalArchive> archive;
-    std::unique_ptr<SyncEngine> engine;
+    // Read by each look ahead, written by each run; outlives the runs that use it.
+    PairStores pairStores;
+    // The look ahead or the run under way.
+    std::unique_ptr<RunAssembly> assembly;
     QThread* worker = nullptr;
     bool previewing = false;
     // What the command under way runs, fixed when it is pressed: the run is the one that was shown.

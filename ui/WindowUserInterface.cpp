@@ -1,12 +1,13 @@
 #include "ui/WindowUserInterface.h"
-#include "ui/Unit1.h"
 #include "ui/slogform.h"
 
 #include <QApplication>
 
-WindowUserInterface::WindowUserInterface(TForm1& form, TLogForm& journal)
-    : form(form)
-    , journal(journal)
+WindowUserInterface::WindowUserInterface(TLogForm& journal, std::function<void(const QString&)> showStatus,
+                                         std::function<void()> showJournal)
+    : journal(journal)
+    , showWindowStatus(std::move(showStatus))
+    , showWindowJournal(std::move(showJournal))
 {
 }
 
@@ -57,7 +58,7 @@ void WindowUserInterface::ShowStatus(const std::string& text)
     const std::lock_guard lock(mutex);
     // The run's last word: no progress may be shown over it.
     lastProgress = {};
-    pending.emplace_back([this, status = QString::fromStdString(text)] { form.ShowStatus(status); });
+    pending.emplace_back([this, status = QString::fromStdString(text)] { showWindowStatus(status); });
 }
 
 void WindowUserInterface::clearJournal()
@@ -67,7 +68,7 @@ void WindowUserInterface::clearJournal()
 
 void WindowUserInterface::showJournal()
 {
-    post([this] { form.showJournal(); });
+    post([this] { showWindowJournal(); });
 }
 
 void WindowUserInterface::JournalAdd(const JournalLine& line)

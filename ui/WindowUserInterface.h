@@ -10,14 +10,16 @@
 #include <variant>
 #include <vector>
 
-class TForm1;
 class TLogForm;
 
 // The engine's user interface for a run on a worker thread. What the run shows is kept in order and
 // applied on the window's thread when the window calls deliver(); journal lines travel in batches.
 class WindowUserInterface : public SyncUserInterface {
 public:
-    WindowUserInterface(TForm1& form, TLogForm& journal);
+    // The window's status line and the showing of its journal are reached through `showStatus` and
+    // `showJournal`, called from deliver(), so that this front knows nothing else of its window.
+    WindowUserInterface(TLogForm& journal, std::function<void(const QString&)> showStatus,
+                        std::function<void()> showJournal);
 
     // Before a run starts: forgets the last run's progress; the run's journal will be about these folders.
     void prepareRun(const QString& folderA, const QString& folderB);
@@ -38,8 +40,9 @@ private:
 
     void post(std::function<void()> action);
 
-    TForm1& form;
     TLogForm& journal;
+    const std::function<void(const QString&)> showWindowStatus;
+    const std::function<void()> showWindowJournal;
     mutable std::mutex mutex;
     std::vector<Delivery> pending;
     PassProgress lastProgress;

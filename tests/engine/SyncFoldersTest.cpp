@@ -180,6 +180,52 @@ TEST_F(MemoryEngineFixture, SideWithoutFolderIsRefusedAndNothingElseHappens)
     }
 }
 
+// The first source must be there; a missing target is made, unless the front wants its targets to exist.
+TEST_F(MemoryEngineFixture, ChosenFolderNotFoundIsRefusedWhereItMustExist)
+{
+    tree.build({"A/a.txt", "B/b.txt", "file"});
+    struct Case {
+        SyncMode mode;
+        const char* A;
+        const char* B;
+        bool targetsMustExist;
+        char refusedFor; // 0: the run goes on
+    };
+    std::size_t made = 0;
+    for (const Case& c : {
+             Case{UpdateBFromA, "gone", "B", false, 'A'},
+             Case{UpdateAFromB, "A", "gone", false, 'B'},
+             Case{SynchroniseBoth, "gone", "B", false, 'A'},
+             Case{UpdateBFromA, "file", "B", false, 'A'},
+             Case{UpdateBFromA, "A", "gone", false, 0},
+             Case{SynchroniseBoth, "A", "gone", false, 0},
+             Case{UpdateBFromA, "A", "gone", true, 'B'},
+             Case{UpdateAFromB, "gone", "B", true, 'A'},
+         }) {
+        RecordingUserInterface refusing;
+        SyncEngine refusingEngine(refusing, files);
+        refusingEngine.setTargetsMustExist(c.targetsMustExist);
+
+        const RunOutcome outcome = refusingEngine.SyncFolders(c.mode, tree.path(c.A), tree.path(c.B));
+
+        const std::string missing = c.refusedFor == 'A' ? c.A : c.B;
+        const std::string shown = "mode " + std::to_string(c.mode) + " " + c.A + " " + c.B;
+        EXPECT_EQ(outcome.started, c.refusedFor == 0) << shown;
+        EXPECT_EQ(outcome.missingFolder, c.refusedFor) << shown;
+        EXPECT_EQ(outcome.refusal, c.refusedFor == 0 ? ""
+                                                     : "Répertoire " + std::string(1, c.refusedFor) +
+                                                           " introuvable : " + tree.path(missing))
+            << shown;
+        EXPECT_EQ(tree.exists("gone"), c.refusedFor == 0) << shown;
+        if (c.refusedFor != 0) {
+            EXPECT_TRUE(refusing.calls.empty()) << shown;
+        }
+        if (tree.exists("gone")) {
+            tree.rename("gone", "made" + std::to_string(++made));
+        }
+    }
+}
+
 // Other runs could not see it, so it could write where they work: it does not start, and a run that could
 // not register the target it made stops before writing into it.
 TEST_F(MemoryEngineFixture, RunThatCannotRegisterWritesNothing)

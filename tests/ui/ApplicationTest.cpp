@@ -1,12 +1,7 @@
 #include "ui/Application.h"
-#include "tests/ui/ConfirmationAnswerer.h"
-#include "tests/ui/FolderFixture.h"
 #include "tests/ui/ModalBoxAnswerer.h"
-#include "ui/Unit1.h"
+#include "tests/ui/Windows.h"
 
-#include <QLabel>
-#include <QPushButton>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -32,21 +27,16 @@ void ApplicationTest::failingHandlerShowsErrorBoxAndGoesOn_data()
 void ApplicationTest::failingHandlerShowsErrorBoxAndGoesOn()
 {
     QFETCH(bool, duringRun);
-    FolderFixture folders;
-    FolderFixture::makeFiles(folders.A(), {"a.txt", "b.txt"});
-    TForm1 form;
-    QSignalSpy finished(&form, &TForm1::runFinished);
-    form.choose('A', QFile::encodeName(folders.A()));
-    form.choose('B', QFile::encodeName(folders.B()));
+    Windows windows;
+    FolderFixture::makeFiles(windows.folders.A(), {"a.txt", "b.txt"});
+    windows.chooseBothSides();
     const ModalBoxAnswerer answerer;
-    const ConfirmationAnswerer confirmation;
     bool laterEventHandled = false;
     QTimer::singleShot(0, [] { throw std::runtime_error("panne d'un gestionnaire é"); });
     QTimer::singleShot(0, [&] { laterEventHandled = true; });
 
     if (duringRun) {
-        QTest::mouseClick(form.findChild<QPushButton*>("Button3", Qt::FindDirectChildrenOnly), Qt::LeftButton);
-        QVERIFY(finished.wait(30000));
+        QVERIFY(windows.run("Button3"));
     } else {
         QTRY_VERIFY(laterEventHandled);
     }
@@ -58,8 +48,8 @@ void ApplicationTest::failingHandlerShowsErrorBoxAndGoesOn()
     QCOMPARE(answerer.buttons, QStringList{"OK"});
     QVERIFY(laterEventHandled);
     if (duringRun) {
-        QCOMPARE(FolderFixture::filesUnder(folders.B()), QStringList({"a.txt", "b.txt"}));
-        QCOMPARE(form.findChild<QLabel*>("Label3")->text(), "Mise à jour de B terminée.");
+        QCOMPARE(FolderFixture::filesUnder(windows.folders.B()), QStringList({"a.txt", "b.txt"}));
+        QCOMPARE(windows.status(), "Mise à jour de B terminée.");
     }
 }
 

@@ -1,3 +1,4 @@
+#include "tests/ui/Windows.h"
 #include "tests/support/ScriptedPairStore.h"
 #include "tests/ui/ConfirmationAnswerer.h"
 #include "tests/ui/FolderFixture.h"
@@ -43,85 +44,8 @@
 
 namespace {
 
-constexpr int runTimeoutMs = 60000;
 // Enough files for a run to be watched and stopped halfway on a fast machine.
 constexpr int manyFiles = 20000;
-
-QByteArray Bytes(const QString& path)
-{
-    return QFile::encodeName(path);
-}
-
-// A main window, its journal and the two sides of a run.
-struct Windows {
-    Windows() = default;
-    explicit Windows(std::unique_ptr<PairStore> store)
-        : form(nullptr, std::move(store))
-    {
-    }
-
-    FolderFixture folders;
-    TForm1 form;
-    QSignalSpy finished{&form, &TForm1::runFinished};
-    // Answers the box that shows what the last command pressed would do.
-    std::unique_ptr<ConfirmationAnswerer> confirmation;
-
-    FolderTreeView* tree(const char* name) const
-    {
-        return form.findChild<FolderTreeView*>(name, Qt::FindDirectChildrenOnly);
-    }
-    QFileSystemModel* model(const char* name) const { return static_cast<QFileSystemModel*>(tree(name)->model()); }
-    QPushButton* button(const QString& name) const
-    {
-        return form.findChild<QPushButton*>(name, Qt::FindDirectChildrenOnly);
-    }
-    QPushButton* journalButton(const QString& name) const { return form.journal().findChild<QPushButton*>(name); }
-    QString status() const { return form.findChild<QLabel*>("Label3")->text(); }
-    QStringList journalLines() const
-    {
-        QStringList lines;
-        const JournalModel& model = form.journal().lines();
-        for (int row = 0; row < model.rowCount(); ++row) {
-            lines << model.index(row, JournalModel::TextColumn).data().toString();
-        }
-        return lines;
-    }
-    void chooseBothSides()
-    {
-        form.choose('A', Bytes(folders.A()));
-        form.choose('B', Bytes(folders.B()));
-    }
-    // Presses a command; the box it shows before its run is answered so.
-    void press(const QString& name, ConfirmationAnswerer::Answer answer = ConfirmationAnswerer::Start,
-               bool dontAskAgain = false)
-    {
-        confirmation = std::make_unique<ConfirmationAnswerer>(answer, dontAskAgain);
-        QTest::mouseClick(button(name), Qt::LeftButton);
-    }
-    // Presses a command and waits for it to end, with its run when the box is answered "Lancer".
-    bool run(const QString& name, ConfirmationAnswerer::Answer answer = ConfirmationAnswerer::Start,
-             bool dontAskAgain = false)
-    {
-        press(name, answer, dontAskAgain);
-        return finished.wait(runTimeoutMs);
-    }
-    // A left click at the centre of the folder's row, as a person would make it.
-    void clickFolder(const char* treeName, const QString& path, Qt::MouseButton mouseButton = Qt::LeftButton) const
-    {
-        FolderTreeView* view = tree(treeName);
-        const QModelIndex index = model(treeName)->index(path);
-        view->scrollTo(index);
-        QTest::mouseClick(view->viewport(), mouseButton, {}, view->visualRect(index).center());
-    }
-    // Waits until the tree lists the folder's subfolders, as it does when a person looks at them.
-    bool listed(const char* treeName, const QString& folder, int count) const
-    {
-        QFileSystemModel* folders = model(treeName);
-        const QModelIndex index = folders->index(folder);
-        folders->fetchMore(index);
-        return QTest::qWaitFor([&] { return folders->rowCount(index) == count; }, 5000);
-    }
-};
 
 // The journals kept of the runs so far.
 QStringList KeptJournals()
@@ -625,9 +549,7 @@ void WindowsTest::strayClickIsShownInTheBoxBeforeAnythingIsWritten()
     const QString desktop = QDir(windows.folders.root()).filePath("Bureau");
     QVERIFY(QDir().mkpath(desktop));
     windows.chooseBothSides();
-    windows.form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&windows.form));
-    QVERIFY(windows.listed("tvb", windows.folders.root(), 3));
+    QVERIFY(windows.shownWithRootListed("tvb", 3));
     windows.clickFolder("tvb", desktop);
     QStringList inDesktopWhenShown{"not shown"};
 
@@ -819,9 +741,7 @@ void WindowsTest::keyboardChoosesRightClickDoesNot()
 {
     QFETCH(bool, byKeyboard);
     Windows windows;
-    windows.form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&windows.form));
-    QVERIFY(windows.listed("tva", windows.folders.root(), 2));
+    QVERIFY(windows.shownWithRootListed("tva", 2));
     windows.clickFolder("tvb", windows.folders.A());
     windows.clickFolder("tva", windows.folders.A());
 
@@ -852,9 +772,7 @@ void WindowsTest::choiceStaysOnItsFolder()
     QFETCH(QString, copiedInto);
     Windows windows;
     FolderFixture::makeFiles(windows.folders.A(), {"a.txt"});
-    windows.form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&windows.form));
-    QVERIFY(windows.listed("tvb", windows.folders.root(), 2));
+    QVERIFY(windows.shownWithRootListed("tvb", 2));
     windows.clickFolder("tva", windows.folders.A());
     windows.clickFolder("tvb", windows.folders.B());
 
@@ -891,9 +809,7 @@ void WindowsTest::vanishedChoiceIsRefused()
     QFETCH(QString, warning);
     Windows windows;
     FolderFixture::makeFiles(windows.folders.A(), {"a.txt"});
-    windows.form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&windows.form));
-    QVERIFY(windows.listed("tvb", windows.folders.root(), 2));
+    QVERIFY(windows.shownWithRootListed("tvb", 2));
     windows.form.choose('A', Bytes(windows.folders.A()));
     windows.clickFolder("tvb", windows.folders.B());
 
@@ -1031,9 +947,7 @@ void WindowsTest::pathsUnderTheTreesShowTheChoice()
 void WindowsTest::contextMenuRenameLeavesTheChoiceAndItsHighlight()
 {
     Windows windows;
-    windows.form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&windows.form));
-    QVERIFY(windows.listed("tvb", windows.folders.root(), 2));
+    QVERIFY(windows.shownWithRootListed("tvb", 2));
     windows.clickFolder("tvb", windows.folders.B());
     FolderTreeView* tree = windows.tree("tvb");
     const QModelIndex folderA = windows.model("tvb")->index(windows.folders.A());
@@ -1143,8 +1057,7 @@ void WindowsTest::journalMarksFailuresAndTellsOfKeptVersions()
 void WindowsTest::commandsHaveMnemonicsAndTabGoesLeftToRight()
 {
     Windows windows;
-    windows.form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&windows.form));
+    QVERIFY(windows.shown());
     QCOMPARE(windows.button("Button2")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_A));
     QCOMPARE(windows.button("Button1")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_S));
     QCOMPARE(windows.button("Button3")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_B));
@@ -1176,9 +1089,7 @@ void WindowsTest::refusedRenameSaysWhy()
     QFETCH(QString, newName);
     QFETCH(QString, reason);
     Windows windows;
-    windows.form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&windows.form));
-    QVERIFY(windows.listed("tva", windows.folders.root(), 2));
+    QVERIFY(windows.shownWithRootListed("tva", 2));
     windows.clickFolder("tva", windows.folders.A());
     const ModalBoxAnswerer answerer;
 
@@ -1198,8 +1109,7 @@ void WindowsTest::refusedRenameSaysWhy()
 void WindowsTest::newFolderIsCreatedAndRenamedInPlace()
 {
     Windows windows;
-    windows.form.show();
-    QVERIFY(QTest::qWaitForWindowActive(&windows.form));
+    QVERIFY(windows.shown());
     FolderTreeView* tree = windows.tree("tva");
     const QModelIndex folderA = windows.model("tva")->index(windows.folders.A());
     tree->scrollTo(folderA);
