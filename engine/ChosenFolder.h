@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/FileServices.h"
+#include "engine/RunOutcome.h"
 
 #include <optional>
 #include <string>
@@ -22,3 +23,7 @@ ChosenFolder OpenChosenFolder(FileServices& files, const std::string& path);
 
 // Nothing, or something other than a folder, stands at its path.
 bool IsMissing(const ChosenFolder& chosen);
+
+// Whether A and B are one folder (the same open folder, however spelt) or one lies inside the other, by where
+// the system says the opened folders are; a folder not there yet by where the nearest folder above it is.
+FolderOverlap OverlapOf(FileServices& files, const ChosenFolder& A, const ChosenFolder& B);

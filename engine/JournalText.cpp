@@ -89,6 +89,20 @@ std::string MissingFolderText(char folderLetter, std::string_view path)
     return joined({"Répertoire ", {&folderLetter, 1}, " introuvable : ", VisibleText(path)});
 }
 
+std::string OverlapText(FolderOverlap overlap, std::string_view path)
+{
+    switch (overlap) {
+    case FolderOverlap::SameFolder:
+        return joined({"A et B sont le même répertoire : ", VisibleText(path)});
+    case FolderOverlap::BInsideA:
+        return joined({"B est à l'intérieur de A : ", VisibleText(path)});
+    case FolderOverlap::AInsideB:
+        return joined({"A est à l'intérieur de B : ", VisibleText(path)});
+    default:
+        return {};
+    }
+}
+
 std::string FolderCreatedLine(std::string_view folder)
 {
     return joined({"Répertoire ", VisibleText(folder), " créé."});

@@ -17,6 +17,9 @@ std::string VisibleText(std::string_view text);
 std::string FolderNotChosenText(char folderLetter);
 // Nothing, or something other than a folder, stands at the path of a chosen folder.
 std::string MissingFolderText(char folderLetter, std::string_view path);
+// A and B are one folder, or one lies inside the other: `path` is the inner one as the user gave it, B for one
+// folder.
+std::string OverlapText(FolderOverlap overlap, std::string_view path);
 std::string FolderCreatedLine(std::string_view folder);
 std::string FolderFailedLine(std::string_view folder, std::string_view reason);
 std::string FolderOpenFailedLine(std::string_view folder, std::string_view reason);

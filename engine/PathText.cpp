@@ -59,3 +59,11 @@ std::string LexicallyNormal(std::string_view path, char separator)
     }
     return normal;
 }
+
+bool IsBelow(std::string_view path, std::string_view folder, char separator)
+{
+    // Only a top keeps its separator at its end: "/", or a drive's as "C:\" on Windows.
+    const bool endsWithSeparator = !folder.empty() && folder.back() == separator;
+    return path.size() > folder.size() && path.starts_with(folder) &&
+           (endsWithSeparator || path[folder.size()] == separator);
+}

@@ -19,3 +19,6 @@ std::string WithTrailingSeparator(std::string path, char separator);
 // The absolute `path` with "." and ".." resolved by name alone, no link looked at, and no separator at its
 // end but the root's ("/", "C:\" on Windows); ".." at the root is the root, as the system has it.
 std::string LexicallyNormal(std::string_view path, char separator);
+
+// Whether `path` lies below `folder`, both as LexicallyNormal gives them: "/x/Photos2" is not below "/x/Photos".
+bool IsBelow(std::string_view path, std::string_view folder, char separator);

@@ -91,12 +91,18 @@ void RunDriver::runPasses(SyncMode mode, const std::string& folderA, const std::
     }
 }
 
-// Exclusive on a folder the run writes into, shared on one it only reads: two backups of one folder, or of
-// nested folders, can run side by side, but no run reads or writes what another is writing, nor writes
-// into or around a folder another run uses.
 bool RunDriver::lockChosenFolders(SyncMode mode, const std::string& A, const std::string& B)
 {
     releaseChosenFolders();
+    if (!openChosenFolders(mode, A, B) || refusedAsOverlapping()) {
+        releaseChosenFolders();
+        return false;
+    }
+    return holdChosenFolders(mode);
+}
+
+bool RunDriver::openChosenFolders(SyncMode mode, const std::string& A, const std::string& B)
+{
     for (const char letter : {'A', 'B'}) {
         const std::string& path = letter == 'A' ? A : B;
         try {
@@ -104,26 +110,43 @@ bool RunDriver::lockChosenFolders(SyncMode mode, const std::string& A, const std
         } catch (const LinkNotFollowed&) {
             // Its path goes through a link that may have been pointed anywhere: nothing is done.
             outcome.refusal = LinkNotFollowedLine(path);
-            releaseChosenFolders();
             return false;
         }
         if (IsMissing(chosen(letter)) && mustExist(mode, letter)) {
             outcome.missingFolder = letter;
             outcome.refusal = MissingFolderText(letter, path);
-            releaseChosenFolders();
             return false;
         }
     }
-    const bool sameFolder = chosenA.folder && chosenB.folder && chosenA.folder->id == chosenB.folder->id;
+    return true;
+}
+
+// A folder and itself, or a folder and one inside it: every mode would say all is copied while nothing is kept
+// anywhere else, or copy a folder into itself at each run.
+bool RunDriver::refusedAsOverlapping()
+{
+    outcome.overlap = OverlapOf(fileServices, chosenA, chosenB);
+    if (outcome.overlap == FolderOverlap::None) {
+        return false;
+    }
+    outcome.refusal =
+        OverlapText(outcome.overlap, outcome.overlap == FolderOverlap::AInsideB ? chosenA.path : chosenB.path);
+    return true;
+}
+
+// Exclusive on a folder the run writes into, shared on one it only reads: two backups of one folder, or of
+// nested folders, can run side by side, but no run reads or writes what another is writing, nor writes
+// into or around a folder another run uses.
+bool RunDriver::holdChosenFolders(SyncMode mode)
+{
     for (const char letter : {'A', 'B'}) {
         const ChosenFolder& side = chosen(letter);
-        const bool exclusive = WritesInto(mode, letter) || (sameFolder && WritesInto(mode, 'A' + 'B' - letter));
-        if (!side.folder || (sameFolder && letter == 'B')) {
+        if (!side.folder) {
             continue;
         }
         std::unique_ptr<FolderHold> hold;
         try {
-            hold = fileServices.holdFolder(side.folder, exclusive);
+            hold = fileServices.holdFolder(side.folder, WritesInto(mode, letter));
             outcome.refusal = hold ? "" : FolderInUseText(letter, side.path);
         } catch (const std::system_error& error) {
             outcome.refusal = RunNotRegisteredText(error.code().message());

@@ -42,6 +42,9 @@ public:
 
 private:
     bool lockChosenFolders(SyncMode mode, const std::string& A, const std::string& B);
+    bool openChosenFolders(SyncMode mode, const std::string& A, const std::string& B);
+    bool refusedAsOverlapping();
+    bool holdChosenFolders(SyncMode mode);
     bool mustExist(SyncMode mode, char folderLetter) const;
     void releaseChosenFolders();
     void runPasses(SyncMode mode, const std::string& folderA, const std::string& folderB);

@@ -18,6 +18,10 @@ struct PassSummary {
     std::optional<std::uint64_t> freeSpace{};
 };
 
+// How the two chosen folders lie: a run between one folder and itself, or into a folder inside its source, would
+// report copies that keep nothing safe, or copy a folder into itself.
+enum class FolderOverlap : std::uint8_t { None, SameFolder, BInsideA, AInsideB };
+
 // What a call of SyncFolders came to, for fronts that report it beyond the status line.
 struct RunOutcome {
     bool started = false;            // false when the run was refused
@@ -33,6 +37,8 @@ struct RunOutcome {
     // The chosen folder ('A' or 'B') the run was refused for because nothing, or a file, stands at its path:
     // the first source always, a target when the front wants its chosen folders to exist.
     char missingFolder = 0;
+    // Refused because A and B are one folder, or one lies inside the other.
+    FolderOverlap overlap = FolderOverlap::None;
     // Stopped before its pass copied: every file of one side looked moved in time by the same amount, with
     // the contents the other side holds. Forgetting the pair lets the run go on.
     bool clockShifted = false;

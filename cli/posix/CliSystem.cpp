@@ -24,6 +24,6 @@ const char* const systemHelp =
     "\n"
     "Code de sortie : 0 tout est fait, 1 un fichier ou un dossier n'a pu être copié ou créé, la\n"
     "synchronisation a été interrompue ou le journal n'a pu être écrit, 2 rien n'a été fait (usage\n"
-    "incorrect, dossier non choisi ou introuvable, dossier choisi dont le chemin passe par un lien non\n"
-    "suivi, dossier vidé depuis la dernière synchronisation, heure d'un côté décalée), 128 + N arrêtée\n"
-    "par le signal N (130 pour Ctrl+C).\n";
+    "incorrect, dossier non choisi ou introuvable, A et B identiques ou l'un dans l'autre, dossier\n"
+    "choisi dont le chemin passe par un lien non suivi, dossier vidé depuis la dernière\n"
+    "synchronisation, heure d'un côté décalée), 128 + N arrêtée par le signal N (130 pour Ctrl+C).\n";

@@ -22,5 +22,6 @@ const char* const systemHelp =
     "\n"
     "Code de sortie : 0 tout est fait, 1 un fichier ou un dossier n'a pu être copié ou créé, la\n"
     "synchronisation a été interrompue ou le journal n'a pu être écrit, 2 rien n'a été fait (usage\n"
-    "incorrect, dossier non choisi ou introuvable, dossier vidé depuis la dernière synchronisation,\n"
-    "heure d'un côté décalée), 130 arrêtée par Ctrl+C, 149 par Ctrl+Break.\n";
+    "incorrect, dossier non choisi ou introuvable, A et B identiques ou l'un dans l'autre, dossier\n"
+    "vidé depuis la dernière synchronisation, heure d'un côté décalée), 130 arrêtée par Ctrl+C, 149\n"
+    "par Ctrl+Break.\n";

@@ -118,6 +118,8 @@ TEST_F(DossaroCliTest, RefusesWhatItCannotRunAndChangesNothing)
              Refusal{{"a2b", tree.path("no\n\033[2Jpe"), b},
                      2,
                      "Répertoire A introuvable : " + tree.path("no\\n\\x1B[2Jpe") + "\n"},
+             Refusal{{"sync", a, a + "/."}, 2, "A et B sont le même répertoire : " + a + "/.\n"},
+             Refusal{{"a2b", a, a + "/backup"}, 2, "B est à l'intérieur de A : " + a + "/backup\n"},
          }) {
         const CliResult result = run(c.arguments);
         EXPECT_EQ(result.exitStatus, c.exitStatus) << testing::PrintToString(c.arguments);
@@ -125,6 +127,7 @@ TEST_F(DossaroCliTest, RefusesWhatItCannotRunAndChangesNothing)
         EXPECT_EQ(result.out, "");
     }
     EXPECT_TRUE(tree.listing("B").empty());
+    EXPECT_EQ(tree.listing("A"), std::vector<std::string>{"f"});
     EXPECT_TRUE(keptJournals().empty());
 }
 

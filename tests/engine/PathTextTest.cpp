@@ -64,3 +64,29 @@ TEST(LexicallyNormal, ResolvesDotsByNameAndDropsTheLastSeparator)
         EXPECT_EQ(LexicallyNormal(c.path, c.separator), c.expected) << c.path;
     }
 }
+
+// A folder is inside another by whole names: a shared beginning of a name is no nesting.
+TEST(IsBelow, GoesByWholeNames)
+{
+    struct Case {
+        std::string_view path;
+        std::string_view folder;
+        char separator;
+        bool below;
+    };
+    for (const Case& c : {
+             Case{"/x/Photos/old", "/x/Photos", '/', true},
+             Case{"/x/Photos", "/x/Photos", '/', false},
+             Case{"/x/Photos2", "/x/Photos", '/', false},
+             Case{"/x/Photo", "/x/Photos", '/', false},
+             Case{"/x", "/x/Photos", '/', false},
+             Case{"/x", "/", '/', true},
+             Case{"C:\\Photos\\old", "C:\\Photos", '\\', true},
+             Case{"C:\\Photos2", "C:\\Photos", '\\', false},
+             Case{"C:\\Photos", "C:\\", '\\', true},
+             // A slash is no separator of the engine's paths on Windows.
+             Case{"C:\\Photos/old", "C:\\Photos", '\\', false},
+         }) {
+        EXPECT_EQ(IsBelow(c.path, c.folder, c.separator), c.below) << c.path << " in " << c.folder;
+    }
+}

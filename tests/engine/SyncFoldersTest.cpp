@@ -6,6 +6,8 @@
 #include <map>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -178,6 +180,86 @@ TEST_F(MemoryEngineFixture, SideWithoutFolderIsRefusedAndNothingElseHappens)
         EXPECT_TRUE(refusing.calls.empty());
         EXPECT_TRUE(refusing.statuses.empty());
     }
+}
+
+struct OverlapCase {
+    const char* what;
+    std::string folderA; // as the user gave it
+    std::string folderB;
+    FolderOverlap overlap;
+    const char* refusal; // without the path of the inner folder, or of B for one folder
+    // A side not there yet cannot be the first source: the modes where it is a target.
+    std::vector<SyncMode> modes{UpdateBFromA, UpdateAFromB, SynchroniseBoth};
+};
+
+// A folder with itself, or with one inside it, would be said up to date while nothing is kept anywhere else, or
+// be copied into itself: the folders are compared as the system finds them, not as they are spelt.
+class OverlappingFolders : public MemoryEngineFixture, public testing::WithParamInterface<OverlapCase> {};
+
+TEST_P(OverlappingFolders, AreRefusedBeforeAnythingIsWritten)
+{
+    const OverlapCase& c = GetParam();
+    tree.build({"x/Photos/a.jpg", "x/Photos/old/b.jpg", "x/Photos2/c.jpg"});
+    const Lines before = tree.listing();
+    for (const SyncMode mode : c.modes) {
+        RecordingUserInterface refusing;
+        SyncEngine refusingEngine(refusing, files);
+
+        const RunOutcome outcome = refusingEngine.SyncFolders(mode, c.folderA, c.folderB);
+
+        EXPECT_FALSE(outcome.started) << mode;
+        EXPECT_EQ(outcome.overlap, c.overlap) << mode;
+        const std::string& inner = c.overlap == FolderOverlap::AInsideB ? c.folderA : c.folderB;
+        EXPECT_EQ(outcome.refusal, std::string(c.refusal) + inner) << mode;
+        EXPECT_TRUE(refusing.calls.empty()) << mode;
+        EXPECT_TRUE(refusing.statuses.empty()) << mode;
+        EXPECT_EQ(tree.listing(), before) << mode;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OverlappingFolders,
+                         testing::Values(OverlapCase{"SameFolderThroughDotDot", "/x/Photos", "/x/Photos/old/..",
+                                                     FolderOverlap::SameFolder, "A et B sont le même répertoire : "},
+                                         OverlapCase{"SameFolderWithDotsAndSeparators", "/x/./Photos/", "//x/Photos",
+                                                     FolderOverlap::SameFolder, "A et B sont le même répertoire : "},
+                                         OverlapCase{"BInsideA", "/x/Photos", "/x/Photos/old", FolderOverlap::BInsideA,
+                                                     "B est à l'intérieur de A : "},
+                                         OverlapCase{"BInsideAThroughDotDot", "/x/Photos2/../Photos", "/x/Photos/old",
+                                                     FolderOverlap::BInsideA, "B est à l'intérieur de A : "},
+                                         OverlapCase{"MissingBInsideA",
+                                                     "/x/Photos",
+                                                     "/x/Photos/backup/2026",
+                                                     FolderOverlap::BInsideA,
+                                                     "B est à l'intérieur de A : ",
+                                                     {UpdateBFromA, SynchroniseBoth}},
+                                         OverlapCase{"MissingBInsideTheTop",
+                                                     "/",
+                                                     "/backup",
+                                                     FolderOverlap::BInsideA,
+                                                     "B est à l'intérieur de A : ",
+                                                     {UpdateBFromA, SynchroniseBoth}},
+                                         OverlapCase{"AInsideB", "/x/Photos/old", "/x/Photos", FolderOverlap::AInsideB,
+                                                     "A est à l'intérieur de B : "},
+                                         OverlapCase{"MissingAInsideB",
+                                                     "/x/Photos/old/../new",
+                                                     "/x",
+                                                     FolderOverlap::AInsideB,
+                                                     "A est à l'intérieur de B : ",
+                                                     {UpdateAFromB}}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// A shared beginning of their names puts no folder inside the other.
+TEST_F(MemoryEngineFixture, SiblingsWhoseNamesShareABeginningAreSynchronised)
+{
+    tree.build({"x/Photos/a.jpg", "x/Photos2/c.jpg", "x/Photo/d.jpg"});
+    for (const auto& [folderA, folderB] : {std::pair{"/x/Photos", "/x/Photos2"}, std::pair{"/x/Photos", "/x/Photo"}}) {
+        const RunOutcome outcome = engine.SyncFolders(SynchroniseBoth, folderA, folderB);
+
+        EXPECT_TRUE(outcome.started) << folderB;
+        EXPECT_EQ(outcome.overlap, FolderOverlap::None) << folderB;
+    }
+    EXPECT_TRUE(tree.exists("x/Photos2/a.jpg"));
+    EXPECT_TRUE(tree.exists("x/Photo/c.jpg"));
 }
 
 // The first source must be there; a missing target is made, unless the front wants its targets to exist.

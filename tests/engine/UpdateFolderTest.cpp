@@ -184,28 +184,38 @@ TEST_F(EngineFixture, SourceThatVanishedAfterTheScan)
     EXPECT_EQ(tree.readFile("B/gone-with-copy"), "B/gone-with-copy");
 }
 
-TEST_F(EngineFixture, TargetInsideTheSourceIsNotCopiedIntoItself)
+// A link leads to the folder it names: a pair through one is refused as the same pair spelt plainly would be,
+// before any copy, in every mode.
+TEST_F(EngineFixture, FoldersOverlappingThroughALinkAreRefused)
 {
+    struct Case {
+        std::string folderA;
+        std::string folderB;
+        std::string refusal;
+    };
     tree.build({"A/f", "A/sub/g"});
-    chosenB = tree.path("A/backup");
+    ASSERT_EQ(symlink(tree.path("A").c_str(), tree.path("toA").c_str()), 0);
+    const Lines before = tree.listing();
+    for (const Case& c : {
+             Case{chosenA, tree.path("toA"), "A et B sont le même répertoire : " + tree.path("toA")},
+             Case{chosenA, tree.path("toA/sub"), "B est à l'intérieur de A : " + tree.path("toA/sub")},
+             Case{tree.path("toA/sub"), chosenA, "A est à l'intérieur de B : " + tree.path("toA/sub")},
+         }) {
+        for (const SyncMode mode : {UpdateBFromA, UpdateAFromB, SynchroniseBoth}) {
+            const RunOutcome outcome = engine.SyncFolders(mode, c.folderA, c.folderB);
 
-    engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
-    engine.SyncFolders(SynchroniseBoth, chosenA, chosenB);
-
+            EXPECT_FALSE(outcome.started) << c.folderB << " " << mode;
+            EXPECT_EQ(outcome.refusal, c.refusal) << mode;
+        }
+    }
+    // A target not there yet, below a link to the source: it is found through the folder above it that exists.
+    const std::string backup = tree.path("toA/backup");
+    for (const SyncMode mode : {UpdateBFromA, SynchroniseBoth}) {
+        EXPECT_EQ(engine.SyncFolders(mode, chosenA, backup).refusal, "B est à l'intérieur de A : " + backup) << mode;
+    }
     EXPECT_TRUE(ui.journal.empty());
-    EXPECT_EQ(tree.listing("A/backup"), (Lines{"f", "sub/", "sub/g"}));
-}
-
-TEST_F(EngineFixture, SameFolderOnBothSidesCopiesNothing)
-{
-    tree.build({"A/f", "A/sub/g"});
-    tree.setLastWrite("A/f", FileTime{100, 0});
-    chosenB = tree.path("A");
-
-    engine.SyncFolders(SynchroniseBoth, chosenA, chosenB);
-
-    EXPECT_TRUE(ui.journal.empty());
-    EXPECT_EQ(ui.statuses, Lines{"Synchronisation terminée."});
+    EXPECT_TRUE(ui.statuses.empty());
+    EXPECT_EQ(tree.listing(), before);
 }
 
 TEST_F(EngineFixture, KeepsTheFileListOfTheLastPassInScanOrder)

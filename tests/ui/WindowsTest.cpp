@@ -194,13 +194,22 @@ void WindowsTest::refusedRunWarnsAndChangesNothing_data()
     QTest::addColumn<bool>("chooseA");
     QTest::addColumn<bool>("chooseB");
     QTest::addColumn<bool>("otherRunOnB");
+    QTest::addColumn<QString>("folderB");
     QTest::addColumn<QString>("warning");
 
-    QTest::newRow("no A") << false << true << false << "Répertoire A non choisi.";
-    QTest::newRow("no B") << true << false << false << "Répertoire B non choisi.";
-    QTest::newRow("neither") << false << false << false << "Répertoire A non choisi.";
-    QTest::newRow("B in use by another run")
-        << true << true << true << "Répertoire B déjà utilisé par une autre synchronisation : %B";
+    QTest::newRow("no A") << false << true << false << "%B"
+                          << "Répertoire A non choisi.";
+    QTest::newRow("no B") << true << false << false << "%B"
+                          << "Répertoire B non choisi.";
+    QTest::newRow("neither") << false << false << false << "%B"
+                             << "Répertoire A non choisi.";
+    QTest::newRow("B in use by another run") << true << true << true << "%B"
+                                             << "Répertoire B déjà utilisé par une autre synchronisation : %B";
+    // A misclick that would otherwise end in "Aucun fichier à copier." or copy A into itself.
+    QTest::newRow("A chosen as B") << true << true << false << "%A"
+                                   << "A et B sont le même répertoire : %A";
+    QTest::newRow("B inside A") << true << true << false << "%A/sous"
+                                << "B est à l'intérieur de A : %A/sous";
 }
 
 void WindowsTest::refusedRunWarnsAndChangesNothing()
@@ -208,9 +217,11 @@ void WindowsTest::refusedRunWarnsAndChangesNothing()
     QFETCH(bool, chooseA);
     QFETCH(bool, chooseB);
     QFETCH(bool, otherRunOnB);
+    QFETCH(QString, folderB);
     QFETCH(QString, warning);
     Windows windows;
     FolderFixture::makeFiles(windows.folders.A(), {"a.txt"});
+    QVERIFY(QDir(windows.folders.A()).mkdir("sous"));
     // Another run writing into B holds it as runs do.
     const int otherRun =
         otherRunOnB ? open(QFile::encodeName(windows.folders.B()).constData(), O_RDONLY | O_DIRECTORY) : -1;
@@ -224,7 +235,7 @@ void WindowsTest::refusedRunWarnsAndChangesNothing()
         windows.form.choose('A', Bytes(windows.folders.A()));
     }
     if (chooseB) {
-        windows.form.choose('B', Bytes(windows.folders.B()));
+        windows.form.choose('B', Bytes(Expanded({folderB}, windows).front()));
     }
     windows.form.journal().JournalAdd({JournalLine{"ligne d'avant", "", 0, false}});
     windows.form.ShowStatus("état d'avant");
@@ -241,6 +252,7 @@ void WindowsTest::refusedRunWarnsAndChangesNothing()
     QVERIFY(!windows.form.journal().isVisible());
     QCOMPARE(windows.status(), "état d'avant");
     QCOMPARE(FolderFixture::filesUnder(windows.folders.B()), QStringList{});
+    QCOMPARE(FolderFixture::filesUnder(windows.folders.A()), QStringList{"a.txt"});
     QVERIFY(windows.button("Button3")->isEnabled());
 }
 
