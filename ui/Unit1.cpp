@@ -196,7 +196,7 @@ void TForm1::SyncFolders(SyncMode mode)
     runMode = mode;
     runFolderA = Selection('A');
     runFolderB = Selection('B');
-    setCommandsEnabled(false);
+    setBusy(true);
     if (ConfirmationWanted(runFolderA, runFolderB)) {
         startPreview();
     } else {
@@ -391,7 +391,7 @@ bool TForm1::forgetPair()
 
 void TForm1::endCommand()
 {
-    setCommandsEnabled(true);
+    setBusy(false);
     emit runFinished();
     if (closeRequested) {
         close();
@@ -404,10 +404,14 @@ void TForm1::showFinalStatus(const QString& text)
     statusSide = 0;
 }
 
-void TForm1::setCommandsEnabled(bool enabled)
+// From the look ahead to the end of the run, through the box: the pair shown is the pair the run was given.
+void TForm1::setBusy(bool busy)
 {
     for (QPushButton* button : {ui->Button1, ui->Button2, ui->Button3}) {
-        button->setEnabled(enabled);
+        button->setEnabled(!busy);
+    }
+    for (const char letter : {'A', 'B'}) {
+        tree(letter)->setChoiceLocked(busy);
     }
 }
 

@@ -77,7 +77,7 @@ private:
     void showFinalStatus(const QString& text);
     void updateAskAgain();
     QPushButton* commandButton(SyncMode mode) const;
-    void setCommandsEnabled(bool enabled);
+    void setBusy(bool busy);
     FolderTreeView* tree(char folderLetter) const;
 
     std::unique_ptr<Ui::TForm1> ui;
