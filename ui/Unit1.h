@@ -99,6 +99,7 @@ private:
     RunOutcome outcome;
     QTimer deliveryTimer;
     QElapsedTimer sinceProgress;
+    bool stopAsked = false;
     RemainingTime remaining;
     // The side whose choice the status line shows, 0 once a run has written over it.
     char statusSide = 0;

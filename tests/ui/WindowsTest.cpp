@@ -179,6 +179,8 @@ private slots:
     void aRunLocksTheCommandsAndOffersAStop();
     void progressIsShownThenReplacedByTheCompletion();
     void stopEndsTheRunAfterTheFileInHand();
+    void statusLineTellsOnlyThePresentStep_data();
+    void statusLineTellsOnlyThePresentStep();
     void okHidesTheJournalAndTheNextRunShowsItClearedWhereItWas();
     void journalFollowsTheEndOnlyWhileTheUserIsAtTheEnd();
     void leftClickShowsThePath_data();
@@ -573,6 +575,7 @@ void WindowsTest::forgottenPairRunsAgainAsAFirstRun()
     QVERIFY(store.forgotten == expected);
     QCOMPARE(FolderFixture::filesUnder(windows.folders.B()).contains("a.txt"), forgotten);
     QCOMPARE(windows.confirmation->answered, confirmed && forgotten);
+    QCOMPARE(windows.status(), forgotten ? "Mise à jour de B terminée." : "Rien n'a été copié.");
     QVERIFY(windows.button("Button3")->isEnabled());
 }
 
@@ -696,8 +699,10 @@ void WindowsTest::progressIsShownThenReplacedByTheCompletion()
                                          "Comparaison avec [AB] : [0-9 ]+ / [0-9 ]+ fichiers|"
                                          "Mise à jour de [AB] : [0-9 ]+ / [0-9 ]+ fichiers(, .*)?)$");
     // The empty status of a new window, then nothing but progress, of the look ahead and of the run, up to
-    // the completion.
+    // the completion; only while the box is up, between them, nothing.
     QCOMPARE(shown.takeFirst(), "");
+    QVERIFY2(shown.count("") <= 1, qPrintable(shown.join('\n')));
+    shown.removeAll("");
     shown.removeAll("Synchronisation terminée.");
     QCOMPARE(shown.filter(anyProgress), shown);
     QCOMPARE(windows.status(), "Synchronisation terminée.");
@@ -722,6 +727,54 @@ void WindowsTest::stopEndsTheRunAfterTheFileInHand()
     // Every copy the journal reports is there, and nothing else.
     QCOMPARE(windows.journalLines().filter(QRegularExpression("^Fichier .* copié dans B")).size(), copied.size());
     QVERIFY(windows.journalButton("Button1")->isVisible());
+}
+
+void WindowsTest::statusLineTellsOnlyThePresentStep_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("status");
+
+    QTest::newRow("box shown") << "box shown"
+                               << "";
+    QTest::newRow("box cancelled") << "box cancelled"
+                                   << "Rien n'a été copié.";
+    // A run on a slow share may take seconds to stop.
+    QTest::newRow("stop asked") << "stop asked"
+                                << "Arrêt en cours…";
+}
+
+// Whatever the line said before, it says only where the command is now.
+void WindowsTest::statusLineTellsOnlyThePresentStep()
+{
+    QFETCH(QString, step);
+    QFETCH(QString, status);
+    auto owned = std::make_unique<HeldPairStore>();
+    HeldPairStore& store = *owned;
+    Windows windows(std::move(owned));
+    const auto releaseTheRun = qScopeGuard([&store] { store.release(); });
+    FolderFixture::makeFiles(windows.folders.A(), {"a.txt"});
+    windows.chooseBothSides();
+    windows.form.ShowStatus("Comparaison avec B : 10 760 / 30 002 fichiers");
+    QString shown;
+
+    if (step == "stop asked") {
+        windows.press("Button3");
+        QTRY_VERIFY_WITH_TIMEOUT(store.holding, runTimeoutMs);
+        QTest::mouseClick(windows.journalButton("StopButton"), Qt::LeftButton);
+        shown = windows.status();
+        store.release();
+    } else {
+        windows.press("Button3", ConfirmationAnswerer::Cancel);
+        windows.confirmation->whenShown = [&] {
+            shown = windows.status();
+        };
+    }
+    QVERIFY(windows.finished.wait(runTimeoutMs));
+    if (step == "box cancelled") {
+        shown = windows.status();
+    }
+
+    QCOMPARE(shown, status);
 }
 
 void WindowsTest::okHidesTheJournalAndTheNextRunShowsItClearedWhereItWas()
