@@ -129,7 +129,7 @@ void TForm1::showJournal()
 
 void TForm1::ShowStatus(const QString& text)
 {
-    ui->Label3->setText(text);
+    ui->Label3->setFullText(text);
 }
 
 void TForm1::closeEvent(QCloseEvent* event)

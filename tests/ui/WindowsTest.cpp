@@ -196,6 +196,7 @@ private slots:
     void givenFolderIsMadeAbsoluteOrWarnedAbout_data();
     void givenFolderIsMadeAbsoluteOrWarnedAbout();
     void pathsUnderTheTreesShowTheChoice();
+    void longStatusIsCutInTheMiddleAndWholeInItsTooltip();
     void contextMenuRenameLeavesTheChoiceAndItsHighlight();
     void busyTreesKeepTheRunningPair_data();
     void busyTreesKeepTheRunningPair();
@@ -1077,6 +1078,24 @@ void WindowsTest::pathsUnderTheTreesShowTheChoice()
     QVERIFY2(pathA->text().contains(u'…') && pathA->text() != deep, qPrintable(pathA->text()));
     QVERIFY(pathA->text().startsWith(deep.left(4)) && pathA->text().endsWith(deep.right(4)));
     QCOMPARE(pathB->text(), windows.folders.B());
+}
+
+// At the window's first size, a long run's line would lose both its start and its end.
+void WindowsTest::longStatusIsCutInTheMiddleAndWholeInItsTooltip()
+{
+    Windows windows;
+    QVERIFY(windows.shown());
+    const auto* status = windows.form.findChild<ElidedLabel*>("Label3");
+    const QString line =
+        "Mise à jour de B : 12 345 / 30 002 fichiers, 1,2 Go / 4,5 Go (27 %), environ 3 min restantes, " +
+        QDir(windows.folders.B()).filePath(QString("dossier profond ").repeated(6).trimmed());
+
+    windows.form.ShowStatus(line);
+
+    QCOMPARE(status->toolTip(), line);
+    QVERIFY2(status->text().contains(u'…') && status->text() != line, qPrintable(status->text()));
+    QVERIFY(status->text().startsWith(line.left(4)) && status->text().endsWith(line.right(4)));
+    QVERIFY(status->fontMetrics().horizontalAdvance(status->text()) <= status->contentsRect().width());
 }
 
 // Neither the context menu nor a rename chooses: the highlight stays on the choice.
