@@ -66,8 +66,7 @@ FolderTreeView::FolderTreeView(QWidget* parent)
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, &FolderTreeView::showContextMenu);
     // Emitted on the release of a left click only.
-    connect(this, &QAbstractItemView::clicked, this,
-            [this](const QModelIndex& index) { setChoice(EnginePath(folders->filePath(index)), true); });
+    connect(this, &QAbstractItemView::clicked, this, &FolderTreeView::chooseByUser);
     // Looked at once the model has settled: a rename through the tree removes the old row first.
     connect(folders, &QAbstractItemModel::rowsRemoved, this, &FolderTreeView::dropVanishedChoice, Qt::QueuedConnection);
     // A folder renamed away and back outside the tree comes back as a new row, not highlighted.
@@ -138,6 +137,11 @@ void FolderTreeView::dropChoice()
     setChoice({}, false);
 }
 
+void FolderTreeView::setChoiceLocked(bool lock)
+{
+    locked = lock;
+}
+
 bool FolderTreeView::isFolder(const QByteArray& path)
 {
     std::error_code error;
@@ -182,13 +186,17 @@ void FolderTreeView::keyPressEvent(QKeyEvent* event)
     const QPersistentModelIndex before = currentIndex();
     QTreeView::keyPressEvent(event);
     if (currentIndex().isValid() && currentIndex() != before) {
-        setChoice(EnginePath(folders->filePath(currentIndex())), true);
+        chooseByUser(currentIndex());
     }
     highlightChoice();
 }
 
 bool FolderTreeView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
+    // A rename above or of a chosen folder would move it under its run.
+    if (locked) {
+        return false;
+    }
     const bool editing = QTreeView::edit(index, trigger, event);
     if (editing) {
         edited = index;
@@ -240,6 +248,14 @@ void FolderTreeView::setChoice(const QByteArray& path, bool byUser)
     emit choiceChanged(byUser);
 }
 
+// While locked, a click or a key chooses nothing: the highlight then goes back to the choice.
+void FolderTreeView::chooseByUser(const QModelIndex& index)
+{
+    if (!locked) {
+        setChoice(EnginePath(folders->filePath(index)), true);
+    }
+}
+
 void FolderTreeView::dropVanishedChoice()
 {
     if (!chosen.isEmpty() && !isFolder(chosen)) {
@@ -263,8 +279,10 @@ void FolderTreeView::showContextMenu(const QPoint& position)
     }
     QMenu menu(this);
     const QAction* open = menu.addAction(QStringLiteral("Ouvrir dans le gestionnaire de fichiers"));
-    const QAction* rename = menu.addAction(QStringLiteral("Renommer"));
-    const QAction* create = menu.addAction(QStringLiteral("Nouveau dossier"));
+    QAction* rename = menu.addAction(QStringLiteral("Renommer"));
+    QAction* create = menu.addAction(QStringLiteral("Nouveau dossier"));
+    rename->setEnabled(!locked);
+    create->setEnabled(!locked);
     // Acted on once the menu has closed and given the focus back, or an editor opened from it would
     // lose the focus at once and close.
     const QAction* chosenAction = menu.exec(viewport()->mapToGlobal(position));

@@ -10,7 +10,8 @@ class QFileSystemModel;
 // watched for changes. The user chooses a folder with a left click or the keyboard; the choice is a
 // path, and what the tree highlights is always the choice, or nothing when there is none or the tree
 // cannot show it. Folders can be renamed in place (F2 or the context menu) and created from the context
-// menu; neither moves the highlight.
+// menu; neither moves the highlight. While the choice is locked, the user may still look around the tree
+// but neither choose another folder nor rename or create one.
 class FolderTreeView : public QTreeView {
     Q_OBJECT
 
@@ -24,6 +25,8 @@ public:
     // A folder was renamed, in this tree or another: a choice in it or below it follows.
     void followRename(const QByteArray& from, const QByteArray& to);
     void dropChoice();
+    // Locked while a run is under way on the chosen folders: they must stay the ones it runs on.
+    void setChoiceLocked(bool lock);
     static bool isFolder(const QByteArray& path);
 
 signals:
@@ -42,6 +45,7 @@ protected:
 
 private:
     void setChoice(const QByteArray& path, bool byUser);
+    void chooseByUser(const QModelIndex& index);
     void showChoice();
     QModelIndex choiceIndex() const;
     void highlightChoice();
@@ -57,4 +61,5 @@ private:
     // A choice made by the program, brought into view again as folders are read and push it away,
     // until the user takes the tree in hand.
     bool showingChoice = false;
+    bool locked = false;
 };

@@ -41,6 +41,11 @@ QString Shown(const QByteArray& path)
     return QString::fromUtf8(VisibleText(path.toStdString()));
 }
 
+QString NothingCopied()
+{
+    return QStringLiteral("Rien n'a été copié.");
+}
+
 } // namespace
 
 TForm1::TForm1(QWidget* parent, std::unique_ptr<PairStore> store)
@@ -124,7 +129,7 @@ void TForm1::showJournal()
 
 void TForm1::ShowStatus(const QString& text)
 {
-    ui->Label3->setText(text);
+    ui->Label3->setFullText(text);
 }
 
 void TForm1::closeEvent(QCloseEvent* event)
@@ -196,7 +201,7 @@ void TForm1::SyncFolders(SyncMode mode)
     runMode = mode;
     runFolderA = Selection('A');
     runFolderB = Selection('B');
-    setCommandsEnabled(false);
+    setBusy(true);
     if (ConfirmationWanted(runFolderA, runFolderB)) {
         startPreview();
     } else {
@@ -232,6 +237,7 @@ void TForm1::startRun()
 void TForm1::startWorker(void (TForm1::*ended)())
 {
     sinceProgress.invalidate();
+    stopAsked = false;
     worker =
         QThread::create([this, mode = runMode, folderA = runFolderA.toStdString(), folderB = runFolderB.toStdString()] {
             outcome = assembly->engine().SyncFolders(mode, folderA, folderB);
@@ -253,6 +259,8 @@ void TForm1::requestStop()
 {
     if (assembly) {
         assembly->engine().requestStop();
+        stopAsked = true;
+        ShowStatus(QStringLiteral("Arrêt en cours…"));
     }
     ui->cancelPreview->setEnabled(false);
 }
@@ -260,7 +268,8 @@ void TForm1::requestStop()
 // Progress first: a completion text delivered after it replaces it.
 void TForm1::deliverRun()
 {
-    if (!sinceProgress.isValid() || sinceProgress.hasExpired(progressIntervalMs)) {
+    // Once a stop is asked, the progress would hide that the run is stopping, which may take a while.
+    if (!stopAsked && (!sinceProgress.isValid() || sinceProgress.hasExpired(progressIntervalMs))) {
         const PassProgress progress = previewing ? previewUi.progress() : windowUi.progress();
         if (progress.sourceLetter != 0) {
             ShowStatus(previewing ? PreviewProgressText(progress)
@@ -289,12 +298,12 @@ void TForm1::endPreview()
             startPreview();
             return;
         }
-        showFinalStatus(QStringLiteral("Rien n'a été copié."));
+        showFinalStatus(NothingCopied());
     } else if (outcome.interrupted || closeRequested) {
         if (const QString error = previewUi.runError(); !error.isEmpty()) {
             ShowWarningBox(error, this);
         }
-        showFinalStatus(QStringLiteral("Rien n'a été copié."));
+        showFinalStatus(NothingCopied());
     } else {
         confirm();
         return;
@@ -308,6 +317,8 @@ void TForm1::confirm()
     auto* box = new RunConfirmation(commandButton(runMode)->text().remove(u'&'), runMode, Shown(runFolderA),
                                     Shown(runFolderB), outcome, previewUi.conflicts(), this);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    // The look ahead's progress is over: the box says what comes next.
+    showFinalStatus(QString());
     connect(box, &QDialog::finished, this,
             [this, box, hasWork = RunConfirmation::hasWork(outcome), status = previewUi.status()](int answer) {
                 if (answer == QDialog::Accepted && !box->askAgain()) {
@@ -319,7 +330,7 @@ void TForm1::confirm()
                     return;
                 }
                 // With nothing to copy, the run would have ended with the same words.
-                showFinalStatus(hasWork ? QStringLiteral("Rien n'a été copié.") : status);
+                showFinalStatus(hasWork ? NothingCopied() : status);
                 endCommand();
             });
     box->open();
@@ -340,6 +351,10 @@ void TForm1::endRun()
         startRun();
         return;
     }
+    // Stopped by the clock before any copy, and left so: the run itself only said it was stopped.
+    if (outcome.clockShifted && !outcome.wroteAnything()) {
+        showFinalStatus(NothingCopied());
+    }
     endCommand();
 }
 
@@ -357,11 +372,15 @@ bool TForm1::answerRefusal()
         }
         return false;
     }
-    return AskToForgetPair(refusal,
-                           QStringLiteral("Un disque non branché ? Annulez. Un dossier vidé exprès ? Oubliez la "
-                                          "paire : la synchronisation repartira comme la première fois."),
-                           this) &&
-           forgetPair();
+    if (AskToForgetPair(refusal,
+                        QStringLiteral("Un disque non branché ? Annulez. Un dossier vidé exprès ? Oubliez la "
+                                       "paire : la synchronisation repartira comme la première fois."),
+                        this) &&
+        forgetPair()) {
+        return true;
+    }
+    showFinalStatus(NothingCopied());
+    return false;
 }
 
 // A whole side moved in time may be a clock, or files really edited alike: only the user knows.
@@ -391,7 +410,7 @@ bool TForm1::forgetPair()
 
 void TForm1::endCommand()
 {
-    setCommandsEnabled(true);
+    setBusy(false);
     emit runFinished();
     if (closeRequested) {
         close();
@@ -404,10 +423,14 @@ void TForm1::showFinalStatus(const QString& text)
     statusSide = 0;
 }
 
-void TForm1::setCommandsEnabled(bool enabled)
+// From the look ahead to the end of the run, through the box: the pair shown is the pair the run was given.
+void TForm1::setBusy(bool busy)
 {
     for (QPushButton* button : {ui->Button1, ui->Button2, ui->Button3}) {
-        button->setEnabled(enabled);
+        button->setEnabled(!busy);
+    }
+    for (const char letter : {'A', 'B'}) {
+        tree(letter)->setChoiceLocked(busy);
     }
 }
 

@@ -77,7 +77,7 @@ private:
     void showFinalStatus(const QString& text);
     void updateAskAgain();
     QPushButton* commandButton(SyncMode mode) const;
-    void setCommandsEnabled(bool enabled);
+    void setBusy(bool busy);
     FolderTreeView* tree(char folderLetter) const;
 
     std::unique_ptr<Ui::TForm1> ui;
@@ -99,6 +99,7 @@ private:
     RunOutcome outcome;
     QTimer deliveryTimer;
     QElapsedTimer sinceProgress;
+    bool stopAsked = false;
     RemainingTime remaining;
     // The side whose choice the status line shows, 0 once a run has written over it.
     char statusSide = 0;

@@ -1,4 +1,5 @@
 #include "tests/ui/Windows.h"
+#include "ui/ElidedLabel.h"
 #include "ui/FolderTreeView.h"
 #include "ui/JournalModel.h"
 #include "ui/slogform.h"
@@ -41,7 +42,7 @@ QPushButton* Windows::journalButton(const QString& name) const
 
 QString Windows::status() const
 {
-    return form.findChild<QLabel*>("Label3")->text();
+    return form.findChild<ElidedLabel*>("Label3")->fullText();
 }
 
 QStringList Windows::journalLines() const

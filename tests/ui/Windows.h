@@ -36,6 +36,7 @@ struct Windows {
     QFileSystemModel* model(const char* name) const;
     QPushButton* button(const QString& name) const;
     QPushButton* journalButton(const QString& name) const;
+    // The whole text of the status line, however it is cut to fit.
     QString status() const;
     QStringList journalLines() const;
     void chooseBothSides();

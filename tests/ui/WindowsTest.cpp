@@ -39,6 +39,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 
@@ -84,6 +85,74 @@ public slots:
     void open(const QUrl& url) { opened << url.toString(); }
 };
 
+// A memory of pairs at which a run that writes waits, as it ends, until the test lets it go: the run is
+// under way for as long as the test looks at the window.
+class HeldPairStore : public ScriptedPairStore {
+public:
+    std::atomic<bool> holding = false;
+
+    void commit(bool) override
+    {
+        holding = true;
+        released.wait(false);
+    }
+    void release()
+    {
+        released = true;
+        released.notify_all();
+    }
+
+private:
+    std::atomic<bool> released = false;
+};
+
+// What the window shows of the choice on side A, and what its tree offers, at one moment.
+struct ChoiceOnA {
+    QByteArray choice;
+    QString label;
+    QStringList highlighted;
+    QStringList offered;
+    bool renameOpened = false;
+};
+
+// The commands the context menu of the folder's row offers.
+QStringList OfferedOn(FolderTreeView* tree, const QModelIndex& index)
+{
+    QStringList offered;
+    QTimer::singleShot(0, [&offered] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) {
+            return;
+        }
+        for (const QAction* action : menu->actions()) {
+            if (action->isEnabled()) {
+                offered << action->text();
+            }
+        }
+        menu->close();
+    });
+    emit tree->customContextMenuRequested(tree->visualRect(index).center());
+    return offered;
+}
+
+ChoiceOnA LookAtA(const Windows& windows)
+{
+    FolderTreeView* tree = windows.tree("tva");
+    ChoiceOnA seen;
+    seen.choice = windows.form.Selection('A');
+    seen.label = windows.form.findChild<ElidedLabel*>("pathA")->fullText();
+    for (const QModelIndex& index : tree->selectionModel()->selectedIndexes()) {
+        seen.highlighted << windows.model("tva")->filePath(index);
+    }
+    seen.offered = OfferedOn(tree, windows.model("tva")->index(windows.folders.A()));
+    QTest::keyClick(tree, Qt::Key_F2);
+    if (auto* editor = tree->findChild<QLineEdit*>(); editor && editor->isVisible()) {
+        seen.renameOpened = true;
+        QTest::keyClick(editor, Qt::Key_Escape);
+    }
+    return seen;
+}
+
 } // namespace
 
 class WindowsTest : public QObject {
@@ -110,6 +179,8 @@ private slots:
     void aRunLocksTheCommandsAndOffersAStop();
     void progressIsShownThenReplacedByTheCompletion();
     void stopEndsTheRunAfterTheFileInHand();
+    void statusLineTellsOnlyThePresentStep_data();
+    void statusLineTellsOnlyThePresentStep();
     void okHidesTheJournalAndTheNextRunShowsItClearedWhereItWas();
     void journalFollowsTheEndOnlyWhileTheUserIsAtTheEnd();
     void leftClickShowsThePath_data();
@@ -125,7 +196,10 @@ private slots:
     void givenFolderIsMadeAbsoluteOrWarnedAbout_data();
     void givenFolderIsMadeAbsoluteOrWarnedAbout();
     void pathsUnderTheTreesShowTheChoice();
+    void longStatusIsCutInTheMiddleAndWholeInItsTooltip();
     void contextMenuRenameLeavesTheChoiceAndItsHighlight();
+    void busyTreesKeepTheRunningPair_data();
+    void busyTreesKeepTheRunningPair();
     void sameNameInTwoFoldersGivesLinesToldApart();
     void journalMarksFailuresAndTellsOfKeptVersions();
     void commandsHaveMnemonicsAndTabGoesLeftToRight();
@@ -502,6 +576,7 @@ void WindowsTest::forgottenPairRunsAgainAsAFirstRun()
     QVERIFY(store.forgotten == expected);
     QCOMPARE(FolderFixture::filesUnder(windows.folders.B()).contains("a.txt"), forgotten);
     QCOMPARE(windows.confirmation->answered, confirmed && forgotten);
+    QCOMPARE(windows.status(), forgotten ? "Mise à jour de B terminée." : "Rien n'a été copié.");
     QVERIFY(windows.button("Button3")->isEnabled());
 }
 
@@ -625,8 +700,10 @@ void WindowsTest::progressIsShownThenReplacedByTheCompletion()
                                          "Comparaison avec [AB] : [0-9 ]+ / [0-9 ]+ fichiers|"
                                          "Mise à jour de [AB] : [0-9 ]+ / [0-9 ]+ fichiers(, .*)?)$");
     // The empty status of a new window, then nothing but progress, of the look ahead and of the run, up to
-    // the completion.
+    // the completion; only while the box is up, between them, nothing.
     QCOMPARE(shown.takeFirst(), "");
+    QVERIFY2(shown.count("") <= 1, qPrintable(shown.join('\n')));
+    shown.removeAll("");
     shown.removeAll("Synchronisation terminée.");
     QCOMPARE(shown.filter(anyProgress), shown);
     QCOMPARE(windows.status(), "Synchronisation terminée.");
@@ -651,6 +728,54 @@ void WindowsTest::stopEndsTheRunAfterTheFileInHand()
     // Every copy the journal reports is there, and nothing else.
     QCOMPARE(windows.journalLines().filter(QRegularExpression("^Fichier .* copié dans B")).size(), copied.size());
     QVERIFY(windows.journalButton("Button1")->isVisible());
+}
+
+void WindowsTest::statusLineTellsOnlyThePresentStep_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("status");
+
+    QTest::newRow("box shown") << "box shown"
+                               << "";
+    QTest::newRow("box cancelled") << "box cancelled"
+                                   << "Rien n'a été copié.";
+    // A run on a slow share may take seconds to stop.
+    QTest::newRow("stop asked") << "stop asked"
+                                << "Arrêt en cours…";
+}
+
+// Whatever the line said before, it says only where the command is now.
+void WindowsTest::statusLineTellsOnlyThePresentStep()
+{
+    QFETCH(QString, step);
+    QFETCH(QString, status);
+    auto owned = std::make_unique<HeldPairStore>();
+    HeldPairStore& store = *owned;
+    Windows windows(std::move(owned));
+    const auto releaseTheRun = qScopeGuard([&store] { store.release(); });
+    FolderFixture::makeFiles(windows.folders.A(), {"a.txt"});
+    windows.chooseBothSides();
+    windows.form.ShowStatus("Comparaison avec B : 10 760 / 30 002 fichiers");
+    QString shown;
+
+    if (step == "stop asked") {
+        windows.press("Button3");
+        QTRY_VERIFY_WITH_TIMEOUT(store.holding, runTimeoutMs);
+        QTest::mouseClick(windows.journalButton("StopButton"), Qt::LeftButton);
+        shown = windows.status();
+        store.release();
+    } else {
+        windows.press("Button3", ConfirmationAnswerer::Cancel);
+        windows.confirmation->whenShown = [&] {
+            shown = windows.status();
+        };
+    }
+    QVERIFY(windows.finished.wait(runTimeoutMs));
+    if (step == "box cancelled") {
+        shown = windows.status();
+    }
+
+    QCOMPARE(shown, status);
 }
 
 void WindowsTest::okHidesTheJournalAndTheNextRunShowsItClearedWhereItWas()
@@ -955,6 +1080,24 @@ void WindowsTest::pathsUnderTheTreesShowTheChoice()
     QCOMPARE(pathB->text(), windows.folders.B());
 }
 
+// At the window's first size, a long run's line would lose both its start and its end.
+void WindowsTest::longStatusIsCutInTheMiddleAndWholeInItsTooltip()
+{
+    Windows windows;
+    QVERIFY(windows.shown());
+    const auto* status = windows.form.findChild<ElidedLabel*>("Label3");
+    const QString line =
+        "Mise à jour de B : 12 345 / 30 002 fichiers, 1,2 Go / 4,5 Go (27 %), environ 3 min restantes, " +
+        QDir(windows.folders.B()).filePath(QString("dossier profond ").repeated(6).trimmed());
+
+    windows.form.ShowStatus(line);
+
+    QCOMPARE(status->toolTip(), line);
+    QVERIFY2(status->text().contains(u'…') && status->text() != line, qPrintable(status->text()));
+    QVERIFY(status->text().startsWith(line.left(4)) && status->text().endsWith(line.right(4)));
+    QVERIFY(status->fontMetrics().horizontalAdvance(status->text()) <= status->contentsRect().width());
+}
+
 // Neither the context menu nor a rename chooses: the highlight stays on the choice.
 void WindowsTest::contextMenuRenameLeavesTheChoiceAndItsHighlight()
 {
@@ -989,6 +1132,73 @@ void WindowsTest::contextMenuRenameLeavesTheChoiceAndItsHighlight()
     const QModelIndexList highlighted = tree->selectionModel()->selectedIndexes();
     QCOMPARE(highlighted.size(), 1);
     QCOMPARE(windows.model("tvb")->filePath(highlighted.front()), windows.folders.B());
+}
+
+void WindowsTest::busyTreesKeepTheRunningPair_data()
+{
+    QTest::addColumn<bool>("duringTheRun");
+    QTest::addColumn<QString>("gesture");
+
+    for (const bool duringTheRun : {false, true}) {
+        for (const char* gesture : {"click", "arrow", "type-ahead"}) {
+            QTest::addRow("%s, %s", gesture, duringTheRun ? "run" : "box") << duringTheRun << QString(gesture);
+        }
+    }
+}
+
+// While the box asks and while the run goes, A stays the folder it runs on, whatever the user does in its
+// tree; once the command has ended, the tree chooses again.
+void WindowsTest::busyTreesKeepTheRunningPair()
+{
+    QFETCH(bool, duringTheRun);
+    QFETCH(QString, gesture);
+    auto owned = std::make_unique<HeldPairStore>();
+    HeldPairStore& store = *owned;
+    Windows windows(std::move(owned));
+    // Before the window goes, or it would wait for its run for ever.
+    const auto releaseTheRun = qScopeGuard([&store] { store.release(); });
+    FolderFixture::makeFiles(windows.folders.A(), {"a.txt"});
+    QVERIFY(windows.shownWithRootListed("tva", 2));
+    windows.clickFolder("tva", windows.folders.A());
+    windows.clickFolder("tvb", windows.folders.B());
+    const auto tryToChooseB = [&] {
+        if (gesture == "click") {
+            windows.clickFolder("tva", windows.folders.B());
+        } else if (gesture == "arrow") {
+            QTest::keyClick(windows.tree("tva"), Qt::Key_Down);
+        } else {
+            // A new search starts below the current row: at "Côté B".
+            QTest::keyClicks(windows.tree("tva"), "C");
+        }
+    };
+    ChoiceOnA busy;
+    const auto lookWhileBusy = [&] {
+        tryToChooseB();
+        busy = LookAtA(windows);
+    };
+
+    if (duringTheRun) {
+        windows.press("Button3");
+        QTRY_VERIFY_WITH_TIMEOUT(store.holding, runTimeoutMs);
+        lookWhileBusy();
+        store.release();
+    } else {
+        windows.press("Button3", ConfirmationAnswerer::Cancel);
+        windows.confirmation->whenShown = lookWhileBusy;
+    }
+    QVERIFY(windows.finished.wait(runTimeoutMs));
+
+    QCOMPARE(busy.choice, Bytes(windows.folders.A()));
+    QCOMPARE(busy.label, windows.folders.A());
+    QCOMPARE(busy.highlighted, QStringList{windows.folders.A()});
+    QCOMPARE(busy.offered, QStringList{"Ouvrir dans le gestionnaire de fichiers"});
+    QVERIFY(!busy.renameOpened);
+    QCOMPARE(windows.form.findChild<ElidedLabel*>("pathB")->fullText(), windows.folders.B());
+    QCOMPARE(OfferedOn(windows.tree("tva"), windows.model("tva")->index(windows.folders.A())),
+             QStringList({"Ouvrir dans le gestionnaire de fichiers", "Renommer", "Nouveau dossier"}));
+    tryToChooseB();
+    QCOMPARE(windows.form.Selection('A'), Bytes(windows.folders.B()));
+    QCOMPARE(windows.form.findChild<ElidedLabel*>("pathA")->fullText(), windows.folders.B());
 }
 
 void WindowsTest::sameNameInTwoFoldersGivesLinesToldApart()
