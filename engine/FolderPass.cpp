@@ -357,8 +357,8 @@ void FolderPass::leaveTarget(std::size_t index, const FileInfo& target)
         return;
     }
     ++run.outcome.conflicts;
-    const std::string_view name = files.name(index);
-    run.batch.addLine({sameStep ? ConflictSameMomentLine(name) : ConflictNotCopiedLine(name, sides.sourceLetter),
+    const std::string path = folder + std::string(files.name(index));
+    run.batch.addLine({sameStep ? ConflictSameMomentLine(path) : ConflictNotCopiedLine(path, sides.sourceLetter),
                        folder, sides.targetLetter, false, true});
 }
 

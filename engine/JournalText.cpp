@@ -28,9 +28,9 @@ ModeTexts textsOf(SyncMode mode)
     }
 }
 
-std::string conflictLine(std::string_view name, std::initializer_list<std::string_view> outcome)
+std::string conflictLine(std::string_view path, std::initializer_list<std::string_view> outcome)
 {
-    return joined({"Conflit : le fichier ", VisibleText(name),
+    return joined({"Conflit : le fichier ", VisibleText(path),
                    " a été modifié dans A et dans B depuis la dernière synchronisation ; "}) +
            joined(outcome);
 }
@@ -141,15 +141,15 @@ std::string DriveGoneLine(char targetLetter, std::size_t files)
                    " fichiers n'ont pas été copiés."});
 }
 
-std::string FileCopiedLine(std::string_view name, char targetLetter)
+std::string FileCopiedLine(std::string_view path, char targetLetter)
 {
-    return joined({"Fichier ", VisibleText(name), " copié dans ", {&targetLetter, 1}, " car il n'existait pas."});
+    return joined({"Fichier ", VisibleText(path), " copié dans ", {&targetLetter, 1}, " car il n'existait pas."});
 }
 
-std::string FileUpdatedLine(std::string_view name, char targetLetter, char sourceLetter)
+std::string FileUpdatedLine(std::string_view path, char targetLetter, char sourceLetter)
 {
     return joined({"Fichier ",
-                   VisibleText(name),
+                   VisibleText(path),
                    " mis à jour dans ",
                    {&targetLetter, 1},
                    " car était plus récent dans ",
@@ -157,10 +157,10 @@ std::string FileUpdatedLine(std::string_view name, char targetLetter, char sourc
                    "."});
 }
 
-std::string CopyFailedLine(std::string_view name, char targetLetter, std::string_view reason)
+std::string CopyFailedLine(std::string_view path, char targetLetter, std::string_view reason)
 {
     return joined(
-        {"Échec de la copie du fichier ", VisibleText(name), " dans ", {&targetLetter, 1}, " : ", reason, "."});
+        {"Échec de la copie du fichier ", VisibleText(path), " dans ", {&targetLetter, 1}, " : ", reason, "."});
 }
 
 std::string RunErrorLine(std::string_view message)
@@ -243,24 +243,24 @@ std::string VersionsFolderLine(std::string_view folder)
     return joined({"Versions remplacées gardées dans ", VisibleText(folder), " (ce lecteur n'a pas de corbeille)."});
 }
 
-std::string ConflictLine(std::string_view name, char replacedLetter)
+std::string ConflictLine(std::string_view path, char replacedLetter)
 {
-    return conflictLine(name, {"la version de ", {&replacedLetter, 1}, " est dans la corbeille."});
+    return conflictLine(path, {"la version de ", {&replacedLetter, 1}, " est dans la corbeille."});
 }
 
-std::string ConflictNotCopiedLine(std::string_view name, char notCopiedLetter)
+std::string ConflictNotCopiedLine(std::string_view path, char notCopiedLetter)
 {
     const char keptLetter = static_cast<char>('A' + 'B' - notCopiedLetter);
-    return conflictLine(name, {"la version de ",
+    return conflictLine(path, {"la version de ",
                                {&notCopiedLetter, 1},
                                " n'a pas été copiée car celle de ",
                                {&keptLetter, 1},
                                " est plus récente."});
 }
 
-std::string ConflictSameMomentLine(std::string_view name)
+std::string ConflictSameMomentLine(std::string_view path)
 {
-    return conflictLine(name, {"aucune version n'a été remplacée car les deux datent du même instant ; modifiez "
+    return conflictLine(path, {"aucune version n'a été remplacée car les deux datent du même instant ; modifiez "
                                "celle à garder."});
 }
 

@@ -27,9 +27,10 @@ std::string FolderOpenFailedLine(std::string_view folder, std::string_view reaso
 std::string NoSpaceLine(char targetLetter, std::size_t files, std::uint64_t bytes);
 // A target's drive unplugged or share lost: the files of the pass it left uncopied.
 std::string DriveGoneLine(char targetLetter, std::size_t files);
-std::string FileCopiedLine(std::string_view name, char targetLetter);
-std::string FileUpdatedLine(std::string_view name, char targetLetter, char sourceLetter);
-std::string CopyFailedLine(std::string_view name, char targetLetter, std::string_view reason);
+// A file is named by its path below the chosen folder: a name alone (IMG_0001.jpg) tells no one which file.
+std::string FileCopiedLine(std::string_view path, char targetLetter);
+std::string FileUpdatedLine(std::string_view path, char targetLetter, char sourceLetter);
+std::string CopyFailedLine(std::string_view path, char targetLetter, std::string_view reason);
 std::string RunErrorLine(std::string_view message);
 std::string StopRequestedLine();
 // Why a copy was refused to keep a file safe, for CopyFailedLine.
@@ -42,10 +43,10 @@ std::string StatusText(SyncMode mode, const RunOutcome& outcome);
 // Where the versions a pass replaced went, on a drive without a trash.
 std::string VersionsFolderLine(std::string_view folder);
 // A file changed on both sides since the last run: the version of `replacedLetter` went to the trash.
-std::string ConflictLine(std::string_view name, char replacedLetter);
+std::string ConflictLine(std::string_view path, char replacedLetter);
 // Both changed, and the pass left the target: it is newer, or both date from the same moment.
-std::string ConflictNotCopiedLine(std::string_view name, char notCopiedLetter);
-std::string ConflictSameMomentLine(std::string_view name);
+std::string ConflictNotCopiedLine(std::string_view path, char notCopiedLetter);
+std::string ConflictSameMomentLine(std::string_view path);
 // A folder the run would write into held files at the last run and is missing or empty now.
 std::string EmptiedFolderText(char folderLetter, std::size_t filesAtLastRun, std::string_view path);
 // Every file of one side looks moved in time by `seconds` since the last run: a clock or a zone changed.

@@ -3,16 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <sstream>
 
 #ifdef _WIN32
 #include "platform/JournalArchive.h"
 
-#include <algorithm>
-#include <filesystem>
 #include <fstream>
 #endif
 
@@ -103,7 +103,11 @@ protected:
             const std::string name = entry.substr(entry.find_last_of('/', entry.size() - 2) + 1);
             EXPECT_FALSE(name.starts_with(".dossaro")) << entry;
             if (!entry.ends_with('/')) {
-                published.insert(name);
+                // As the journal names it: with the system's separator.
+                std::string path = entry;
+                std::replace(path.begin(), path.end(), '/',
+                             static_cast<char>(std::filesystem::path::preferred_separator));
+                published.insert(path);
             }
         }
         EXPECT_EQ(journalled, published);

@@ -143,7 +143,7 @@ TEST_F(DossaroCliTest, PrintsTheJournalThenTheStatus)
                           "Répertoire " +
                               tree.path("B/2001/") +
                               " créé.\n"
-                              "Fichier a.jpg copié dans B car il n'existait pas.\n"
+                              "Fichier 2001/a.jpg copié dans B car il n'existait pas.\n"
                               "Fichier y.txt copié dans A car il n'existait pas.\n"
                               "Synchronisation terminée.\n");
     EXPECT_EQ(tree.readFile("B/2001/a.jpg"), "A/2001/a.jpg");
@@ -181,8 +181,8 @@ TEST_F(DossaroCliTest, DryRunPrintsWhatARealRunDoesAndChangesNothing)
                         "Répertoire " +
                             tree.path("B/new/deep/") +
                             " créé.\n"
-                            "Fichier one copié dans B car il n'existait pas.\n"
-                            "Fichier two copié dans B car il n'existait pas.\n"
+                            "Fichier new/deep/one copié dans B car il n'existait pas.\n"
+                            "Fichier new/deep/two copié dans B car il n'existait pas.\n"
                             "Fichier only-in-b copié dans A car il n'existait pas.\n"
                             "Synchronisation terminée.\n");
     EXPECT_EQ(keptJournals(), std::vector<std::string>{real.out}) << "a dry run keeps no journal";
@@ -587,7 +587,7 @@ TEST_F(DossaroCliTest, DanglingLinkGetsOneLineAndIsNoFailure)
                                   "Répertoire " +
                                   folders.path("B/photos/") +
                                   " créé.\n"
-                                  "Fichier 2001.jpg copié dans B car il n'existait pas.\n"
+                                  "Fichier photos/2001.jpg copié dans B car il n'existait pas.\n"
                                   "Mise à jour de B terminée.\n")
             << c.what;
         EXPECT_EQ(result.err, "") << c.what;

@@ -115,6 +115,48 @@ INSTANTIATE_TEST_SUITE_P(
         BothEdited{"target edited, one-way run replaces it", UpdateBFromA, "A's edit", "B's edit", 60, {conflictInB}},
         BothEdited{"both edited alike", SynchroniseBoth, "same edit", "same edit", 60, {}}));
 
+struct PlacedConflict {
+    const char* what;
+    SyncMode mode;
+    std::int64_t aLaterThanB; // seconds
+    std::string ending;       // how the line ends
+};
+
+void PrintTo(const PlacedConflict& conflict, std::ostream* out)
+{
+    *out << conflict.what;
+}
+
+class ConflictPaths : public RememberedPair, public testing::WithParamInterface<PlacedConflict> {};
+
+// Beside a file of the same name at the top, a conflict below names its file by its path: the name alone
+// would leave the reader to guess which of the two.
+TEST_P(ConflictPaths, NameTheFileByItsPathBelowTheChosenFolder)
+{
+    syncedFiles({"tarte.txt", "Recettes/tarte.txt"});
+    tree.writeFile("A/Recettes/tarte.txt", "A's edit");
+    tree.writeFile("B/Recettes/tarte.txt", "B's longer edit");
+    tree.setLastWrite("A/Recettes/tarte.txt", later(LocalTime(2026, 4, 1), GetParam().aLaterThanB));
+    tree.setLastWrite("B/Recettes/tarte.txt", LocalTime(2026, 4, 1));
+
+    run(GetParam().mode);
+
+    EXPECT_EQ(linesStartingWith("Conflit"),
+              Lines{"Conflit : le fichier Recettes/tarte.txt a été modifié dans A et dans B depuis la dernière "
+                    "synchronisation ; " +
+                    GetParam().ending});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConflictPaths,
+    testing::Values(PlacedConflict{"replaced", UpdateBFromA, 60, "la version de B est dans la corbeille."},
+                    PlacedConflict{"not copied", UpdateBFromA, -60,
+                                   "la version de A n'a pas été copiée car celle de B est plus récente."},
+                    PlacedConflict{
+                        "same moment", SynchroniseBoth, 1,
+                        "aucune version n'a été remplacée car les deux datent du même instant ; modifiez celle à "
+                        "garder."}));
+
 // One step of a pair's history: an edit of one side, or a run and the conflicts it tells.
 struct Step {
     char side; // the side edited, 0 for a run
