@@ -284,8 +284,9 @@ void CopyBatch::write(const Waiting& entry, const std::optional<Failure>& failur
         report(entry.line);
         if (copy.conflict) {
             ++outcome.conflicts;
-            report({ConflictLine(entry.line.folder + copy.name, entry.line.side), entry.line.folder, entry.line.side,
-                    false, true});
+            report({ConflictLine(entry.line.folder + copy.name, entry.line.side,
+                                 files.writesNothing() ? Tense::Ahead : Tense::Done),
+                    entry.line.folder, entry.line.side, false, true});
         }
         if (whenPublished) {
             whenPublished(copy, entry.line);

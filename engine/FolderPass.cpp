@@ -358,8 +358,10 @@ void FolderPass::leaveTarget(std::size_t index, const FileInfo& target)
     }
     ++run.outcome.conflicts;
     const std::string path = folder + std::string(files.name(index));
-    run.batch.addLine({sameStep ? ConflictSameMomentLine(path) : ConflictNotCopiedLine(path, sides.sourceLetter),
-                       folder, sides.targetLetter, false, true});
+    const Tense tense = fileServices.writesNothing() ? Tense::Ahead : Tense::Done;
+    run.batch.addLine(
+        {sameStep ? ConflictSameMomentLine(path, tense) : ConflictNotCopiedLine(path, sides.sourceLetter, tense),
+         folder, sides.targetLetter, false, true});
 }
 
 void FolderPass::agree(std::size_t index, const FileInfo& target)

@@ -243,25 +243,29 @@ std::string VersionsFolderLine(std::string_view folder)
     return joined({"Versions remplacées gardées dans ", VisibleText(folder), " (ce lecteur n'a pas de corbeille)."});
 }
 
-std::string ConflictLine(std::string_view path, char replacedLetter)
+std::string ConflictLine(std::string_view path, char replacedLetter, Tense tense)
 {
-    return conflictLine(path, {"la version de ", {&replacedLetter, 1}, " est dans la corbeille."});
+    return conflictLine(path, {"la version de ",
+                               {&replacedLetter, 1},
+                               tense == Tense::Done ? " est dans la corbeille." : " ira dans la corbeille."});
 }
 
-std::string ConflictNotCopiedLine(std::string_view path, char notCopiedLetter)
+std::string ConflictNotCopiedLine(std::string_view path, char notCopiedLetter, Tense tense)
 {
     const char keptLetter = static_cast<char>('A' + 'B' - notCopiedLetter);
     return conflictLine(path, {"la version de ",
                                {&notCopiedLetter, 1},
-                               " n'a pas été copiée car celle de ",
+                               tense == Tense::Done ? " n'a pas été copiée" : " ne sera pas copiée",
+                               " car celle de ",
                                {&keptLetter, 1},
                                " est plus récente."});
 }
 
-std::string ConflictSameMomentLine(std::string_view path)
+std::string ConflictSameMomentLine(std::string_view path, Tense tense)
 {
-    return conflictLine(path, {"aucune version n'a été remplacée car les deux datent du même instant ; modifiez "
-                               "celle à garder."});
+    return conflictLine(path,
+                        {tense == Tense::Done ? "aucune version n'a été remplacée" : "aucune version ne sera remplacée",
+                         " car les deux datent du même instant ; modifiez celle à garder."});
 }
 
 std::string EmptiedFolderText(char folderLetter, std::size_t filesAtLastRun, std::string_view path)

@@ -42,11 +42,13 @@ std::string RunNotRegisteredText(std::string_view reason);
 std::string StatusText(SyncMode mode, const RunOutcome& outcome);
 // Where the versions a pass replaced went, on a drive without a trash.
 std::string VersionsFolderLine(std::string_view folder);
+// Whether a line tells what a run did or, in a run that writes nothing, what the run will do.
+enum class Tense : std::uint8_t { Done, Ahead };
 // A file changed on both sides since the last run: the version of `replacedLetter` went to the trash.
-std::string ConflictLine(std::string_view path, char replacedLetter);
+std::string ConflictLine(std::string_view path, char replacedLetter, Tense tense);
 // Both changed, and the pass left the target: it is newer, or both date from the same moment.
-std::string ConflictNotCopiedLine(std::string_view path, char notCopiedLetter);
-std::string ConflictSameMomentLine(std::string_view path);
+std::string ConflictNotCopiedLine(std::string_view path, char notCopiedLetter, Tense tense);
+std::string ConflictSameMomentLine(std::string_view path, Tense tense);
 // A folder the run would write into held files at the last run and is missing or empty now.
 std::string EmptiedFolderText(char folderLetter, std::size_t filesAtLastRun, std::string_view path);
 // Every file of one side looks moved in time by `seconds` since the last run: a clock or a zone changed.
