@@ -223,6 +223,39 @@ std::string StatusText(SyncMode mode, const RunOutcome& outcome)
     return text;
 }
 
+std::string RunHeadingText(SyncMode mode, std::string_view folderA, std::string_view folderB, std::string_view when,
+                           std::string_view user)
+{
+    const std::string_view modeName = mode == UpdateBFromA   ? "mise à jour de B d'après A"
+                                      : mode == UpdateAFromB ? "mise à jour de A d'après B"
+                                                             : "synchronisation de A et de B";
+    return joined({"Début : ", when, "\nMode : ", modeName, "\nA : ", VisibleText(folderA),
+                   "\nB : ", VisibleText(folderB), "\nUtilisateur : ", VisibleText(user), "\n"});
+}
+
+std::string RunSummaryText(const RunOutcome& outcome)
+{
+    std::size_t copied = 0;
+    std::uint64_t bytes = 0;
+    for (const PassSummary& pass : outcome.passes) {
+        copied += pass.newFiles + pass.newerFiles;
+        bytes += pass.bytes;
+    }
+    std::string text =
+        joined({"Fichiers copiés : ", std::to_string(copied), "\nOctets copiés : ", std::to_string(bytes),
+                "\nÉchecs : ", std::to_string(outcome.failures), "\nConflits : ", std::to_string(outcome.conflicts),
+                "\nVersions remplacées : ", std::to_string(outcome.replacements()), "\n"});
+    for (const std::string& folder : outcome.versionsFolders) {
+        text.append(joined({"Versions gardées dans : ", VisibleText(folder), "\n"}));
+    }
+    return text;
+}
+
+std::string JournalFolderText(const JournalLine& line, char separator)
+{
+    return line.side == 0 ? std::string() : joined({{&line.side, 1}, {&separator, 1}, VisibleText(line.folder)});
+}
+
 std::string LinkNotFollowedLine(std::string_view path)
 {
     return joined({"Lien symbolique non suivi : ", VisibleText(path), " (", LinkNotFollowedReason(), ")."});

@@ -3,6 +3,7 @@
 #include "engine/CopyRefused.h"
 #include "engine/RunOutcome.h"
 #include "engine/SyncMode.h"
+#include "engine/SyncUserInterface.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +41,16 @@ std::string FolderInUseText(char folderLetter, std::string_view path);
 // The run could not make its holds known to other runs, for the system's `reason`.
 std::string RunNotRegisteredText(std::string_view reason);
 std::string StatusText(SyncMode mode, const RunOutcome& outcome);
+// What a kept journal opens with: one "name : value" line each for the start (`when`), the mode, both folders
+// and the user.
+std::string RunHeadingText(SyncMode mode, std::string_view folderA, std::string_view folderB, std::string_view when,
+                           std::string_view user);
+// What a kept journal ends with, in the same form: copies, bytes, failures, conflicts, replaced versions and,
+// where the run knows it, where they were kept.
+std::string RunSummaryText(const RunOutcome& outcome);
+// The column of a kept or printed journal that tells which folder a line is about: the side and the folder
+// below it ("B/2001/"), empty for a line about the whole run.
+std::string JournalFolderText(const JournalLine& line, char separator);
 // Where the versions a pass replaced went, on a drive without a trash.
 std::string VersionsFolderLine(std::string_view folder);
 // Whether a line tells what a run did or, in a run that writes nothing, what the run will do.

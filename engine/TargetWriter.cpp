@@ -293,6 +293,7 @@ void TargetWriter::sayWhereVersionsWent()
     if (const std::string below = fileServices.versionsFolderBelow(top); !below.empty()) {
         std::string folder = target;
         folder.pop_back(); // its separator: `below` starts with one
+        run.outcome.versionsFolders.push_back(folder + below);
         run.ui.JournalAdd({VersionsFolderLine(folder + below), "", 0, false});
     }
 }

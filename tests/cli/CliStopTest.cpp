@@ -62,7 +62,7 @@ protected:
                           tree.path("err"));
     }
 
-    // The text of the one run kept in the journal folder.
+    // The lines of the one run kept in the journal folder, as printed.
     std::string keptJournal() const
     {
 #ifdef _WIN32
@@ -75,11 +75,11 @@ protected:
         }
         std::ostringstream text;
         text << std::ifstream(latest, std::ios::binary).rdbuf();
-        return text.str();
+        return PrintedLinesOf(text.str());
 #else
         const std::vector<std::string> files = tree.listing("state/dossaro/journal");
         EXPECT_EQ(files.size(), 1u);
-        return files.empty() ? "" : tree.readFile("state/dossaro/journal/" + files.front());
+        return files.empty() ? "" : PrintedLinesOf(tree.readFile("state/dossaro/journal/" + files.front()));
 #endif
     }
 

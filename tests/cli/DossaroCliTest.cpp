@@ -1,6 +1,7 @@
 #include "cli/CliCommand.h"
 #include "engine/PairStore.h"
 #include "platform/linux/RunRegistry.h"
+#include "tests/cli/CliProcess.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/ScratchMount.h"
 #include "tests/support/ScriptedPairStore.h"
@@ -72,7 +73,7 @@ protected:
         std::vector<std::string> journals;
         if (output.exists("state/dossaro/journal")) {
             for (const std::string& file : output.listing("state/dossaro/journal")) {
-                journals.push_back(output.readFile("state/dossaro/journal/" + file));
+                journals.push_back(PrintedLinesOf(output.readFile("state/dossaro/journal/" + file)));
             }
         }
         return journals;

@@ -260,7 +260,12 @@ void WindowsTest::buttonRunsItsMode()
     const QDir kept(qEnvironmentVariable("XDG_STATE_HOME") + "/dossaro/journal");
     QFile newest(kept.filePath(kept.entryList(QDir::Files, QDir::Name).constLast()));
     QVERIFY(newest.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(newest.readAll()), (Expanded(journal, windows) << status).join('\n') + '\n');
+    // Between its heading and its summary, each line after its folder and a tab.
+    QStringList keptTexts;
+    for (const QString& line : QString::fromUtf8(newest.readAll()).split("\n\n").value(1).split('\n')) {
+        keptTexts << line.section('\t', 1);
+    }
+    QCOMPARE(keptTexts, Expanded(journal, windows) << status);
 }
 
 void WindowsTest::refusedRunWarnsAndChangesNothing_data()
