@@ -106,6 +106,24 @@ protected:
 
 } // namespace
 
+// For a script: each line after the side and folder it is about, with the system's separator, and a tab.
+TEST_F(CompanionRun, TsvJournalPutsEachLinesFolderBeforeATab)
+{
+    const Ran ran = run(typed("A"), typed("B"), "--journal-format=tsv");
+
+    EXPECT_EQ(ran.exitStatus, 0) << ran.err;
+    const std::string top = std::string("B") + separator;
+    const std::string deep = top + WithSeparators(DeepFolder()) + separator;
+    EXPECT_EQ(ran.journal, (std::vector<std::string>{
+                               top + "\tFichier new.txt copié dans B car il n'existait pas.",
+                               top + "\tFichier newer.txt mis à jour dans B car était plus récent dans A.",
+                               deep + "\tRépertoire " + typed("B/" + DeepFolder()) + separator + " créé.",
+                               deep + "\tFichier " + WithSeparators(DeepFolder() + "/deep.txt") +
+                                   " copié dans B car il n'existait pas.",
+                               "\tMise à jour de B terminée.",
+                           }));
+}
+
 TEST_F(CompanionRun, GivesTheSameJournalOnEverySystemAndKeepsTheReplacedVersion)
 {
     const Ran ran = run(typed("A"), typed("B"));

@@ -152,6 +152,24 @@ TEST_F(DossaroCliTest, PrintsTheJournalThenTheStatus)
     EXPECT_EQ(keptJournals(), std::vector<std::string>{result.out});
 }
 
+// A tab in a name is written out: a line keeps its two columns, and the kept journal its lines as printed.
+TEST_F(DossaroCliTest, TsvJournalKeepsTwoColumnsWhateverTheNames)
+{
+    tree.build({"A/x.txt", "A/a\tb/c.txt"});
+
+    const CliResult result = run({"--journal-format=tsv", "a2b", tree.path("A"), tree.path("B")});
+
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.out, "B/\tFichier x.txt copié dans B car il n'existait pas.\n"
+                          "B/a\\tb/\tRépertoire " +
+                              tree.path("B") +
+                              "/a\\tb/ créé.\n"
+                              "B/a\\tb/\tFichier a\\tb/c.txt copié dans B car il n'existait pas.\n"
+                              "\tMise à jour de B terminée.\n");
+    ASSERT_EQ(keptJournals().size(), 1u);
+    EXPECT_EQ(keptJournals().front(), PrintedLinesOf(".\n\n" + result.out + "\n"));
+}
+
 TEST_F(DossaroCliTest, FailureGivesExitOneAndSaysSo)
 {
     tree.build({"A/photo.jpg", "B/photo.jpg/"});
