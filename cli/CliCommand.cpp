@@ -17,7 +17,8 @@
 namespace {
 
 constexpr const char* usage =
-    "Usage : dossaro-cli [--dry-run] [--no-trash] [--no-state] [--forget-pair] MODE DOSSIER_A DOSSIER_B\n";
+    "Usage : dossaro-cli [--dry-run] [--no-trash] [--no-state] [--forget-pair] [--journal-format=tsv]\n"
+    "                   MODE DOSSIER_A DOSSIER_B\n";
 
 static_assert(JournalArchive::keptRuns == 100, "the help text says how many journals are kept");
 constexpr const char* help =
@@ -35,6 +36,9 @@ constexpr const char* help =
     "  --no-state     synchronise sans lire ni écrire la mémoire de la paire\n"
     "  --forget-pair  oublie la paire avant de synchroniser, qui repart comme la première fois\n"
     "                 (avec --dry-run : montre cette première fois, sans rien oublier)\n"
+    "  --journal-format=tsv\n"
+    "                 écrit chaque ligne du journal après son dossier (B/2001/, rien pour toute la\n"
+    "                 synchronisation) et une tabulation\n"
     "  --help         affiche cette aide\n"
     "  --version      affiche la version\n"
     "\n";
@@ -44,6 +48,7 @@ struct Request {
     bool keepReplacedVersions = true;
     bool keepState = true;
     bool forgetPair = false;
+    JournalFormat journalFormat = JournalFormat::Text;
     SyncMode mode = UpdateBFromA;
     std::string folderA;
     std::string folderB;
@@ -73,6 +78,8 @@ std::optional<Request> parse(const std::vector<std::string>& arguments)
             request.keepState = false;
         } else if (!optionsEnded && argument == "--forget-pair") {
             request.forgetPair = true;
+        } else if (!optionsEnded && argument == "--journal-format=tsv") {
+            request.journalFormat = JournalFormat::Tsv;
         } else if (!optionsEnded && argument.size() > 1 && argument.front() == '-') {
             return std::nullopt;
         } else {
@@ -155,7 +162,7 @@ int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
     if (!memory) {
         return exitNothingDone;
     }
-    CliUserInterface ui(out, err, showProgress);
+    CliUserInterface ui(out, err, showProgress, request->journalFormat);
     RunAssembly run(ui, {.dryRun = request->dryRun, .keepReplacedVersions = request->keepReplacedVersions}, *memory);
     SyncEngine& engine = run.engine();
     ui.whenOutputFails([&engine] { engine.requestStop(); });

@@ -1,10 +1,20 @@
 #include "cli/CliUserInterface.h"
 #include "cli/WriteError.h"
+#include "engine/JournalText.h"
 
-CliUserInterface::CliUserInterface(std::ostream& out, std::ostream& err, bool showProgress)
+#include <filesystem>
+
+namespace {
+
+constexpr auto separator = static_cast<char>(std::filesystem::path::preferred_separator);
+
+} // namespace
+
+CliUserInterface::CliUserInterface(std::ostream& out, std::ostream& err, bool showProgress, JournalFormat format)
     : out(out)
     , err(err)
     , showProgress(showProgress)
+    , format(format)
 {
 }
 
@@ -15,15 +25,16 @@ void CliUserInterface::setBusyCursor(bool busy)
     }
 }
 
+// The status is about the whole run: no folder.
 void CliUserInterface::ShowStatus(const std::string& text)
 {
-    writeLine(text);
+    writeLine(format == JournalFormat::Tsv ? '\t' + text : text);
 }
 
 void CliUserInterface::JournalAdd(const JournalLine& line)
 {
     eraseProgress();
-    writeLine(line.text);
+    writeLine(format == JournalFormat::Tsv ? JournalFolderText(line, separator) + '\t' + line.text : line.text);
 }
 
 void CliUserInterface::reportProgress(const PassProgress& progress)

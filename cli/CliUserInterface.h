@@ -9,12 +9,16 @@
 #include <string>
 #include <system_error>
 
+// How journal lines are printed: their text alone, or for a script, their folder, a tab and their text.
+enum class JournalFormat { Text, Tsv };
+
 // The engine's user interface on a terminal: journal lines on standard output and, when standard error
 // is a terminal, a progress line there that is erased at the end. A line that standard output does not
 // take (a closed pipe, a full disk) is remembered and reported once.
 class CliUserInterface : public SyncUserInterface {
 public:
-    CliUserInterface(std::ostream& out, std::ostream& err, bool showProgress);
+    CliUserInterface(std::ostream& out, std::ostream& err, bool showProgress,
+                     JournalFormat format = JournalFormat::Text);
 
     // Called once, when standard output first fails to take a line.
     void whenOutputFails(std::function<void()> action) { onOutputFailure = std::move(action); }
@@ -35,6 +39,7 @@ private:
     std::ostream& out;
     std::ostream& err;
     bool showProgress;
+    JournalFormat format;
     bool progressShown = false;
     std::chrono::steady_clock::time_point nextProgress{};
     std::function<void()> onOutputFailure;

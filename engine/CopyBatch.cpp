@@ -48,7 +48,7 @@ void CopyBatch::addCopy(Staging staging, WaitingCopy copy, JournalLine line)
         return;
     }
     if (staging.failure) {
-        line.text = CopyFailedLine(copy.name, line.side, *staging.failure);
+        line.text = CopyFailedLine(line.folder + copy.name, line.side, *staging.failure);
         line.isFailure = true;
         addLine(std::move(line));
         return;
@@ -105,7 +105,8 @@ void CopyBatch::settle(Waiting& entry, Staging staging)
     if (countedAsNotCopied(staging, *entry.copy)) {
         staging.failure.reset();
     }
-    entry.line.text = staging.failure ? CopyFailedLine(entry.copy->name, entry.line.side, *staging.failure) : "";
+    entry.line.text =
+        staging.failure ? CopyFailedLine(entry.line.folder + entry.copy->name, entry.line.side, *staging.failure) : "";
     entry.line.isFailure = staging.failure.has_value();
     entry.copy.reset();
 }
@@ -272,7 +273,8 @@ void CopyBatch::write(const Waiting& entry, const std::optional<Failure>& failur
             uncopied.add(copy.sourceSize);
             return;
         }
-        report({CopyFailedLine(copy.name, entry.line.side, failure->reason), entry.line.folder, entry.line.side, true});
+        report({CopyFailedLine(entry.line.folder + copy.name, entry.line.side, failure->reason), entry.line.folder,
+                entry.line.side, true});
     } else {
         renamedSinceFlush = true;
         if (passSummary) {
@@ -282,7 +284,9 @@ void CopyBatch::write(const Waiting& entry, const std::optional<Failure>& failur
         report(entry.line);
         if (copy.conflict) {
             ++outcome.conflicts;
-            report({ConflictLine(copy.name, entry.line.side), entry.line.folder, entry.line.side, false, true});
+            report({ConflictLine(entry.line.folder + copy.name, entry.line.side,
+                                 files.writesNothing() ? Tense::Ahead : Tense::Done),
+                    entry.line.folder, entry.line.side, false, true});
         }
         if (whenPublished) {
             whenPublished(copy, entry.line);

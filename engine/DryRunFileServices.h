@@ -38,6 +38,7 @@ public:
     void publish(const StagedCopy& copy, const FolderHandle& folder, const std::string& name,
                  const std::optional<FileInfo>& replaced, const std::string& absolutePath) override;
     void discard(const StagedCopy& copy) noexcept override;
+    bool writesNothing() const override { return true; }
 
 private:
     std::unique_ptr<FileServices> real;

@@ -181,4 +181,7 @@ public:
     // below `top`, with a separator first ("\\.dossaro-versions\\2026-12-16 22-10-00"); empty when none
     // was kept that way.
     virtual std::string versionsFolderBelow(const FolderHandle& /*top*/) { return {}; }
+
+    // Whether this writes nothing (a dry run, a look ahead): its journal tells what a run will do.
+    virtual bool writesNothing() const { return false; }
 };

@@ -357,9 +357,11 @@ void FolderPass::leaveTarget(std::size_t index, const FileInfo& target)
         return;
     }
     ++run.outcome.conflicts;
-    const std::string_view name = files.name(index);
-    run.batch.addLine({sameStep ? ConflictSameMomentLine(name) : ConflictNotCopiedLine(name, sides.sourceLetter),
-                       folder, sides.targetLetter, false, true});
+    const std::string path = folder + std::string(files.name(index));
+    const Tense tense = fileServices.writesNothing() ? Tense::Ahead : Tense::Done;
+    run.batch.addLine(
+        {sameStep ? ConflictSameMomentLine(path, tense) : ConflictNotCopiedLine(path, sides.sourceLetter, tense),
+         folder, sides.targetLetter, false, true});
 }
 
 void FolderPass::agree(std::size_t index, const FileInfo& target)

@@ -28,9 +28,9 @@ ModeTexts textsOf(SyncMode mode)
     }
 }
 
-std::string conflictLine(std::string_view name, std::initializer_list<std::string_view> outcome)
+std::string conflictLine(std::string_view path, std::initializer_list<std::string_view> outcome)
 {
-    return joined({"Conflit : le fichier ", VisibleText(name),
+    return joined({"Conflit : le fichier ", VisibleText(path),
                    " a été modifié dans A et dans B depuis la dernière synchronisation ; "}) +
            joined(outcome);
 }
@@ -141,15 +141,15 @@ std::string DriveGoneLine(char targetLetter, std::size_t files)
                    " fichiers n'ont pas été copiés."});
 }
 
-std::string FileCopiedLine(std::string_view name, char targetLetter)
+std::string FileCopiedLine(std::string_view path, char targetLetter)
 {
-    return joined({"Fichier ", VisibleText(name), " copié dans ", {&targetLetter, 1}, " car il n'existait pas."});
+    return joined({"Fichier ", VisibleText(path), " copié dans ", {&targetLetter, 1}, " car il n'existait pas."});
 }
 
-std::string FileUpdatedLine(std::string_view name, char targetLetter, char sourceLetter)
+std::string FileUpdatedLine(std::string_view path, char targetLetter, char sourceLetter)
 {
     return joined({"Fichier ",
-                   VisibleText(name),
+                   VisibleText(path),
                    " mis à jour dans ",
                    {&targetLetter, 1},
                    " car était plus récent dans ",
@@ -157,10 +157,10 @@ std::string FileUpdatedLine(std::string_view name, char targetLetter, char sourc
                    "."});
 }
 
-std::string CopyFailedLine(std::string_view name, char targetLetter, std::string_view reason)
+std::string CopyFailedLine(std::string_view path, char targetLetter, std::string_view reason)
 {
     return joined(
-        {"Échec de la copie du fichier ", VisibleText(name), " dans ", {&targetLetter, 1}, " : ", reason, "."});
+        {"Échec de la copie du fichier ", VisibleText(path), " dans ", {&targetLetter, 1}, " : ", reason, "."});
 }
 
 std::string RunErrorLine(std::string_view message)
@@ -223,6 +223,39 @@ std::string StatusText(SyncMode mode, const RunOutcome& outcome)
     return text;
 }
 
+std::string RunHeadingText(SyncMode mode, std::string_view folderA, std::string_view folderB, std::string_view when,
+                           std::string_view user)
+{
+    const std::string_view modeName = mode == UpdateBFromA   ? "mise à jour de B d'après A"
+                                      : mode == UpdateAFromB ? "mise à jour de A d'après B"
+                                                             : "synchronisation de A et de B";
+    return joined({"Début : ", when, "\nMode : ", modeName, "\nA : ", VisibleText(folderA),
+                   "\nB : ", VisibleText(folderB), "\nUtilisateur : ", VisibleText(user), "\n"});
+}
+
+std::string RunSummaryText(const RunOutcome& outcome)
+{
+    std::size_t copied = 0;
+    std::uint64_t bytes = 0;
+    for (const PassSummary& pass : outcome.passes) {
+        copied += pass.newFiles + pass.newerFiles;
+        bytes += pass.bytes;
+    }
+    std::string text =
+        joined({"Fichiers copiés : ", std::to_string(copied), "\nOctets copiés : ", std::to_string(bytes),
+                "\nÉchecs : ", std::to_string(outcome.failures), "\nConflits : ", std::to_string(outcome.conflicts),
+                "\nVersions remplacées : ", std::to_string(outcome.replacements()), "\n"});
+    for (const std::string& folder : outcome.versionsFolders) {
+        text.append(joined({"Versions gardées dans : ", VisibleText(folder), "\n"}));
+    }
+    return text;
+}
+
+std::string JournalFolderText(const JournalLine& line, char separator)
+{
+    return line.side == 0 ? std::string() : joined({{&line.side, 1}, {&separator, 1}, VisibleText(line.folder)});
+}
+
 std::string LinkNotFollowedLine(std::string_view path)
 {
     return joined({"Lien symbolique non suivi : ", VisibleText(path), " (", LinkNotFollowedReason(), ")."});
@@ -243,25 +276,29 @@ std::string VersionsFolderLine(std::string_view folder)
     return joined({"Versions remplacées gardées dans ", VisibleText(folder), " (ce lecteur n'a pas de corbeille)."});
 }
 
-std::string ConflictLine(std::string_view name, char replacedLetter)
+std::string ConflictLine(std::string_view path, char replacedLetter, Tense tense)
 {
-    return conflictLine(name, {"la version de ", {&replacedLetter, 1}, " est dans la corbeille."});
+    return conflictLine(path, {"la version de ",
+                               {&replacedLetter, 1},
+                               tense == Tense::Done ? " est dans la corbeille." : " ira dans la corbeille."});
 }
 
-std::string ConflictNotCopiedLine(std::string_view name, char notCopiedLetter)
+std::string ConflictNotCopiedLine(std::string_view path, char notCopiedLetter, Tense tense)
 {
     const char keptLetter = static_cast<char>('A' + 'B' - notCopiedLetter);
-    return conflictLine(name, {"la version de ",
+    return conflictLine(path, {"la version de ",
                                {&notCopiedLetter, 1},
-                               " n'a pas été copiée car celle de ",
+                               tense == Tense::Done ? " n'a pas été copiée" : " ne sera pas copiée",
+                               " car celle de ",
                                {&keptLetter, 1},
                                " est plus récente."});
 }
 
-std::string ConflictSameMomentLine(std::string_view name)
+std::string ConflictSameMomentLine(std::string_view path, Tense tense)
 {
-    return conflictLine(name, {"aucune version n'a été remplacée car les deux datent du même instant ; modifiez "
-                               "celle à garder."});
+    return conflictLine(path,
+                        {tense == Tense::Done ? "aucune version n'a été remplacée" : "aucune version ne sera remplacée",
+                         " car les deux datent du même instant ; modifiez celle à garder."});
 }
 
 std::string EmptiedFolderText(char folderLetter, std::size_t filesAtLastRun, std::string_view path)

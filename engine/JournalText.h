@@ -3,6 +3,7 @@
 #include "engine/CopyRefused.h"
 #include "engine/RunOutcome.h"
 #include "engine/SyncMode.h"
+#include "engine/SyncUserInterface.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,9 +28,10 @@ std::string FolderOpenFailedLine(std::string_view folder, std::string_view reaso
 std::string NoSpaceLine(char targetLetter, std::size_t files, std::uint64_t bytes);
 // A target's drive unplugged or share lost: the files of the pass it left uncopied.
 std::string DriveGoneLine(char targetLetter, std::size_t files);
-std::string FileCopiedLine(std::string_view name, char targetLetter);
-std::string FileUpdatedLine(std::string_view name, char targetLetter, char sourceLetter);
-std::string CopyFailedLine(std::string_view name, char targetLetter, std::string_view reason);
+// A file is named by its path below the chosen folder: a name alone (IMG_0001.jpg) tells no one which file.
+std::string FileCopiedLine(std::string_view path, char targetLetter);
+std::string FileUpdatedLine(std::string_view path, char targetLetter, char sourceLetter);
+std::string CopyFailedLine(std::string_view path, char targetLetter, std::string_view reason);
 std::string RunErrorLine(std::string_view message);
 std::string StopRequestedLine();
 // Why a copy was refused to keep a file safe, for CopyFailedLine.
@@ -39,13 +41,25 @@ std::string FolderInUseText(char folderLetter, std::string_view path);
 // The run could not make its holds known to other runs, for the system's `reason`.
 std::string RunNotRegisteredText(std::string_view reason);
 std::string StatusText(SyncMode mode, const RunOutcome& outcome);
+// What a kept journal opens with: one "name : value" line each for the start (`when`), the mode, both folders
+// and the user.
+std::string RunHeadingText(SyncMode mode, std::string_view folderA, std::string_view folderB, std::string_view when,
+                           std::string_view user);
+// What a kept journal ends with, in the same form: copies, bytes, failures, conflicts, replaced versions and,
+// where the run knows it, where they were kept.
+std::string RunSummaryText(const RunOutcome& outcome);
+// The column of a kept or printed journal that tells which folder a line is about: the side and the folder
+// below it ("B/2001/"), empty for a line about the whole run.
+std::string JournalFolderText(const JournalLine& line, char separator);
 // Where the versions a pass replaced went, on a drive without a trash.
 std::string VersionsFolderLine(std::string_view folder);
+// Whether a line tells what a run did or, in a run that writes nothing, what the run will do.
+enum class Tense : std::uint8_t { Done, Ahead };
 // A file changed on both sides since the last run: the version of `replacedLetter` went to the trash.
-std::string ConflictLine(std::string_view name, char replacedLetter);
+std::string ConflictLine(std::string_view path, char replacedLetter, Tense tense);
 // Both changed, and the pass left the target: it is newer, or both date from the same moment.
-std::string ConflictNotCopiedLine(std::string_view name, char notCopiedLetter);
-std::string ConflictSameMomentLine(std::string_view name);
+std::string ConflictNotCopiedLine(std::string_view path, char notCopiedLetter, Tense tense);
+std::string ConflictSameMomentLine(std::string_view path, Tense tense);
 // A folder the run would write into held files at the last run and is missing or empty now.
 std::string EmptiedFolderText(char folderLetter, std::size_t filesAtLastRun, std::string_view path);
 // Every file of one side looks moved in time by `seconds` since the last run: a clock or a zone changed.

@@ -39,6 +39,7 @@ RunOutcome RunDriver::SyncFolders(SyncMode Mode, const std::string& folderA, con
     }
     outcome.started = true;
     ui.clearJournal();
+    ui.runStarted(Mode, folderA, folderB);
     ui.setBusyCursor(true);
     if (!lastRun.problem.empty()) {
         ui.JournalAdd({lastRun.setAsideAt.empty() ? MemoryNotUsedLine(lastRun.problem)
@@ -56,6 +57,7 @@ RunOutcome RunDriver::SyncFolders(SyncMode Mode, const std::string& folderA, con
     shared.stopRequested.store(false, std::memory_order_relaxed);
     ui.setBusyCursor(false);
     ui.ShowStatus(StatusText(Mode, outcome));
+    ui.runEnded(outcome);
     return outcome;
 }
 

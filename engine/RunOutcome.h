@@ -52,6 +52,8 @@ struct RunOutcome {
         }
         return false;
     }
+    // Where the versions a run replaced were kept on drives without a trash, one folder per pass that kept any.
+    std::vector<std::string> versionsFolders;
     // Files put in place over an older version; the file services keep each such version (in the trash)
     // when they are set to.
     std::size_t replacements() const

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/RunOutcome.h"
+#include "engine/SyncMode.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -42,4 +45,9 @@ public:
 
     // Called after every file found and every file handled.
     virtual void reportProgress(const PassProgress& progress) = 0;
+
+    // A run that starts, once its journal is cleared, and the run's end, after its status: for a front that
+    // keeps a journal with its heading and summary. The others need not hear of them.
+    virtual void runStarted(SyncMode /*mode*/, const std::string& /*folderA*/, const std::string& /*folderB*/) {}
+    virtual void runEnded(const RunOutcome& /*outcome*/) {}
 };

@@ -82,8 +82,8 @@ void TargetWriter::copy(const std::string& folder, CopyOrder order)
         return;
     }
     const bool replaces = order.replaced.has_value();
-    JournalLine line{replaces ? FileUpdatedLine(order.name, targetLetter, sourceLetter)
-                              : FileCopiedLine(order.name, targetLetter),
+    const std::string path = folder + order.name;
+    JournalLine line{replaces ? FileUpdatedLine(path, targetLetter, sourceLetter) : FileCopiedLine(path, targetLetter),
                      folder, targetLetter};
     WaitingCopy copy{.staged = {},
                      .folder = road.target(),
@@ -111,7 +111,7 @@ void TargetWriter::copy(const std::string& folder, CopyOrder order)
 
 void TargetWriter::refuse(const std::string& folder, std::string_view name, const std::string& reason)
 {
-    run.batch.addLine({CopyFailedLine(name, targetLetter, reason), folder, targetLetter, true});
+    run.batch.addLine({CopyFailedLine(folder + std::string(name), targetLetter, reason), folder, targetLetter, true});
 }
 
 // Its own line, unless the target's drive went away: the pass says that once.
@@ -293,6 +293,7 @@ void TargetWriter::sayWhereVersionsWent()
     if (const std::string below = fileServices.versionsFolderBelow(top); !below.empty()) {
         std::string folder = target;
         folder.pop_back(); // its separator: `below` starts with one
+        run.outcome.versionsFolders.push_back(folder + below);
         run.ui.JournalAdd({VersionsFolderLine(folder + below), "", 0, false});
     }
 }

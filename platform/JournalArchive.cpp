@@ -1,8 +1,10 @@
 #include "platform/JournalArchive.h"
 #include "engine/JournalText.h"
 #include "platform/PrivateFiles.h"
+#include "platform/ThisComputer.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <regex>
 #include <vector>
 
@@ -10,6 +12,8 @@ namespace {
 
 // Runs started in the same second beyond this many keep no file.
 constexpr int maximumSuffix = 999;
+
+constexpr auto separator = static_cast<char>(std::filesystem::path::preferred_separator);
 
 bool isRunFileName(const std::string& name)
 {
@@ -39,8 +43,8 @@ void JournalArchive::setBusyCursor(bool busy)
 void JournalArchive::ShowStatus(const std::string& text)
 {
     front.ShowStatus(text);
-    writeLine(text);
-    closeFile();
+    // About the whole run: no folder.
+    writeText('\t' + text + '\n');
 }
 
 void JournalArchive::clearJournal()
@@ -57,12 +61,28 @@ void JournalArchive::showJournal()
 void JournalArchive::JournalAdd(const JournalLine& line)
 {
     front.JournalAdd(line);
-    writeLine(line.text);
+    writeText(JournalFolderText(line, separator) + '\t' + line.text + '\n');
 }
 
 void JournalArchive::reportProgress(const PassProgress& progress)
 {
     front.reportProgress(progress);
+}
+
+void JournalArchive::runStarted(SyncMode mode, const std::string& folderA, const std::string& folderB)
+{
+    front.runStarted(mode, folderA, folderB);
+    char when[32];
+    std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &started);
+    writeText(RunHeadingText(mode, folderA, folderB, when, UserName()) + '\n');
+}
+
+// The summary is the file's last word.
+void JournalArchive::runEnded(const RunOutcome& outcome)
+{
+    front.runEnded(outcome);
+    writeText('\n' + RunSummaryText(outcome));
+    closeFile();
 }
 
 void JournalArchive::startFile()
@@ -76,9 +96,9 @@ void JournalArchive::startFile()
         front.JournalAdd({JournalNotKeptLine(problem), "", 0, false});
         return;
     }
-    const std::tm local = LocalTimeOf(now());
+    started = LocalTimeOf(now());
     char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H-%M-%S", &local);
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H-%M-%S", &started);
     for (int suffix = 0; suffix <= maximumSuffix; ++suffix) {
         char name[48];
         std::snprintf(name, sizeof name, suffix == 0 ? "%s.txt" : "%s_%03d.txt", stamp, suffix);
@@ -97,10 +117,9 @@ void JournalArchive::startFile()
     }
 }
 
-void JournalArchive::writeLine(const std::string& text)
+void JournalArchive::writeText(const std::string& text)
 {
-    if (file != nullptr &&
-        (std::fwrite(text.data(), 1, text.size(), file) != text.size() || std::fputc('\n', file) == EOF)) {
+    if (file != nullptr && std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
         closeFile();
     }
 }

@@ -7,10 +7,13 @@
 #include <functional>
 #include <string>
 
-// Keeps each run's journal lines and status in a text file of its own, named by the run's start in
-// local time ("2026-12-16T04-30-12.txt", "…_001.txt" for the next run in the same second), and only
-// the last keptRuns such files. Every call is forwarded to the front's own interface first. A file that
-// cannot be written is given up without a word: the run itself does not depend on it.
+// Keeps each run's journal in a text file of its own, named by the run's start in local time
+// ("2026-12-16T04-30-12.txt", "…_001.txt" for the next run in the same second), and only the last keptRuns
+// such files. A file holds, for a person and a script alike: a heading of "name : value" lines (start, mode,
+// A, B, user), a blank line, one line per event and the status, each as its folder (empty for the whole run),
+// a tab and its text, a blank line, and a summary of "name : value" lines. Every call is forwarded to the
+// front's own interface first. A file that cannot be written is given up without a word: the run itself
+// does not depend on it.
 class JournalArchive : public SyncUserInterface {
 public:
     static constexpr std::size_t keptRuns = 100;
@@ -34,10 +37,12 @@ public:
     void showJournal() override;
     void JournalAdd(const JournalLine& line) override;
     void reportProgress(const PassProgress& progress) override;
+    void runStarted(SyncMode mode, const std::string& folderA, const std::string& folderB) override;
+    void runEnded(const RunOutcome& outcome) override;
 
 private:
     void startFile();
-    void writeLine(const std::string& text);
+    void writeText(const std::string& text);
     void closeFile();
     void pruneOldFiles() const;
 
@@ -45,5 +50,6 @@ private:
     std::string folder;
     std::function<std::time_t()> now;
     std::string path;
+    std::tm started{};
     std::FILE* file = nullptr;
 };

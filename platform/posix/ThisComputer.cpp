@@ -1,5 +1,6 @@
 #include "platform/ThisComputer.h"
 
+#include <pwd.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -11,6 +12,12 @@ std::string ComputerName()
     char name[HOST_NAME_MAX + 1] = {};
     gethostname(name, sizeof name - 1);
     return name;
+}
+
+std::string UserName()
+{
+    const passwd* user = getpwuid(geteuid());
+    return user != nullptr ? user->pw_name : "";
 }
 
 // EPERM means alive under another user.

@@ -13,6 +13,17 @@ std::string ComputerName()
     return Utf8(std::wstring(name, length));
 }
 
+std::string UserName()
+{
+    wchar_t name[256 + 1] = {};
+    DWORD length = 256 + 1;
+    if (!GetUserNameW(name, &length) || length == 0) {
+        return {};
+    }
+    // The length counts the terminating null.
+    return Utf8(std::wstring(name, length - 1));
+}
+
 // A process that ended may still be held open by another: its exit code tells.
 bool HasProcessEnded(pid_t pid)
 {

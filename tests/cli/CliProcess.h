@@ -43,3 +43,7 @@ private:
     std::string errorFile;
     std::optional<int> status;
 };
+
+// The lines of a kept journal as the companion printed them: their texts, without the heading, the folders
+// and the summary.
+std::string PrintedLinesOf(const std::string& keptJournal);

@@ -3,16 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <sstream>
 
 #ifdef _WIN32
 #include "platform/JournalArchive.h"
 
-#include <algorithm>
-#include <filesystem>
 #include <fstream>
 #endif
 
@@ -62,7 +62,7 @@ protected:
                           tree.path("err"));
     }
 
-    // The text of the one run kept in the journal folder.
+    // The lines of the one run kept in the journal folder, as printed.
     std::string keptJournal() const
     {
 #ifdef _WIN32
@@ -75,11 +75,11 @@ protected:
         }
         std::ostringstream text;
         text << std::ifstream(latest, std::ios::binary).rdbuf();
-        return text.str();
+        return PrintedLinesOf(text.str());
 #else
         const std::vector<std::string> files = tree.listing("state/dossaro/journal");
         EXPECT_EQ(files.size(), 1u);
-        return files.empty() ? "" : tree.readFile("state/dossaro/journal/" + files.front());
+        return files.empty() ? "" : PrintedLinesOf(tree.readFile("state/dossaro/journal/" + files.front()));
 #endif
     }
 
@@ -103,7 +103,11 @@ protected:
             const std::string name = entry.substr(entry.find_last_of('/', entry.size() - 2) + 1);
             EXPECT_FALSE(name.starts_with(".dossaro")) << entry;
             if (!entry.ends_with('/')) {
-                published.insert(name);
+                // As the journal names it: with the system's separator.
+                std::string path = entry;
+                std::replace(path.begin(), path.end(), '/',
+                             static_cast<char>(std::filesystem::path::preferred_separator));
+                published.insert(path);
             }
         }
         EXPECT_EQ(journalled, published);

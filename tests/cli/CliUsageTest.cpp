@@ -21,7 +21,8 @@ CliResult run(const std::vector<std::string>& arguments)
 }
 
 const std::string usage =
-    "Usage : dossaro-cli [--dry-run] [--no-trash] [--no-state] [--forget-pair] MODE DOSSIER_A DOSSIER_B\n";
+    "Usage : dossaro-cli [--dry-run] [--no-trash] [--no-state] [--forget-pair] [--journal-format=tsv]\n"
+    "                   MODE DOSSIER_A DOSSIER_B\n";
 const std::string noMemory =
     "dossaro-cli : la mémoire des paires n'est pas gardée sur ce système, --forget-pair n'a rien à oublier.\n";
 
@@ -47,8 +48,14 @@ const std::vector<std::string> systemTopics{"~/.local/share/Trash",
 // Nothing is looked at before the arguments make sense; the folders named here do not exist.
 TEST(CliUsage, RefusesWhatItCannotParse)
 {
-    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-             {}, {"a2b", "A"}, {"copy", "A", "B"}, {"--fast", "a2b", "A", "B"}, {"a2b", "A", "B", "extra"}}) {
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{},
+                                               {"a2b", "A"},
+                                               {"copy", "A", "B"},
+                                               {"--fast", "a2b", "A", "B"},
+                                               {"a2b", "A", "B", "extra"},
+                                               {"--journal-format=csv", "a2b", "A", "B"},
+                                               {"--journal-format", "tsv", "a2b", "A", "B"}}) {
         const CliResult result = run(arguments);
         EXPECT_EQ(result.exitStatus, 2) << testing::PrintToString(arguments);
         EXPECT_EQ(result.err, usage + "Essayez « dossaro-cli --help ».\n") << testing::PrintToString(arguments);
@@ -61,7 +68,7 @@ TEST(CliUsage, HelpAndVersionGoToStandardOutput)
     const CliResult help = run({"--help"});
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_TRUE(help.out.starts_with(usage));
-    std::vector<std::string> topics{"sync", "--no-trash", "--no-state", "--forget-pair"};
+    std::vector<std::string> topics{"sync", "--no-trash", "--no-state", "--forget-pair", "--journal-format=tsv"};
     topics.insert(topics.end(), systemTopics.begin(), systemTopics.end());
     for (const std::string& topic : topics) {
         EXPECT_NE(help.out.find(topic), std::string::npos) << topic;

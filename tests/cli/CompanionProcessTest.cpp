@@ -39,7 +39,8 @@ TEST_F(CompanionProcessTest, WritesUtf8LinesEndingInLineFeed)
     EXPECT_EQ(refused.exitStatus, 2);
     EXPECT_EQ(refused.out, "");
     EXPECT_EQ(refused.err,
-              "Usage : dossaro-cli [--dry-run] [--no-trash] [--no-state] [--forget-pair] MODE DOSSIER_A DOSSIER_B\n"
+              "Usage : dossaro-cli [--dry-run] [--no-trash] [--no-state] [--forget-pair] [--journal-format=tsv]\n"
+              "                   MODE DOSSIER_A DOSSIER_B\n"
               "Essayez « dossaro-cli --help ».\n");
 
     const Ran version = run({"--version"});

@@ -106,18 +106,37 @@ protected:
 
 } // namespace
 
+// For a script: each line after the side and folder it is about, with the system's separator, and a tab.
+TEST_F(CompanionRun, TsvJournalPutsEachLinesFolderBeforeATab)
+{
+    const Ran ran = run(typed("A"), typed("B"), "--journal-format=tsv");
+
+    EXPECT_EQ(ran.exitStatus, 0) << ran.err;
+    const std::string top = std::string("B") + separator;
+    const std::string deep = top + WithSeparators(DeepFolder()) + separator;
+    EXPECT_EQ(ran.journal, (std::vector<std::string>{
+                               top + "\tFichier new.txt copié dans B car il n'existait pas.",
+                               top + "\tFichier newer.txt mis à jour dans B car était plus récent dans A.",
+                               deep + "\tRépertoire " + typed("B/" + DeepFolder()) + separator + " créé.",
+                               deep + "\tFichier " + WithSeparators(DeepFolder() + "/deep.txt") +
+                                   " copié dans B car il n'existait pas.",
+                               "\tMise à jour de B terminée.",
+                           }));
+}
+
 TEST_F(CompanionRun, GivesTheSameJournalOnEverySystemAndKeepsTheReplacedVersion)
 {
     const Ran ran = run(typed("A"), typed("B"));
 
     EXPECT_EQ(ran.exitStatus, 0) << ran.err;
-    EXPECT_EQ(ran.journal, (std::vector<std::string>{
-                               "Fichier new.txt copié dans B car il n'existait pas.",
-                               "Fichier newer.txt mis à jour dans B car était plus récent dans A.",
-                               "Répertoire " + typed("B/" + DeepFolder()) + separator + " créé.",
-                               "Fichier deep.txt copié dans B car il n'existait pas.",
-                               "Mise à jour de B terminée.",
-                           }));
+    EXPECT_EQ(ran.journal,
+              (std::vector<std::string>{
+                  "Fichier new.txt copié dans B car il n'existait pas.",
+                  "Fichier newer.txt mis à jour dans B car était plus récent dans A.",
+                  "Répertoire " + typed("B/" + DeepFolder()) + separator + " créé.",
+                  "Fichier " + WithSeparators(DeepFolder() + "/deep.txt") + " copié dans B car il n'existait pas.",
+                  "Mise à jour de B terminée.",
+              }));
     EXPECT_EQ(tree.readFile("B/" + DeepFolder() + "/deep.txt"), "A/" + DeepFolder() + "/deep.txt");
     EXPECT_EQ(tree.readFile("B/older.txt"), "newer in B");
     EXPECT_FALSE(tree.exists("B/" + hiddenFolder));

@@ -1,6 +1,7 @@
 #include "cli/CliCommand.h"
 #include "engine/PairStore.h"
 #include "platform/linux/RunRegistry.h"
+#include "tests/cli/CliProcess.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/ScratchMount.h"
 #include "tests/support/ScriptedPairStore.h"
@@ -72,7 +73,7 @@ protected:
         std::vector<std::string> journals;
         if (output.exists("state/dossaro/journal")) {
             for (const std::string& file : output.listing("state/dossaro/journal")) {
-                journals.push_back(output.readFile("state/dossaro/journal/" + file));
+                journals.push_back(PrintedLinesOf(output.readFile("state/dossaro/journal/" + file)));
             }
         }
         return journals;
@@ -143,12 +144,30 @@ TEST_F(DossaroCliTest, PrintsTheJournalThenTheStatus)
                           "Répertoire " +
                               tree.path("B/2001/") +
                               " créé.\n"
-                              "Fichier a.jpg copié dans B car il n'existait pas.\n"
+                              "Fichier 2001/a.jpg copié dans B car il n'existait pas.\n"
                               "Fichier y.txt copié dans A car il n'existait pas.\n"
                               "Synchronisation terminée.\n");
     EXPECT_EQ(tree.readFile("B/2001/a.jpg"), "A/2001/a.jpg");
     EXPECT_EQ(tree.readFile("A/y.txt"), "B/y.txt");
     EXPECT_EQ(keptJournals(), std::vector<std::string>{result.out});
+}
+
+// A tab in a name is written out: a line keeps its two columns, and the kept journal its lines as printed.
+TEST_F(DossaroCliTest, TsvJournalKeepsTwoColumnsWhateverTheNames)
+{
+    tree.build({"A/x.txt", "A/a\tb/c.txt"});
+
+    const CliResult result = run({"--journal-format=tsv", "a2b", tree.path("A"), tree.path("B")});
+
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.out, "B/\tFichier x.txt copié dans B car il n'existait pas.\n"
+                          "B/a\\tb/\tRépertoire " +
+                              tree.path("B") +
+                              "/a\\tb/ créé.\n"
+                              "B/a\\tb/\tFichier a\\tb/c.txt copié dans B car il n'existait pas.\n"
+                              "\tMise à jour de B terminée.\n");
+    ASSERT_EQ(keptJournals().size(), 1u);
+    EXPECT_EQ(keptJournals().front(), PrintedLinesOf(".\n\n" + result.out + "\n"));
 }
 
 TEST_F(DossaroCliTest, FailureGivesExitOneAndSaysSo)
@@ -181,8 +200,8 @@ TEST_F(DossaroCliTest, DryRunPrintsWhatARealRunDoesAndChangesNothing)
                         "Répertoire " +
                             tree.path("B/new/deep/") +
                             " créé.\n"
-                            "Fichier one copié dans B car il n'existait pas.\n"
-                            "Fichier two copié dans B car il n'existait pas.\n"
+                            "Fichier new/deep/one copié dans B car il n'existait pas.\n"
+                            "Fichier new/deep/two copié dans B car il n'existait pas.\n"
                             "Fichier only-in-b copié dans A car il n'existait pas.\n"
                             "Synchronisation terminée.\n");
     EXPECT_EQ(keptJournals(), std::vector<std::string>{real.out}) << "a dry run keeps no journal";
@@ -587,7 +606,7 @@ TEST_F(DossaroCliTest, DanglingLinkGetsOneLineAndIsNoFailure)
                                   "Répertoire " +
                                   folders.path("B/photos/") +
                                   " créé.\n"
-                                  "Fichier 2001.jpg copié dans B car il n'existait pas.\n"
+                                  "Fichier photos/2001.jpg copié dans B car il n'existait pas.\n"
                                   "Mise à jour de B terminée.\n")
             << c.what;
         EXPECT_EQ(result.err, "") << c.what;

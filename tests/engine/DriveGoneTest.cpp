@@ -121,8 +121,8 @@ const Lines twoCopied = {"Fichier one.txt copié dans B car il n'existait pas.",
                          "Fichier two.txt copié dans B car il n'existait pas.", "Répertoire /B/sub/ créé."};
 const Lines allCopied = {"Fichier one.txt copié dans B car il n'existait pas.",
                          "Fichier two.txt copié dans B car il n'existait pas.", "Répertoire /B/sub/ créé.",
-                         "Fichier four.txt copié dans B car il n'existait pas.",
-                         "Fichier three.txt copié dans B car il n'existait pas."};
+                         "Fichier sub/four.txt copié dans B car il n'existait pas.",
+                         "Fichier sub/three.txt copié dans B car il n'existait pas."};
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DriveGoneDuringThePass,
@@ -176,8 +176,8 @@ TEST_F(DriveGone, UnreadableSourceStaysOneLineForItsFile)
 
     EXPECT_EQ(ui.journal, (Lines{"Fichier one.txt copié dans B car il n'existait pas.",
                                  "Échec de la copie du fichier two.txt dans B : " + ioError + ".",
-                                 "Répertoire /B/sub/ créé.", "Fichier four.txt copié dans B car il n'existait pas.",
-                                 "Fichier three.txt copié dans B car il n'existait pas."}));
+                                 "Répertoire /B/sub/ créé.", "Fichier sub/four.txt copié dans B car il n'existait pas.",
+                                 "Fichier sub/three.txt copié dans B car il n'existait pas."}));
     EXPECT_FALSE(outcome.interrupted);
     EXPECT_EQ(ui.statuses, Lines{"Mise à jour de B terminée. 1 échec(s), voir le journal."});
     EXPECT_EQ(store.commits, 1u);

@@ -141,19 +141,19 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, UntoldCaseCases,
     testing::Values(UntoldCase{"real run",
                                false,
-                               {"Répertoire /B/1/ créé.", "Fichier Name.txt copié dans B car il n'existait pas.",
-                                "Fichier name.txt copié dans B car il n'existait pas.", "Répertoire /A/2/ créé.",
-                                "Fichier Note.txt copié dans A car il n'existait pas.",
-                                "Fichier note.txt copié dans A car il n'existait pas."},
+                               {"Répertoire /B/1/ créé.", "Fichier 1/Name.txt copié dans B car il n'existait pas.",
+                                "Fichier 1/name.txt copié dans B car il n'existait pas.", "Répertoire /A/2/ créé.",
+                                "Fichier 2/Note.txt copié dans A car il n'existait pas.",
+                                "Fichier 2/note.txt copié dans A car il n'existait pas."},
                                true},
                     UntoldCase{"dry run",
                                true,
-                               {"Répertoire /B/1/ créé.", "Fichier Name.txt copié dans B car il n'existait pas.",
+                               {"Répertoire /B/1/ créé.", "Fichier 1/Name.txt copié dans B car il n'existait pas.",
                                 untoldB,
-                                "Échec de la copie du fichier name.txt dans B : un autre fichier porte déjà ce nom "
+                                "Échec de la copie du fichier 1/name.txt dans B : un autre fichier porte déjà ce nom "
                                 "à la casse près.",
-                                "Répertoire /A/2/ créé.", "Fichier Note.txt copié dans A car il n'existait pas.",
-                                "Échec de la copie du fichier note.txt dans A : un autre fichier porte déjà ce nom "
+                                "Répertoire /A/2/ créé.", "Fichier 2/Note.txt copié dans A car il n'existait pas.",
+                                "Échec de la copie du fichier 2/note.txt dans A : un autre fichier porte déjà ce nom "
                                 "à la casse près."},
                                false}),
     [](const auto& info) { return std::string(info.param.dryRun ? "DryRun" : "RealRun"); });
@@ -177,10 +177,10 @@ TEST_F(DriveRules, CaseOfADriveIsRememberedForTheNextRuns)
     tree.build({"A/0/Report.txt", "A/0/report.txt"});
     ui.journal.clear();
     dryEngine.SyncFolders(UpdateBFromA, chosenA, chosenB);
-    const Lines twins{"Répertoire /B/0/ créé.", "Fichier Report.txt copié dans B car il n'existait pas.",
-                      "Échec de la copie du fichier report.txt dans B : un autre fichier porte déjà ce nom à la "
+    const Lines twins{"Répertoire /B/0/ créé.", "Fichier 0/Report.txt copié dans B car il n'existait pas.",
+                      "Échec de la copie du fichier 0/report.txt dans B : un autre fichier porte déjà ce nom à la "
                       "casse près.",
-                      "Échec de la copie du fichier name.txt dans B : un autre fichier porte déjà ce nom à la "
+                      "Échec de la copie du fichier 1/name.txt dans B : un autre fichier porte déjà ce nom à la "
                       "casse près."};
     EXPECT_EQ(ui.journal, twins) << "dry run";
     EXPECT_EQ(run(UpdateBFromA), twins) << "real run";

@@ -56,6 +56,7 @@ public:
                  const std::optional<FileInfo>& replaced, const std::string& absolutePath) override;
     void discard(const StagedCopy& copy) noexcept override;
     std::string versionsFolderBelow(const FolderHandle& top) override;
+    bool writesNothing() const override { return real.writesNothing(); }
 
 private:
     void record(std::string step);

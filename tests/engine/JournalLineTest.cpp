@@ -26,17 +26,19 @@ void PrintTo(const Said& said, std::ostream* out)
 
 } // namespace
 
-// Two files of one name in two folders give lines of one text that their folders tell apart.
+// Two files of one name in two folders: each line names its file by its path, and carries its folder and side.
 TEST_F(EngineFixture, EachLineNamesTheFolderAndSideItIsAbout)
 {
     tree.build({"A/2001/IMG_0001.JPG", "A/2002/IMG_0001.JPG", "B/2002/"});
 
     engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
 
-    const std::string copied = "Fichier IMG_0001.JPG copié dans B car il n'existait pas.";
+    const auto copied = [](const std::string& path) {
+        return "Fichier " + path + " copié dans B car il n'existait pas.";
+    };
     EXPECT_EQ(What(ui.lines), (std::vector<Said>{{"Répertoire " + folderB("2001/") + " créé.", "2001/", 'B', false},
-                                                 {copied, "2001/", 'B', false},
-                                                 {copied, "2002/", 'B', false}}));
+                                                 {copied("2001/IMG_0001.JPG"), "2001/", 'B', false},
+                                                 {copied("2002/IMG_0001.JPG"), "2002/", 'B', false}}));
 }
 
 // A replaced version is counted, a refused copy is a failure line, and the progress knows both.

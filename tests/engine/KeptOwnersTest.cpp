@@ -88,7 +88,7 @@ TEST_F(KeptOwners, CopiesAndFoldersAreTheSourcesOwnersSoTheUsersOwnRunCanReplace
         LinuxFileServices usersFiles;
         SyncEngine usersEngine{usersUi, usersFiles};
         const RunOutcome users = usersEngine.SyncFolders(UpdateBFromA, chosenA, chosenB);
-        EXPECT_EQ(usersUi.journal, Lines{"Fichier report.txt mis à jour dans B car était plus récent dans A."});
+        EXPECT_EQ(usersUi.journal, Lines{"Fichier docs/report.txt mis à jour dans B car était plus récent dans A."});
         EXPECT_EQ(users.failures, 0u);
     });
     EXPECT_EQ(tree.readFile("mnt/B/docs/report.txt"), "version 2");
@@ -122,7 +122,7 @@ TEST_P(KeptOwnersTrashAtTop, ReplacedVersionGoesToItsOwnersTrash)
 
     const RunOutcome outcome = engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
 
-    EXPECT_EQ(ui.journal, Lines{"Fichier report.txt mis à jour dans B car était plus récent dans A."});
+    EXPECT_EQ(ui.journal, Lines{"Fichier docs/report.txt mis à jour dans B car était plus récent dans A."});
     EXPECT_EQ(outcome.failures, 0u);
     const std::string trash = "mnt/.Trash-" + std::to_string(nobody);
     EXPECT_EQ(tree.readFile(trash + "/files/report.txt"), "version 1");
@@ -157,7 +157,7 @@ TEST_F(KeptOwners, TargetWithoutOwnersTakesTheCopiesAsItIs)
 
     EXPECT_EQ(ui.journal,
               (Lines{"Fichier tool copié dans B car il n'existait pas.", "Répertoire " + chosenB + "/docs/ créé.",
-                     "Fichier report.txt copié dans B car il n'existait pas."}));
+                     "Fichier docs/report.txt copié dans B car il n'existait pas."}));
     EXPECT_EQ(outcome.failures, 0u);
     EXPECT_EQ(tree.readFile("fat/docs/report.txt"), "version 1");
 }

@@ -33,7 +33,7 @@ TEST_F(UnreadableFolders, EachIsReportedOnceAndTheRestIsCopied)
         EXPECT_EQ(ui.journal,
                   (Lines{"Échec de la lecture du répertoire " + tree.path("A") + "/locked/ : Permission denied.",
                          "Fichier a.txt copié dans B car il n'existait pas.", "Répertoire " + folderB("z/") + " créé.",
-                         "Fichier z.txt copié dans B car il n'existait pas."}));
+                         "Fichier z/z.txt copié dans B car il n'existait pas."}));
         EXPECT_EQ(ui.statuses, Lines{"Mise à jour de B terminée. 1 échec(s), voir le journal."});
     });
 }
@@ -72,7 +72,7 @@ TEST_F(EngineFixture, TreeDeeperThanAnyPathIsCopiedInFull)
     const RunOutcome outcome = engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
 
     EXPECT_EQ(ui.journal, (Lines{"Répertoire " + folderB(relative) + " créé.",
-                                 "Fichier deep.txt copié dans B car il n'existait pas."}));
+                                 "Fichier " + relative + "deep.txt copié dans B car il n'existait pas."}));
     EXPECT_EQ(outcome.failures, 0u);
     fd = open(tree.path("B").c_str(), O_RDONLY | O_DIRECTORY);
     for (int level = 0; level < 50; ++level) {
@@ -202,5 +202,9 @@ TEST_F(EngineFixture, FolderReachedThroughMoreLinksThanOnePathMayHoldIsCopied)
 
     EXPECT_EQ(outcome.failures, 0u);
     ASSERT_EQ(ui.journal.size(), 2u);
-    EXPECT_EQ(ui.journal.back(), "Fichier far.txt copié dans B car il n'existait pas.");
+    std::string far;
+    for (int hop = 0; hop < hops; ++hop) {
+        far += "next/";
+    }
+    EXPECT_EQ(ui.journal.back(), "Fichier " + far + "far.txt copié dans B car il n'existait pas.");
 }

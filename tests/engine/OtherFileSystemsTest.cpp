@@ -34,8 +34,8 @@ TEST_P(TargetOnAnotherFileSystem, CopiesKeepsReplacedVersionsInItsTrashAndLeaves
 
     engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
 
-    EXPECT_EQ(ui.journal, (Lines{"Fichier new.jpg copié dans B car il n'existait pas.",
-                                 "Fichier old.jpg mis à jour dans B car était plus récent dans A."}));
+    EXPECT_EQ(ui.journal, (Lines{"Fichier photos/new.jpg copié dans B car il n'existait pas.",
+                                 "Fichier photos/old.jpg mis à jour dans B car était plus récent dans A."}));
     EXPECT_EQ(tree.readFile("B/drive/photos/old.jpg"), "version 2");
     EXPECT_EQ(tree.readFile("B/drive/photos/new.jpg"), "new");
     EXPECT_EQ(tree.readFile(trash + "/files/old.jpg"), "version 1");

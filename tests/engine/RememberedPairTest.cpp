@@ -1,3 +1,4 @@
+#include "engine/DryRunFileServices.h"
 #include "tests/engine/MemoryEngineFixture.h"
 #include "tests/support/MemoryPairStore.h"
 
@@ -114,6 +115,58 @@ INSTANTIATE_TEST_SUITE_P(
         BothEdited{"both edited, B later", SynchroniseBoth, "A's edit", "B's edit", -60, {conflictInA}},
         BothEdited{"target edited, one-way run replaces it", UpdateBFromA, "A's edit", "B's edit", 60, {conflictInB}},
         BothEdited{"both edited alike", SynchroniseBoth, "same edit", "same edit", 60, {}}));
+
+struct PlacedConflict {
+    const char* what;
+    SyncMode mode;
+    std::int64_t aLaterThanB; // seconds
+    std::string ending;       // how the line of the run ends
+    std::string endingAhead;  // how the line of a dry run before it ends
+};
+
+void PrintTo(const PlacedConflict& conflict, std::ostream* out)
+{
+    *out << conflict.what;
+}
+
+class ConflictPaths : public RememberedPair, public testing::WithParamInterface<PlacedConflict> {};
+
+// Beside a file of the same name at the top, a conflict below names its file by its path: the name alone
+// would leave the reader to guess which of the two. A dry run before the run (the windows' confirmation box)
+// tells what the run will do: nothing is in the trash yet.
+TEST_P(ConflictPaths, NameTheFileByItsPathAndTellWhatADryRunWillDo)
+{
+    syncedFiles({"tarte.txt", "Recettes/tarte.txt"});
+    tree.writeFile("A/Recettes/tarte.txt", "A's edit");
+    tree.writeFile("B/Recettes/tarte.txt", "B's longer edit");
+    tree.setLastWrite("A/Recettes/tarte.txt", later(LocalTime(2026, 4, 1), GetParam().aLaterThanB));
+    tree.setLastWrite("B/Recettes/tarte.txt", LocalTime(2026, 4, 1));
+    const std::string start = "Conflit : le fichier Recettes/tarte.txt a été modifié dans A et dans B depuis la "
+                              "dernière synchronisation ; ";
+    DryRunFileServices dryFiles(std::make_unique<MemoryFileServices>(tree));
+    SyncEngine dryEngine(ui, dryFiles);
+    dryEngine.setPairStore(&store, false);
+
+    ui.journal.clear();
+    dryEngine.SyncFolders(GetParam().mode, chosenA, chosenB);
+    EXPECT_EQ(linesStartingWith("Conflit"), Lines{start + GetParam().endingAhead}) << "dry run";
+
+    run(GetParam().mode);
+    EXPECT_EQ(linesStartingWith("Conflit"), Lines{start + GetParam().ending}) << "run";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConflictPaths,
+    testing::Values(PlacedConflict{"replaced", UpdateBFromA, 60, "la version de B est dans la corbeille.",
+                                   "la version de B ira dans la corbeille."},
+                    PlacedConflict{"not copied", UpdateBFromA, -60,
+                                   "la version de A n'a pas été copiée car celle de B est plus récente.",
+                                   "la version de A ne sera pas copiée car celle de B est plus récente."},
+                    PlacedConflict{"same moment", SynchroniseBoth, 1,
+                                   "aucune version n'a été remplacée car les deux datent du même instant ; modifiez "
+                                   "celle à garder.",
+                                   "aucune version ne sera remplacée car les deux datent du même instant ; modifiez "
+                                   "celle à garder."}));
 
 // One step of a pair's history: an edit of one side, or a run and the conflicts it tells.
 struct Step {

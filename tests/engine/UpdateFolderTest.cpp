@@ -84,10 +84,10 @@ TEST_F(MemoryEngineFixture, StagesEachCopyOnTheFileSystemOfItsTarget)
 
     engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
 
-    EXPECT_EQ(ui.journal,
-              (Lines{"Fichier top.txt copié dans B car il n'existait pas.",
-                     "Fichier old.jpg mis à jour dans B car était plus récent dans A.",
-                     "Répertoire /B/drive/photos/ créé.", "Fichier new.jpg copié dans B car il n'existait pas."}));
+    EXPECT_EQ(ui.journal, (Lines{"Fichier top.txt copié dans B car il n'existait pas.",
+                                 "Fichier drive/old.jpg mis à jour dans B car était plus récent dans A.",
+                                 "Répertoire /B/drive/photos/ créé.",
+                                 "Fichier drive/photos/new.jpg copié dans B car il n'existait pas."}));
     EXPECT_EQ(tree.listing("B"),
               (Lines{"drive/", "drive/old.jpg", "drive/photos/", "drive/photos/new.jpg", "top.txt"}));
     EXPECT_EQ(keptVersions(tree), Lines{"/B/drive/old.jpg: version 1"});
@@ -101,9 +101,10 @@ TEST_F(EngineFixture, CreatesEachFolderChainOnceWithOneLine)
     engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
 
     const std::string b = tree.path("B/new/deeper/");
-    EXPECT_EQ(ui.journal, (Lines{"Répertoire " + b + "x/ créé.", "Fichier g copié dans B car il n'existait pas.",
-                                 "Répertoire " + b + "x/y/z/ créé.", "Fichier f1 copié dans B car il n'existait pas.",
-                                 "Fichier f2 copié dans B car il n'existait pas."}));
+    EXPECT_EQ(ui.journal,
+              (Lines{"Répertoire " + b + "x/ créé.", "Fichier x/g copié dans B car il n'existait pas.",
+                     "Répertoire " + b + "x/y/z/ créé.", "Fichier x/y/z/f1 copié dans B car il n'existait pas.",
+                     "Fichier x/y/z/f2 copié dans B car il n'existait pas."}));
     EXPECT_EQ(tree.listing("B"), (Lines{"new/", "new/deeper/", "new/deeper/x/", "new/deeper/x/g", "new/deeper/x/y/",
                                         "new/deeper/x/y/z/", "new/deeper/x/y/z/f1", "new/deeper/x/y/z/f2"}));
 }

@@ -25,6 +25,7 @@ page_options() {
 }
 
 # What the completion offers as the command's whole words are given, the last one being typed; sorted.
+# An option with its value ("--journal-format=tsv") is offered whole.
 completions() {
     local script=$1
     shift
@@ -57,7 +58,7 @@ check_options() {
     [ -n "$offered" ] || fail "$program --help ne liste aucune option"
     same_options "options de $page" "$offered" "$(page_options "$page")"
     if [ -n "$completion" ]; then
-        same_options "options complétées par $completion" "$offered" "$(completions "$completion" -)"
+        same_options "options complétées par $completion" "$offered" "$(completions "$completion" - | sed 's/=.*//')"
     fi
 }
 
@@ -87,7 +88,9 @@ completion)
     check_completion 'a2b|b2a|sync' ''
     check_completion 'a2b|b2a|sync' --dry-run --no-state ''
     check_completion 'sync' --no-trash s
-    check_completion '--forget-pair|--no-trash' --dry-run --no-state -
+    check_completion '--forget-pair|--journal-format=tsv|--no-trash' --dry-run --no-state -
+    check_completion '--journal-format=tsv' --no-state --jo
+    check_completion '--dry-run|--forget-pair|--no-state|--no-trash' --journal-format=tsv -
     check_completion '--no-state' --forget-pair --no-s
     check_completion '' --dry-run --help
     check_completion 'My Folder|Mère|other' a2b ''

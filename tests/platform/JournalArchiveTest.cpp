@@ -1,5 +1,7 @@
 #include "platform/JournalArchive.h"
+#include "engine/JournalText.h"
 #include "engine/SyncEngine.h"
+#include "platform/ThisComputer.h"
 #include "platform/linux/LinuxFileServices.h"
 #include "tests/support/RecordingUserInterface.h"
 #include "tests/support/ScopedVariable.h"
@@ -31,14 +33,21 @@ protected:
         return archive.runFile().empty() ? "" : archive.runFile().substr(tree.path().size() + 1);
     }
 
-    // The front's own view of the last run, as the archive should hold it.
-    std::string shownText() const
+    // The front's own view of the last run's lines and status, as the archive should hold them.
+    std::string shownLines() const
     {
         std::string text;
-        for (const std::string& line : ui.journal) {
-            text += line + "\n";
+        for (const JournalLine& line : ui.lines) {
+            text += JournalFolderText(line, '/') + "\t" + line.text + "\n";
         }
-        return text + ui.statuses.back() + "\n";
+        return text + "\t" + ui.statuses.back() + "\n";
+    }
+
+    // The lines of a kept journal, between its heading and its summary.
+    static std::string linesOf(const std::string& kept)
+    {
+        const std::size_t start = kept.find("\n\n") + 2;
+        return kept.substr(start, kept.find("\n\n", start) + 1 - start);
     }
 
     TempTree tree;
@@ -56,18 +65,49 @@ class DefaultJournalFolder : public testing::TestWithParam<FolderCase> {};
 
 } // namespace
 
-TEST_F(JournalArchiveTest, KeepsTheLinesAndStatusAsTheFrontShowsThem)
+// A person reads it as it is, a script splits it at its blank lines, its colons and its tabs. A journal kept
+// before runs had headings stays as it was.
+TEST_F(JournalArchiveTest, KeepsAHeadingEachLineWithItsFolderAndASummary)
 {
-    tree.build({"A/plain", "A/sub/two"});
+    tree.build({"A/bad", "A/plain", "A/sub/two", "B/bad/"});
     tree.writeFile("A/forged\nÉchec de la copie", "x");
+    const std::string older = "journal/2026-12-15T10-00-00.txt";
+    const std::string olderText = "Fichier plain copié dans B car il n'existait pas.\nMise à jour de B terminée.\n";
+    tree.writeFile(older, olderText);
 
     const std::string file = run();
 
     EXPECT_EQ(file, "journal/2026-12-16T04-30-12.txt");
-    EXPECT_EQ(ui.journal.size(), 4u) << "the front still gets every line";
-    EXPECT_EQ(ui.statuses, Lines{"Mise à jour de B terminée."});
-    EXPECT_EQ(tree.readFile(file), shownText());
-    EXPECT_NE(tree.readFile(file).find("forged\\nÉchec"), std::string::npos);
+    EXPECT_EQ(ui.journal.size(), 5u) << "the front still gets every line";
+    EXPECT_EQ(ui.statuses, Lines{"Mise à jour de B terminée. 1 échec(s), voir le journal."});
+    ASSERT_FALSE(UserName().empty());
+    const Lines kept{
+        "Début : 2026-12-16 04:30:12",
+        "Mode : mise à jour de B d'après A",
+        "A : " + tree.path("A"),
+        "B : " + tree.path("B"),
+        "Utilisateur : " + UserName(),
+        "",
+        "B/\tÉchec de la copie du fichier bad dans B : " + std::string(std::strerror(EISDIR)) + ".",
+        "B/\tFichier forged\\nÉchec de la copie copié dans B car il n'existait pas.",
+        "B/\tFichier plain copié dans B car il n'existait pas.",
+        "B/sub/\tRépertoire " + tree.path("B/sub/") + " créé.",
+        "B/sub/\tFichier sub/two copié dans B car il n'existait pas.",
+        "\tMise à jour de B terminée. 1 échec(s), voir le journal.",
+        "",
+        "Fichiers copiés : 3",
+        "Octets copiés : 17",
+        "Échecs : 1",
+        "Conflits : 0",
+        "Versions remplacées : 0",
+    };
+    std::string keptText;
+    for (const std::string& line : kept) {
+        keptText += line + "\n";
+    }
+    EXPECT_EQ(tree.readFile(file), keptText);
+    EXPECT_EQ(tree.readFile(older), olderText);
+    EXPECT_EQ(tree.listing("journal"), (Lines{"2026-12-15T10-00-00.txt", "2026-12-16T04-30-12.txt"}));
 }
 
 TEST_F(JournalArchiveTest, RunsStartedInTheSameSecondGetNamesInTheirOrder)
@@ -77,7 +117,7 @@ TEST_F(JournalArchiveTest, RunsStartedInTheSameSecondGetNamesInTheirOrder)
     for (const char* name : {"A/first", "A/second", "A/third"}) {
         tree.build({name});
         files.push_back(run());
-        contents.push_back(shownText());
+        contents.push_back(shownLines());
     }
     files.push_back(run(runStart + 1));
 
@@ -85,7 +125,7 @@ TEST_F(JournalArchiveTest, RunsStartedInTheSameSecondGetNamesInTheirOrder)
                             "journal/2026-12-16T04-30-12_002.txt", "journal/2026-12-16T04-30-13.txt"}));
     EXPECT_TRUE(std::is_sorted(files.begin(), files.end()));
     for (std::size_t run = 0; run < contents.size(); ++run) {
-        EXPECT_EQ(tree.readFile(files[run]), contents[run]);
+        EXPECT_EQ(linesOf(tree.readFile(files[run])), contents[run]);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/FolderRename.h"
 #include "platform/JournalArchive.h"
+#include "platform/ThisComputer.h"
 #include "tests/support/RecordingUserInterface.h"
 #include "tests/support/TempTree.h"
 
@@ -29,16 +30,29 @@ TEST(KeptJournalFile, HoldsTheLinesByteForByteInFoldersItMakes)
     RecordingUserInterface front;
     JournalArchive archive(front, folder, [] { return runStart; });
 
-    JournalLine line;
-    line.text = "Fichier résumé Ω.txt copié dans B car il n'existait pas.";
+    const std::string below = std::string("été Ω") + separator;
+    const std::string versions = tree.path("B Ω") + separator + ".dossaro-versions";
     archive.clearJournal();
-    archive.JournalAdd(line);
+    archive.runStarted(UpdateBFromA, tree.path("A Ω"), tree.path("B Ω"));
+    archive.JournalAdd(
+        {"Fichier " + below + "résumé Ω.txt mis à jour dans B car était plus récent dans A.", below, 'B'});
     archive.ShowStatus("Mise à jour de B terminée.");
+    RunOutcome outcome;
+    outcome.started = true;
+    outcome.passes.push_back({.sourceLetter = 'A', .targetLetter = 'B', .newerFiles = 1, .bytes = 12});
+    outcome.versionsFolders.push_back(versions);
+    archive.runEnded(outcome);
 
     EXPECT_EQ(archive.runFile(), folder + separator + "2026-12-16T04-30-12.txt");
     EXPECT_EQ(tree.readFile("état Ω/journal/2026-12-16T04-30-12.txt"),
-              "Fichier résumé Ω.txt copié dans B car il n'existait pas.\nMise à jour de B terminée.\n")
-        << "lines end in LF, texts stay UTF-8";
+              "Début : 2026-12-16 04:30:12\nMode : mise à jour de B d'après A\nA : " + tree.path("A Ω") +
+                  "\nB : " + tree.path("B Ω") + "\nUtilisateur : " + UserName() + "\n\nB" + separator + below +
+                  "\tFichier " + below +
+                  "résumé Ω.txt mis à jour dans B car était plus récent dans A.\n"
+                  "\tMise à jour de B terminée.\n\nFichiers copiés : 1\nOctets copiés : 12\nÉchecs : 0\n"
+                  "Conflits : 0\nVersions remplacées : 1\nVersions gardées dans : " +
+                  versions + "\n")
+        << "lines end in LF, texts stay UTF-8, folders take the system's separator";
     EXPECT_EQ(front.statuses, std::vector<std::string>{"Mise à jour de B terminée."});
 }
 

@@ -225,13 +225,13 @@ void WindowsTest::buttonRunsItsMode_data()
     const QString fileOfA = QStringLiteral("Été & co/café.txt");
     QTest::newRow("update B") << "Button3"
                               << QStringList{"Répertoire %B/Été & co/ créé.",
-                                             "Fichier café.txt copié dans B car il n'existait pas."}
+                                             "Fichier Été & co/café.txt copié dans B car il n'existait pas."}
                               << "Mise à jour de B terminée." << QStringList{fileOfA} << QStringList{"b.txt", fileOfA};
     QTest::newRow("update A") << "Button2" << QStringList{"Fichier b.txt copié dans A car il n'existait pas."}
                               << "Mise à jour de A terminée." << QStringList{"b.txt", fileOfA} << QStringList{"b.txt"};
     QTest::newRow("synchronise") << "Button1"
                                  << QStringList{"Répertoire %B/Été & co/ créé.",
-                                                "Fichier café.txt copié dans B car il n'existait pas.",
+                                                "Fichier Été & co/café.txt copié dans B car il n'existait pas.",
                                                 "Fichier b.txt copié dans A car il n'existait pas."}
                                  << "Synchronisation terminée." << QStringList{"b.txt", fileOfA}
                                  << QStringList{"b.txt", fileOfA};
@@ -260,7 +260,12 @@ void WindowsTest::buttonRunsItsMode()
     const QDir kept(qEnvironmentVariable("XDG_STATE_HOME") + "/dossaro/journal");
     QFile newest(kept.filePath(kept.entryList(QDir::Files, QDir::Name).constLast()));
     QVERIFY(newest.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(newest.readAll()), (Expanded(journal, windows) << status).join('\n') + '\n');
+    // Between its heading and its summary, each line after its folder and a tab.
+    QStringList keptTexts;
+    for (const QString& line : QString::fromUtf8(newest.readAll()).split("\n\n").value(1).split('\n')) {
+        keptTexts << line.section('\t', 1);
+    }
+    QCOMPARE(keptTexts, Expanded(journal, windows) << status);
 }
 
 void WindowsTest::refusedRunWarnsAndChangesNothing_data()
@@ -1216,7 +1221,7 @@ void WindowsTest::sameNameInTwoFoldersGivesLinesToldApart()
     for (int row = 0; row < 2; ++row) {
         const QString folder = QString("200%1/").arg(row + 1);
         QCOMPARE(lines.index(row, JournalModel::TextColumn).data().toString(),
-                 "Fichier IMG_0001.JPG copié dans B car il n'existait pas.");
+                 "Fichier " + folder + "IMG_0001.JPG copié dans B car il n'existait pas.");
         QCOMPARE(lines.index(row, JournalModel::FolderColumn).data().toString(), "B/" + folder);
         QVERIFY(lines.index(row, JournalModel::TextColumn)
                     .data(Qt::ToolTipRole)

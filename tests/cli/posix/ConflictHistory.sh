@@ -47,7 +47,7 @@ expect() {
     for file in "${files[@]}"; do
         local a=${timeA[$file]} b=${timeB[$file]}
         if ((changedA[$file] && changedB[$file])); then
-            expected+=("${file##*/}")
+            expected+=("$file")
         fi
         if [[ $a -gt $b && $mode != b2a ]]; then
             timeB[$file]=$a changedA[$file]=0 changedB[$file]=0
