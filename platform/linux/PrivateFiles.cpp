@@ -1,6 +1,6 @@
 #include "platform/PrivateFiles.h"
-#include "platform/posix/FileDescriptor.h"
 #include "platform/linux/OwnFolder.h"
+#include "platform/posix/FileDescriptor.h"
 #include "platform/posix/SystemError.h"
 
 #include <fcntl.h>
