@@ -23,6 +23,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -217,14 +218,20 @@ void TForm1::startPreview()
     previewUi.prepareRun();
     ui->cancelPreview->setEnabled(true);
     ui->cancelPreview->show();
-    // It reads the memory only: a damaged one is set aside by the run, which then says so.
+    // It reads the memory only: a damaged one is set aside by the run, which then says so. A pair to be
+    // forgotten is looked at as the first run it will be.
     assembly = std::make_unique<RunAssembly>(previewUi, RunOptions{.dryRun = true, .targetsMustExist = true},
-                                             &pairStores.forRun(true));
+                                             forgetBeforeRun ? nullptr : &pairStores.forRun(true));
     startWorker(&TForm1::endPreview);
 }
 
 void TForm1::startRun()
 {
+    if (std::exchange(forgetBeforeRun, false) && !forgetPair()) {
+        showFinalStatus(NothingCopied());
+        endCommand();
+        return;
+    }
     windowUi.prepareRun(Shown(runFolderA), Shown(runFolderB));
     remaining = {};
     LogForm->setRunning(true);
@@ -359,7 +366,8 @@ void TForm1::endRun()
 }
 
 // Shows why the run did not start. A folder emptied since the last run may have been emptied on purpose:
-// the user may forget the pair, and the command is then to start again, as the pair's first run.
+// the user may forget the pair, and the command is then to start again, as the pair's first run. The pair is
+// forgotten only as that run starts: a box cancelled before it leaves the memory as it was.
 bool TForm1::answerRefusal()
 {
     const QString refusal = QString::fromStdString(outcome.refusal);
@@ -372,11 +380,8 @@ bool TForm1::answerRefusal()
         }
         return false;
     }
-    if (AskToForgetPair(refusal,
-                        QStringLiteral("Un disque non branché ? Annulez. Un dossier vidé exprès ? Oubliez la "
-                                       "paire : la synchronisation repartira comme la première fois."),
-                        this) &&
-        forgetPair()) {
+    if (askToForget(refusal, QStringLiteral("Un disque non branché ? Annulez. Un dossier vidé exprès ? Oubliez la "
+                                            "paire : la synchronisation repartira comme la première fois."))) {
         return true;
     }
     showFinalStatus(NothingCopied());
@@ -386,15 +391,19 @@ bool TForm1::answerRefusal()
 // A whole side moved in time may be a clock, or files really edited alike: only the user knows.
 bool TForm1::askToForgetForClock(const QString& line)
 {
-    return AskToForgetPair(line.isEmpty() ? QStringLiteral("Tous les fichiers d'un côté semblent décalés dans le temps "
-                                                           "depuis la dernière synchronisation (changement d'heure ou "
-                                                           "de fuseau) : rien n'a été copié depuis ce côté.")
-                                          : line,
-                           QStringLiteral("L'heure ou le fuseau de l'ordinateur a changé ? Annulez et corrigez-les. "
-                                          "Ces fichiers ont bien été modifiés ? Oubliez la paire : la synchronisation "
-                                          "repartira comme la première fois."),
-                           this) &&
-           forgetPair();
+    return askToForget(line.isEmpty() ? QStringLiteral("Tous les fichiers d'un côté semblent décalés dans le temps "
+                                                       "depuis la dernière synchronisation (changement d'heure ou "
+                                                       "de fuseau) : rien n'a été copié depuis ce côté.")
+                                      : line,
+                       QStringLiteral("L'heure ou le fuseau de l'ordinateur a changé ? Annulez et corrigez-les. "
+                                      "Ces fichiers ont bien été modifiés ? Oubliez la paire : la synchronisation "
+                                      "repartira comme la première fois."));
+}
+
+bool TForm1::askToForget(const QString& text, const QString& advice)
+{
+    forgetBeforeRun = AskToForgetPair(text, advice, this);
+    return forgetBeforeRun;
 }
 
 bool TForm1::forgetPair()
@@ -410,6 +419,7 @@ bool TForm1::forgetPair()
 
 void TForm1::endCommand()
 {
+    forgetBeforeRun = false;
     setBusy(false);
     emit runFinished();
     if (closeRequested) {

@@ -71,6 +71,7 @@ private:
     void confirm();
     bool answerRefusal();
     bool askToForgetForClock(const QString& line);
+    bool askToForget(const QString& text, const QString& advice);
     bool forgetPair();
     void endRun();
     void endCommand();
@@ -100,6 +101,8 @@ private:
     QTimer deliveryTimer;
     QElapsedTimer sinceProgress;
     bool stopAsked = false;
+    // The user chose to forget the pair: done as the command's run starts, not before.
+    bool forgetBeforeRun = false;
     RemainingTime remaining;
     // The side whose choice the status line shows, 0 once a run has written over it.
     char statusSide = 0;

@@ -174,6 +174,7 @@ private slots:
     void emptiedFolderAsksWhetherToForgetThePair();
     void forgottenPairRunsAgainAsAFirstRun_data();
     void forgottenPairRunsAgainAsAFirstRun();
+    void pairIsForgottenOnlyAsItsRunStarts();
     void dontAskAgainHoldsForThatPairOnlyUntilAskedAgain();
     void strayClickIsShownInTheBoxBeforeAnythingIsWritten();
     void aRunLocksTheCommandsAndOffersAStop();
@@ -583,6 +584,38 @@ void WindowsTest::forgottenPairRunsAgainAsAFirstRun()
     QCOMPARE(windows.confirmation->answered, confirmed && forgotten);
     QCOMPARE(windows.status(), forgotten ? "Mise à jour de B terminée." : "Rien n'a été copié.");
     QVERIFY(windows.button("Button3")->isEnabled());
+}
+
+// "Oublier la paire et continuer" asks for a run: a box cancelled before it leaves the memory, whose
+// refusal the next command meets again.
+void WindowsTest::pairIsForgottenOnlyAsItsRunStarts()
+{
+    auto owned = std::make_unique<ScriptedPairStore>();
+    ScriptedPairStore& store = *owned;
+    Windows windows(std::move(owned));
+    store.lastRun.filesA = 3;
+    store.lastRun.filesB = 3;
+    FolderFixture::makeFiles(windows.folders.A(), {"a.txt"});
+    windows.chooseBothSides();
+    const auto forgetAndRun = [&](ConfirmationAnswerer::Answer answer) {
+        const ModalBoxAnswerer refusal("Oublier la paire et continuer");
+        const bool ended = windows.run("Button3", answer);
+        return ended && refusal.answered && refusal.text.startsWith("Répertoire B vide alors qu'il contenait 3");
+    };
+
+    QVERIFY(forgetAndRun(ConfirmationAnswerer::Cancel));
+    QVERIFY(windows.confirmation->answered);
+    QVERIFY(store.forgotten.empty());
+    QCOMPARE(FolderFixture::filesUnder(windows.folders.B()), QStringList{});
+    QCOMPARE(windows.status(), "Rien n'a été copié.");
+
+    QVERIFY(forgetAndRun(ConfirmationAnswerer::Start));
+    QVERIFY(windows.confirmation->answered);
+    const std::vector<std::pair<std::string, std::string>> forgotten{
+        {windows.folders.A().toStdString(), windows.folders.B().toStdString()}};
+    QVERIFY(store.forgotten == forgotten);
+    QCOMPARE(FolderFixture::filesUnder(windows.folders.B()), QStringList{"a.txt"});
+    QCOMPARE(windows.status(), "Mise à jour de B terminée.");
 }
 
 void WindowsTest::dontAskAgainHoldsForThatPairOnlyUntilAskedAgain()
