@@ -148,13 +148,14 @@ void TLogForm::fitTextColumn()
                                        ui->Memo1->fontMetrics().horizontalAdvance(widest) + icon + margins);
 }
 
+// Each line after its folder and a tab, as in the kept journals: a line alone may not say where it was.
 void TLogForm::copySelectedLines() const
 {
     QModelIndexList selected = ui->Memo1->selectionModel()->selectedRows(JournalModel::TextColumn);
     std::sort(selected.begin(), selected.end());
     QStringList text;
     for (const QModelIndex& index : selected) {
-        text << index.data().toString();
+        text << index.siblingAtColumn(JournalModel::FolderColumn).data().toString() + u'\t' + index.data().toString();
     }
     QGuiApplication::clipboard()->setText(text.join('\n'));
 }

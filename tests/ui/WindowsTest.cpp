@@ -16,6 +16,7 @@
 #include "ui/slogform.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileSystemModel>
@@ -184,6 +185,8 @@ private slots:
     void statusLineTellsOnlyThePresentStep();
     void okHidesTheJournalAndTheNextRunShowsItClearedWhereItWas();
     void journalFollowsTheEndOnlyWhileTheUserIsAtTheEnd();
+    void copiedJournalLinesKeepTheirFolders_data();
+    void copiedJournalLinesKeepTheirFolders();
     void leftClickShowsThePath_data();
     void leftClickShowsThePath();
     void keyboardChoosesRightClickDoesNot_data();
@@ -870,6 +873,47 @@ void WindowsTest::journalFollowsTheEndOnlyWhileTheUserIsAtTheEnd()
     QVERIFY(lastLineShown());
     QCOMPARE(journal.lines().rowCount(), 1500);
     QCOMPARE(journal.lines().index(1499, JournalModel::TextColumn).data().toString(), "ligne 1499");
+}
+
+void WindowsTest::copiedJournalLinesKeepTheirFolders_data()
+{
+    QTest::addColumn<bool>("failuresOnly");
+    QTest::addColumn<QList<int>>("rows");
+    QTest::addColumn<QString>("copied");
+
+    QTest::newRow("two of all lines") << false << QList<int>{0, 2}
+                                      << "B/Photos/\tFichier a.txt copié dans B car il n'existait pas.\n"
+                                         "A/Été/\tÉchec de la copie du fichier b.txt dans A : Is a directory.";
+    QTest::newRow("both failures") << true << QList<int>{0, 1}
+                                   << "B/\tÉchec de la copie du fichier c.txt dans B : Is a directory.\n"
+                                      "A/Été/\tÉchec de la copie du fichier b.txt dans A : Is a directory.";
+}
+
+// Selected rows and Ctrl+C: each line after its folder and a tab, as the kept journals have them.
+void WindowsTest::copiedJournalLinesKeepTheirFolders()
+{
+    QFETCH(bool, failuresOnly);
+    QFETCH(QList<int>, rows);
+    QFETCH(QString, copied);
+    TForm1 form;
+    TLogForm& journal = form.journal();
+    journal.JournalAdd({{"Fichier a.txt copié dans B car il n'existait pas.", "Photos/", 'B', false},
+                        {"Échec de la copie du fichier c.txt dans B : Is a directory.", "", 'B', true},
+                        {"Échec de la copie du fichier b.txt dans A : Is a directory.", "Été/", 'A', true}});
+    form.showJournal();
+    QVERIFY(QTest::qWaitForWindowActive(&journal));
+    journal.findChild<QCheckBox*>("failuresOnly")->setChecked(failuresOnly);
+    auto* view = journal.findChild<QTreeView*>("Memo1");
+    view->setFocus();
+    for (const int row : rows) {
+        view->selectionModel()->select(view->model()->index(row, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    QGuiApplication::clipboard()->clear();
+
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+
+    QCOMPARE(QGuiApplication::clipboard()->text(), copied);
 }
 
 void WindowsTest::leftClickShowsThePath_data()
