@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, FailingStep,
                          testing::Values(
                              // A full drive stops the pass: the second file is not tried.
                              Fault{&FaultyFileServices::failWrites,
-                                   {"Plus de place sur B : 2 fichiers (1 Mo) n'ont pas été copiés."},
+                                   {"Plus de place sur B : 2 fichiers (17 octets) n'ont pas été copiés."},
                                    "Mise à jour de B interrompue."},
                              Fault{&FaultyFileServices::failFlushes,
                                    {"Échec de la copie du fichier doc.txt dans B : Input/output error.",
