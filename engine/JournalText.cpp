@@ -63,6 +63,25 @@ std::uint64_t rounded(std::uint64_t value, std::uint64_t divisor)
     return value / divisor + (value % divisor >= divisor / 2 ? 1 : 0);
 }
 
+// "Mise à jour de B interrompue : plus de place sur B, …": what a target's drive kept out.
+std::string cutByDrive(const ModeTexts& texts, SyncMode mode, const DriveCut& cut)
+{
+    std::string text(texts.interrupted);
+    text.back() = ' ';
+    if (cut.end == DriveEnd::Full) {
+        return text + joined({": plus de place sur ",
+                              {&cut.letter, 1},
+                              ", ",
+                              CountText(cut.files),
+                              " fichiers (",
+                              ByteSizeText(cut.bytes),
+                              ") non copiés."});
+    }
+    // An update names its target already; a synchronisation says which side went.
+    const std::string drive = mode == SynchroniseBoth ? joined({"lecteur de ", {&cut.letter, 1}}) : "lecteur";
+    return text + joined({": ", drive, " débranché, ", CountText(cut.files), " fichiers non copiés."});
+}
+
 } // namespace
 
 std::string CountText(std::uint64_t count)
@@ -246,6 +265,9 @@ std::string StatusText(SyncMode mode, const RunOutcome& outcome)
     const ModeTexts texts = textsOf(mode);
     if (outcome.interrupted && outcome.clockShifted && outcome.wroteAnything()) {
         return copiedBeforeStop(texts, outcome);
+    }
+    if (outcome.interrupted && outcome.driveCut) {
+        return cutByDrive(texts, mode, *outcome.driveCut);
     }
     if (outcome.interrupted) {
         return std::string(texts.interrupted);

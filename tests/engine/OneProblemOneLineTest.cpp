@@ -79,7 +79,8 @@ TEST_F(FullDrive, StopsThePassWithOneLineAndLeavesNoEmptyFolderItMade)
                             [](const std::string& line) { return line.starts_with("Échec"); }),
               0);
     EXPECT_TRUE(outcome.interrupted);
-    EXPECT_EQ(ui.statuses, Lines{"Mise à jour de B interrompue."});
+    EXPECT_EQ(ui.statuses,
+              Lines{"Mise à jour de B interrompue : plus de place sur B, 3 fichiers (120 ko) non copiés."});
     EXPECT_EQ(tree.listing("small"), (Lines{"one/", "one/a.bin"}));
 }
 
