@@ -50,9 +50,9 @@ void CliUserInterface::reportProgress(const PassProgress& progress)
     nextProgress = now + std::chrono::milliseconds(100);
     err << "\r\033[K";
     if (progress.total == 0) {
-        err << progress.found << " fichier(s) trouvé(s)";
+        err << CountText(progress.found) << " fichier(s) trouvé(s)";
     } else {
-        err << progress.handled << " / " << progress.total << " fichier(s) traité(s)";
+        err << CountText(progress.handled) << " / " << CountText(progress.total) << " fichier(s) traité(s)";
     }
     err << std::flush;
     progressShown = true;

@@ -1,5 +1,8 @@
 #include "engine/JournalText.h"
 
+#include <array>
+#include <cstddef>
+
 namespace {
 
 std::string joined(std::initializer_list<std::string_view> parts)
@@ -44,7 +47,7 @@ std::string copiedBeforeStop(const ModeTexts& texts, const RunOutcome& outcome)
     for (const PassSummary& pass : outcome.passes) {
         if (pass.newFiles + pass.newerFiles > 0) {
             text.append(text.back() == ':' ? " " : " et ")
-                .append(std::to_string(pass.newFiles + pass.newerFiles))
+                .append(CountText(pass.newFiles + pass.newerFiles))
                 .append(" fichier(s) copié(s) de ")
                 .append(1, pass.sourceLetter)
                 .append(" vers ")
@@ -54,7 +57,61 @@ std::string copiedBeforeStop(const ModeTexts& texts, const RunOutcome& outcome)
     return text + " avant l'arrêt.";
 }
 
+// To the nearest, half up, without adding to `value` (the largest sizes would overflow).
+std::uint64_t rounded(std::uint64_t value, std::uint64_t divisor)
+{
+    return value / divisor + (value % divisor >= divisor / 2 ? 1 : 0);
+}
+
+// "Mise à jour de B interrompue : plus de place sur B, …": what a target's drive kept out.
+std::string cutByDrive(const ModeTexts& texts, SyncMode mode, const DriveCut& cut)
+{
+    std::string text(texts.interrupted);
+    text.back() = ' ';
+    if (cut.end == DriveEnd::Full) {
+        return text + joined({": plus de place sur ",
+                              {&cut.letter, 1},
+                              ", ",
+                              CountText(cut.files),
+                              " fichiers (",
+                              ByteSizeText(cut.bytes),
+                              ") non copiés."});
+    }
+    // An update names its target already; a synchronisation says which side went.
+    const std::string drive = mode == SynchroniseBoth ? joined({"lecteur de ", {&cut.letter, 1}}) : "lecteur";
+    return text + joined({": ", drive, " débranché, ", CountText(cut.files), " fichiers non copiés."});
+}
+
 } // namespace
+
+std::string CountText(std::uint64_t count)
+{
+    std::string digits = std::to_string(count);
+    for (auto at = static_cast<std::ptrdiff_t>(digits.size()) - 3; at > 0; at -= 3) {
+        digits.insert(static_cast<std::size_t>(at), "\u202F");
+    }
+    return digits;
+}
+
+std::string ByteSizeText(std::uint64_t bytes)
+{
+    if (bytes < 1000) {
+        return std::to_string(bytes) + " octets";
+    }
+    constexpr std::array<std::string_view, 5> units = {" ko", " Mo", " Go", " To", " Po"};
+    std::uint64_t unit = 1000;
+    for (std::size_t index = 0;; ++index, unit *= 1000) {
+        const std::uint64_t tenths = rounded(bytes, unit / 10);
+        if (tenths < 100) {
+            return joined({std::to_string(tenths / 10), ",", std::to_string(tenths % 10), units[index]});
+        }
+        // Rounded to the unit, 999 999 octets would read "1 000 ko": the next unit says it better.
+        const std::uint64_t whole = rounded(bytes, unit);
+        if (whole < 1000 || index + 1 == units.size()) {
+            return CountText(whole) + std::string(units[index]);
+        }
+    }
+}
 
 std::string VisibleText(std::string_view text)
 {
@@ -120,16 +177,13 @@ std::string FolderOpenFailedLine(std::string_view folder, std::string_view reaso
 
 std::string NoSpaceLine(char targetLetter, std::size_t files, std::uint64_t bytes)
 {
-    // Rounded up: a file that did not fit is never "0 Mo".
-    constexpr std::uint64_t megabyte = 1000 * 1000;
-    const std::uint64_t megabytes = (bytes + megabyte - 1) / megabyte;
     return joined({"Plus de place sur ",
                    {&targetLetter, 1},
                    " : ",
-                   std::to_string(files),
+                   CountText(files),
                    " fichiers (",
-                   std::to_string(megabytes),
-                   " Mo) n'ont pas été copiés."});
+                   ByteSizeText(bytes),
+                   ") n'ont pas été copiés."});
 }
 
 std::string DriveGoneLine(char targetLetter, std::size_t files)
@@ -137,7 +191,7 @@ std::string DriveGoneLine(char targetLetter, std::size_t files)
     return joined({"Le lecteur de ",
                    {&targetLetter, 1},
                    " n'est plus accessible : ",
-                   std::to_string(files),
+                   CountText(files),
                    " fichiers n'ont pas été copiés."});
 }
 
@@ -209,16 +263,21 @@ std::string RunNotRegisteredText(std::string_view reason)
 std::string StatusText(SyncMode mode, const RunOutcome& outcome)
 {
     const ModeTexts texts = textsOf(mode);
+    if (outcome.interrupted && outcome.clockShifted && outcome.wroteAnything()) {
+        return copiedBeforeStop(texts, outcome);
+    }
+    if (outcome.interrupted && outcome.driveCut) {
+        return cutByDrive(texts, mode, *outcome.driveCut);
+    }
     if (outcome.interrupted) {
-        return outcome.clockShifted && outcome.wroteAnything() ? copiedBeforeStop(texts, outcome)
-                                                               : std::string(texts.interrupted);
+        return std::string(texts.interrupted);
     }
     std::string text(texts.finished);
     if (outcome.failures > 0) {
-        text.append(" ").append(std::to_string(outcome.failures)).append(" échec(s), voir le journal.");
+        text.append(" ").append(CountText(outcome.failures)).append(" échec(s), voir le journal.");
     }
     if (outcome.conflicts > 0) {
-        text.append(" ").append(std::to_string(outcome.conflicts)).append(" conflit(s).");
+        text.append(" ").append(CountText(outcome.conflicts)).append(" conflit(s).");
     }
     return text;
 }
@@ -306,7 +365,7 @@ std::string EmptiedFolderText(char folderLetter, std::size_t filesAtLastRun, std
     return joined({"Répertoire ",
                    {&folderLetter, 1},
                    " vide alors qu'il contenait ",
-                   std::to_string(filesAtLastRun),
+                   CountText(filesAtLastRun),
                    " fichiers à la dernière synchronisation : ",
                    VisibleText(path)});
 }
@@ -322,7 +381,7 @@ std::string ClockShiftLine(char folderLetter, std::size_t files, std::int64_t se
     return joined({"Synchronisation arrêtée avant toute copie depuis ",
                    {&folderLetter, 1},
                    " : les ",
-                   std::to_string(files),
+                   CountText(files),
                    " fichiers de ",
                    {&folderLetter, 1},
                    " semblent tous ",

@@ -14,6 +14,12 @@
 // line in two or send commands to a terminal. Other bytes are kept as they are.
 std::string VisibleText(std::string_view text);
 
+// A count in groups of three digits split by a narrow no-break space, as French writes it: "23 845".
+std::string CountText(std::uint64_t count);
+// A size in the decimal units file managers show (1 Mo = 1 000 000 octets), one decimal below ten: "999 octets",
+// "1,5 ko", "784 Mo".
+std::string ByteSizeText(std::uint64_t bytes);
+
 // The texts a run shows the user; names and paths in them are passed through VisibleText.
 std::string FolderNotChosenText(char folderLetter);
 // Nothing, or something other than a folder, stands at the path of a chosen folder.

@@ -22,6 +22,17 @@ struct PassSummary {
 // report copies that keep nothing safe, or copy a folder into itself.
 enum class FolderOverlap : std::uint8_t { None, SameFolder, BInsideA, AInsideB };
 
+// How a target's drive cut a run short: full (or its quota), or gone (unplugged, share lost).
+enum class DriveEnd : std::uint8_t { Full, Gone };
+
+// The first target's drive that cut the run short, and what of its pass it kept out.
+struct DriveCut {
+    DriveEnd end = DriveEnd::Full;
+    char letter = 0;
+    std::size_t files = 0;
+    std::uint64_t bytes = 0;
+};
+
 // What a call of SyncFolders came to, for fronts that report it beyond the status line.
 struct RunOutcome {
     bool started = false;            // false when the run was refused
@@ -42,6 +53,8 @@ struct RunOutcome {
     // Stopped before its pass copied: every file of one side looked moved in time by the same amount, with
     // the contents the other side holds. Forgetting the pair lets the run go on.
     bool clockShifted = false;
+    // Set when a full or vanished target's drive ended the run, for the status to say why.
+    std::optional<DriveCut> driveCut;
     // Whether any pass made a file or a folder: a run stopped after that is no longer a run that did nothing.
     bool wroteAnything() const
     {

@@ -306,30 +306,45 @@ void TargetWriter::removeStagings() noexcept
     stagings.clear();
 }
 
+// What the pass did not copy: the copies the drive refused and the files it never got to.
+DriveCut TargetWriter::keptOut(DriveEnd end) const
+{
+    const NotCopied& failed = run.batch.notCopied();
+    return {end, targetLetter, failed.files + notTried.files, failed.bytes + notTried.bytes};
+}
+
+// The status tells the first drive that ended the run; a later pass's only follows from it.
+void TargetWriter::cutShort(const DriveCut& cut)
+{
+    if (!run.outcome.driveCut) {
+        run.outcome.driveCut = cut;
+    }
+    run.outcome.interrupted = true;
+}
+
 // One line for the whole pass; the folders it made for files that did not fit go again, and a later pass
 // writes there no more.
 void TargetWriter::reportDriveFull()
 {
-    const NotCopied& failed = run.batch.notCopied();
-    run.batch.addLine({NoSpaceLine(targetLetter, failed.files + notTried.files, failed.bytes + notTried.bytes), "",
-                       targetLetter, true});
+    const DriveCut cut = keptOut(DriveEnd::Full);
+    run.batch.addLine({NoSpaceLine(targetLetter, cut.files, cut.bytes), "", targetLetter, true});
     road.removeEmptyMadeFolders();
     if (const FolderHandle& top = road.targetTop()) {
         run.fullFileSystems.insert(top->id.fileSystem);
     }
-    run.outcome.interrupted = true;
+    cutShort(cut);
 }
 
 // One line for the whole pass. Nothing there answers any more: nothing is tidied, and a later pass that
 // would write there, into the target or into a source on the same drive, does nothing.
 void TargetWriter::reportDriveGone(const std::string& source, const FolderHandle& sourceTop)
 {
-    run.batch.addLine(
-        {DriveGoneLine(targetLetter, run.batch.notCopied().files + notTried.files), "", targetLetter, true});
+    const DriveCut cut = keptOut(DriveEnd::Gone);
+    run.batch.addLine({DriveGoneLine(targetLetter, cut.files), "", targetLetter, true});
     run.goneFolders.insert(target);
     const FolderHandle& top = road.targetTop();
     if (sourceTop && top && sourceTop->id.fileSystem == top->id.fileSystem) {
         run.goneFolders.insert(source);
     }
-    run.outcome.interrupted = true;
+    cutShort(cut);
 }

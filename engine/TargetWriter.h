@@ -76,6 +76,8 @@ private:
     void removeStagings() noexcept;
     void reportDriveFull();
     void reportDriveGone(const std::string& source, const FolderHandle& sourceTop);
+    DriveCut keptOut(DriveEnd end) const;
+    void cutShort(const DriveCut& cut);
     WorkerPool* helpers() { return copiers ? &*copiers : nullptr; }
 
     RunShared& run;

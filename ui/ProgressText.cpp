@@ -1,8 +1,8 @@
 #include "ui/ProgressText.h"
 
-#include <QStringList>
+#include "engine/JournalText.h"
 
-#include <array>
+#include <QStringList>
 
 namespace {
 
@@ -39,28 +39,12 @@ QString ProgressText(const PassProgress& progress, std::optional<std::chrono::se
 
 QString Grouped(std::uint64_t number)
 {
-    QString digits = QString::number(number);
-    for (qsizetype at = digits.size() - 3; at > 0; at -= 3) {
-        digits.insert(at, u' ');
-    }
-    return digits;
+    return QString::fromStdString(CountText(number));
 }
 
 QString SizeText(std::uint64_t bytes)
 {
-    if (bytes < 1024) {
-        return QStringLiteral("%1 octets").arg(bytes);
-    }
-    static const std::array units = {u"Ko", u"Mo", u"Go", u"To", u"Po"};
-    double value = double(bytes) / 1024;
-    std::size_t unit = 0;
-    for (; value >= 1024 && unit + 1 < units.size(); ++unit) {
-        value /= 1024;
-    }
-    // One decimal below ten, where it still says something.
-    const QString number = value < 10 ? QString::number(value, 'f', 1).replace(u'.', u',')
-                                      : Grouped(static_cast<std::uint64_t>(value + 0.5));
-    return number + u' ' + QString::fromUtf16(units[unit]);
+    return QString::fromStdString(ByteSizeText(bytes));
 }
 
 QString TimeLeftText(std::chrono::seconds left)

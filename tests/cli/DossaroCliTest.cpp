@@ -535,7 +535,7 @@ TEST_F(DossaroCliTest, DriveGoneAwayStopsTheRunWithOneLine)
         expected += "Fichier " + name + " copié dans B car il n'existait pas.\n";
     }
     expected += "Le lecteur de B n'est plus accessible : 7 fichiers n'ont pas été copiés.\n"
-                "Mise à jour de B interrompue.\n";
+                "Mise à jour de B interrompue : lecteur débranché, 7 fichiers non copiés.\n";
     EXPECT_EQ(result.out, expected);
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(tree.listing("A"), filesOfA);

@@ -116,16 +116,17 @@ TEST_P(FailingStep, LeavesTheOldTargetAndNoTemporaryAndSaysSo)
     expectNextRunRepairs();
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, FailingStep,
-                         testing::Values(
-                             // A full drive stops the pass: the second file is not tried.
-                             Fault{&FaultyFileServices::failWrites,
-                                   {"Plus de place sur B : 2 fichiers (1 Mo) n'ont pas été copiés."},
-                                   "Mise à jour de B interrompue."},
-                             Fault{&FaultyFileServices::failFlushes,
-                                   {"Échec de la copie du fichier doc.txt dans B : Input/output error.",
-                                    "Échec de la copie du fichier new.txt dans B : Input/output error."},
-                                   "Mise à jour de B terminée. 2 échec(s), voir le journal."}));
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FailingStep,
+    testing::Values(
+        // A full drive stops the pass: the second file is not tried.
+        Fault{&FaultyFileServices::failWrites,
+              {"Plus de place sur B : 2 fichiers (17 octets) n'ont pas été copiés."},
+              "Mise à jour de B interrompue : plus de place sur B, 2 fichiers (17 octets) non copiés."},
+        Fault{&FaultyFileServices::failFlushes,
+              {"Échec de la copie du fichier doc.txt dans B : Input/output error.",
+               "Échec de la copie du fichier new.txt dans B : Input/output error."},
+              "Mise à jour de B terminée. 2 échec(s), voir le journal."}));
 
 TEST_F(CrashSafetyTest, KillBetweenStagingAndPublishingLeavesOnlyTheStagingFolderWhichTheNextRunEmpties)
 {

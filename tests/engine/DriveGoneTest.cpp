@@ -28,6 +28,13 @@ std::string goneLine(std::size_t files)
     return "Le lecteur de B n'est plus accessible : " + std::to_string(files) + " fichiers n'ont pas été copiés.";
 }
 
+std::string goneStatus(SyncMode mode, std::size_t files)
+{
+    return (mode == SynchroniseBoth ? "Synchronisation interrompue : lecteur de B débranché, "
+                                    : "Mise à jour de B interrompue : lecteur débranché, ") +
+           std::to_string(files) + " fichiers non copiés.";
+}
+
 // Every file below `folder`, with its content.
 std::map<std::string, std::string> filesBelow(const MemoryTree& tree, const std::string& folder)
 {
@@ -110,8 +117,7 @@ TEST_P(DriveGoneDuringThePass, StopsItWithOneLineAndTouchesNothingElse)
     EXPECT_EQ(where.notCopied, notInB());
     EXPECT_TRUE(outcome.interrupted);
     EXPECT_EQ(outcome.failures, mode == SynchroniseBoth ? 2u : 1u);
-    EXPECT_EQ(ui.statuses,
-              Lines{mode == SynchroniseBoth ? "Synchronisation interrompue." : "Mise à jour de B interrompue."});
+    EXPECT_EQ(ui.statuses, Lines{goneStatus(mode, where.notCopied)});
     EXPECT_EQ(filesBelow(tree, "A"), before);
     EXPECT_EQ(store.commits, 0u);
 }
@@ -162,7 +168,7 @@ TEST_F(DriveGone, LaterPassOntoTheSameDriveDoesNothing)
 
     EXPECT_EQ(ui.journal, Lines{goneLine(1)});
     EXPECT_EQ(outcome.passes.size(), 1u);
-    EXPECT_EQ(ui.statuses, Lines{"Synchronisation interrompue."});
+    EXPECT_EQ(ui.statuses, Lines{goneStatus(SynchroniseBoth, 1)});
     EXPECT_EQ(store.commits, 0u);
 }
 

@@ -74,12 +74,13 @@ TEST_F(FullDrive, StopsThePassWithOneLineAndLeavesNoEmptyFolderItMade)
     const RunOutcome outcome = engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
 
     ASSERT_FALSE(ui.journal.empty());
-    EXPECT_EQ(ui.journal.back(), "Plus de place sur B : 3 fichiers (1 Mo) n'ont pas été copiés.");
+    EXPECT_EQ(ui.journal.back(), "Plus de place sur B : 3 fichiers (120 ko) n'ont pas été copiés.");
     EXPECT_EQ(std::count_if(ui.journal.begin(), ui.journal.end(),
                             [](const std::string& line) { return line.starts_with("Échec"); }),
               0);
     EXPECT_TRUE(outcome.interrupted);
-    EXPECT_EQ(ui.statuses, Lines{"Mise à jour de B interrompue."});
+    EXPECT_EQ(ui.statuses,
+              Lines{"Mise à jour de B interrompue : plus de place sur B, 3 fichiers (120 ko) non copiés."});
     EXPECT_EQ(tree.listing("small"), (Lines{"one/", "one/a.bin"}));
 }
 
@@ -97,7 +98,7 @@ TEST_F(FullDrive, SynchroniseStillCopiesTheOtherWayOntoAnotherDrive)
     EXPECT_TRUE(outcome.interrupted);
     EXPECT_EQ(tree.readFile("A/only-in-b.txt"), "b");
     EXPECT_EQ(std::count(ui.journal.begin(), ui.journal.end(),
-                         "Plus de place sur B : 1 fichiers (1 Mo) n'ont pas été copiés."),
+                         "Plus de place sur B : 1 fichiers (40 ko) n'ont pas été copiés."),
               1);
 }
 
@@ -115,7 +116,7 @@ TEST_F(FullDrive, SynchroniseWritesNoMoreOntoTheDriveFoundFull)
     const RunOutcome outcome = engine.SyncFolders(SynchroniseBoth, chosenA, chosenB);
 
     EXPECT_TRUE(outcome.interrupted);
-    EXPECT_EQ(ui.journal, Lines{"Plus de place sur B : 1 fichiers (1 Mo) n'ont pas été copiés."});
+    EXPECT_EQ(ui.journal, Lines{"Plus de place sur B : 1 fichiers (40 ko) n'ont pas été copiés."});
     EXPECT_EQ(tree.listing("small/A"), Lines{"a.bin"});
 }
 

@@ -161,7 +161,7 @@ TEST_F(EngineFixture, FullDiskKeepsTheOldTargetIntact)
 
     engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
 
-    EXPECT_EQ(ui.journal, Lines{"Plus de place sur B : 1 fichiers (1 Mo) n'ont pas été copiés."});
+    EXPECT_EQ(ui.journal, Lines{"Plus de place sur B : 1 fichiers (262 ko) n'ont pas été copiés."});
     EXPECT_EQ(tree.readFile("B/mnt/big.bin"), "old version");
     EXPECT_EQ(tree.listing("B/mnt"), Lines{"big.bin"});
     umount(mountPoint.c_str());

@@ -28,19 +28,20 @@ void ProgressTest::progressTexts_data()
     QTest::addColumn<QString>("text");
 
     QTest::newRow("scan") << PassProgress{12345, 0, 0, 'A', 'B'} << -1
-                          << "Recherche des fichiers de A : 12 345 trouvés";
+                          << "Recherche des fichiers de A : 12\u202F345 trouvés";
     QTest::newRow("scan with a folder unread")
         << PassProgress{7, 0, 0, 'B', 'A', 0, 0, 1} << -1 << "Recherche des fichiers de B : 7 trouvés, 1 échec";
     QTest::newRow("pass, empty files") << PassProgress{100000, 1234, 100000, 'A', 'B'} << -1
-                                       << "Mise à jour de B : 1 234 / 100 000 fichiers";
+                                       << "Mise à jour de B : 1\u202F234 / 100\u202F000 fichiers";
     QTest::newRow("pass with bytes, failures and time left")
         << PassProgress{1000000, 999, 1000000, 'B', 'A', std::uint64_t(10) << 30, std::uint64_t(1) << 30, 3} << 250
-        << "Mise à jour de A : 999 / 1 000 000 fichiers, 1,0 Go / 10 Go (10 %), 3 échecs, environ 5 min restantes";
+        << "Mise à jour de A : 999 / 1\u202F000\u202F000 fichiers, 1,1 Go / 11 Go (10 %), 3 échecs, environ 5 min "
+           "restantes";
     QTest::newRow("small sizes, under a minute") << PassProgress{3, 1, 3, 'A', 'B', 3000, 900} << 59
-                                                 << "Mise à jour de B : 1 / 3 fichiers, 900 octets / 2,9 Ko (30 %), "
+                                                 << "Mise à jour de B : 1 / 3 fichiers, 900 octets / 3,0 ko (30 %), "
                                                     "moins d'une minute restante";
     QTest::newRow("hours") << PassProgress{3, 1, 3, 'A', 'B', 5u << 20, 1u << 20} << 3900
-                           << "Mise à jour de B : 1 / 3 fichiers, 1,0 Mo / 5,0 Mo (20 %), environ 1 h 05 min restantes";
+                           << "Mise à jour de B : 1 / 3 fichiers, 1,0 Mo / 5,2 Mo (20 %), environ 1 h 05 min restantes";
 }
 
 void ProgressTest::progressTexts()
@@ -82,14 +83,14 @@ void ProgressTest::previewTexts_data()
     constexpr std::uint64_t MiB = 1 << 20;
     QTest::newRow("new and newer, a folder, too large for the free space")
         << PassSummary{'A', 'B', 2, 1, 1, 1434 * MiB, 350 * MiB}
-        << "A -> B : 3 fichiers à copier (2 nouveaux, 1 plus récent), 1 dossier à créer, 1,4 Go à écrire."
-        << "Place libre sur B : 350 Mo seulement.";
+        << "A -> B : 3 fichiers à copier (2 nouveaux, 1 plus récent), 1 dossier à créer, 1,5 Go à écrire."
+        << "Place libre sur B : 367 Mo seulement.";
     QTest::newRow("one new file, no folder, free space unknown")
         << PassSummary{'B', 'A', 1, 0, 0, 5} << "B -> A : 1 fichier à copier (1 nouveau), 5 octets à écrire."
         << "";
     QTest::newRow("newer only, thousands, room enough")
         << PassSummary{'A', 'B', 0, 12345, 300, 350 * MiB, 2048 * MiB}
-        << "A -> B : 12 345 fichiers à copier (12 345 plus récents), 300 dossiers à créer, 350 Mo à écrire."
+        << "A -> B : 12\u202F345 fichiers à copier (12\u202F345 plus récents), 300 dossiers à créer, 367 Mo à écrire."
         << "";
     QTest::newRow("exactly the free space")
         << PassSummary{'A', 'B', 1, 0, 0, MiB, MiB} << "A -> B : 1 fichier à copier (1 nouveau), 1,0 Mo à écrire."
@@ -111,9 +112,10 @@ void ProgressTest::previewTexts()
 // Nothing is updated while the look ahead compares: its progress must not say so.
 void ProgressTest::previewProgressTellsTheComparisonFromTheRun()
 {
-    QCOMPARE(PreviewProgressText(PassProgress{12345, 0, 0, 'A', 'B'}), "Recherche des fichiers de A : 12 345 trouvés");
+    QCOMPARE(PreviewProgressText(PassProgress{12345, 0, 0, 'A', 'B'}),
+             "Recherche des fichiers de A : 12\u202F345 trouvés");
     QCOMPARE(PreviewProgressText(PassProgress{100000, 1234, 100000, 'B', 'A', 5u << 20, 1u << 20}),
-             "Comparaison avec A : 1 234 / 100 000 fichiers");
+             "Comparaison avec A : 1\u202F234 / 100\u202F000 fichiers");
 }
 
 void ProgressTest::journalPlacement_data()

@@ -735,11 +735,11 @@ void WindowsTest::progressIsShownThenReplacedByTheCompletion()
     QVERIFY(windows.run("Button1"));
 
     const QRegularExpression passB(
-        "^Mise à jour de B : [0-9 ]+ / 20 000 fichiers, [0-9,]+ [KM]o / 92 Mo \\([0-9]+ %\\)");
+        "^Mise à jour de B : [0-9\u202F]+ / 20\u202F000 fichiers, [0-9,]+ [kM]o / 96 Mo \\([0-9]+ %\\)");
     QVERIFY2(!shown.filter(passB).isEmpty(), qPrintable(shown.join('\n')));
-    const QRegularExpression anyProgress("^(Recherche des fichiers de [AB] : [0-9 ]+ trouvés|"
-                                         "Comparaison avec [AB] : [0-9 ]+ / [0-9 ]+ fichiers|"
-                                         "Mise à jour de [AB] : [0-9 ]+ / [0-9 ]+ fichiers(, .*)?)$");
+    const QRegularExpression anyProgress("^(Recherche des fichiers de [AB] : [0-9\u202F]+ trouvés|"
+                                         "Comparaison avec [AB] : [0-9\u202F]+ / [0-9\u202F]+ fichiers|"
+                                         "Mise à jour de [AB] : [0-9\u202F]+ / [0-9\u202F]+ fichiers(, .*)?)$");
     // The empty status of a new window, then nothing but progress, of the look ahead and of the run, up to
     // the completion; only while the box is up, between them, nothing.
     QCOMPARE(shown.takeFirst(), "");
