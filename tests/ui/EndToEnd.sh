@@ -243,11 +243,11 @@ xdotool windowfocus --sync "$journal" key alt+a
 screenshot end-to-end-running
 
 # The journal, copied to the clipboard (a click in it, Ctrl+A, Ctrl+C), until it ends with the stop.
-last=
+# The journal, copied to the clipboard (a click in it, Ctrl+A, Ctrl+C: folder, tab, line), until it ends with the stop.
 for _ in $(seq 60); do
     sleep 0.5
     xdotool mousemove --window "$journal" 100 100 click 1 key ctrl+a ctrl+c
-    last=$(xclip -o -selection clipboard 2>/dev/null | tail -n 1 || true)
+    last=$(xclip -o -selection clipboard 2>/dev/null | tail -n 1 | cut -f2- || true)
     [ "$last" = "Arrêt demandé." ] && break
 done
 [ "$last" = "Arrêt demandé." ] || fail "the journal ends with '$last', not with the stop"
