@@ -140,6 +140,9 @@ void FolderTreeView::dropChoice()
 void FolderTreeView::setChoiceLocked(bool lock)
 {
     locked = lock;
+    if (!locked) {
+        dropVanishedChoice();
+    }
 }
 
 bool FolderTreeView::isFolder(const QByteArray& path)
@@ -256,9 +259,10 @@ void FolderTreeView::chooseByUser(const QModelIndex& index)
     }
 }
 
+// A run keeps the folder it opened, moved or not: its label keeps saying which until the run ends.
 void FolderTreeView::dropVanishedChoice()
 {
-    if (!chosen.isEmpty() && !isFolder(chosen)) {
+    if (!locked && !chosen.isEmpty() && !isFolder(chosen)) {
         dropChoice();
     }
 }

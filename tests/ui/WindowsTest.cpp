@@ -204,6 +204,7 @@ private slots:
     void contextMenuRenameLeavesTheChoiceAndItsHighlight();
     void busyTreesKeepTheRunningPair_data();
     void busyTreesKeepTheRunningPair();
+    void vanishedChoiceWaitsForTheRunsEnd();
     void sameNameInTwoFoldersGivesLinesToldApart();
     void journalMarksFailuresAndTellsOfKeptVersions();
     void commandsHaveMnemonicsAndTabGoesLeftToRight();
@@ -1281,6 +1282,33 @@ void WindowsTest::busyTreesKeepTheRunningPair()
     tryToChooseB();
     QCOMPARE(windows.form.Selection('A'), Bytes(windows.folders.B()));
     QCOMPARE(windows.form.findChild<ElidedLabel*>("pathA")->fullText(), windows.folders.B());
+}
+
+// The run goes on with the folder it opened: until it ends, its label says which.
+void WindowsTest::vanishedChoiceWaitsForTheRunsEnd()
+{
+    auto owned = std::make_unique<HeldPairStore>();
+    HeldPairStore& store = *owned;
+    Windows windows(std::move(owned));
+    const auto releaseTheRun = qScopeGuard([&store] { store.release(); });
+    FolderFixture::makeFiles(windows.folders.A(), {"a.txt"});
+    QVERIFY(windows.shownWithRootListed("tva", 2));
+    windows.clickFolder("tva", windows.folders.A());
+    windows.clickFolder("tvb", windows.folders.B());
+    const auto* pathA = windows.form.findChild<ElidedLabel*>("pathA");
+
+    windows.press("Button3");
+    QTRY_VERIFY_WITH_TIMEOUT(store.holding, runTimeoutMs);
+    QVERIFY(QDir(windows.folders.A()).removeRecursively());
+    QVERIFY(windows.listed("tva", windows.folders.root(), 1));
+    QCoreApplication::processEvents();
+    QCOMPARE(windows.form.Selection('A'), Bytes(windows.folders.A()));
+    QCOMPARE(pathA->fullText(), windows.folders.A());
+
+    store.release();
+    QVERIFY(windows.finished.wait(runTimeoutMs));
+    QTRY_VERIFY(windows.form.Selection('A').isEmpty());
+    QCOMPARE(pathA->fullText(), "Aucun dossier choisi");
 }
 
 void WindowsTest::sameNameInTwoFoldersGivesLinesToldApart()
