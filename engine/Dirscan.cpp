@@ -1,6 +1,7 @@
 #include "engine/Dirscan.h"
 #include "engine/LinkNotFollowed.h"
 #include "engine/NameMask.h"
+#include "engine/OwnFolders.h"
 
 #include <algorithm>
 #include <system_error>
@@ -12,13 +13,14 @@ class FolderWalk {
 public:
     FolderWalk(FileServices& services, const TFileFoundEvent& onFile, std::optional<FileId> skip,
                const TFolderFailedEvent& onFailed, const TLinkRefusedEvent& onLinkRefused,
-               const TDanglingLinkEvent& onDanglingLink)
+               const TDanglingLinkEvent& onDanglingLink, const THiddenFolderEvent& onHiddenFolder)
         : services(services)
         , onFile(onFile)
         , skip(skip)
         , onFailed(onFailed)
         , onLinkRefused(onLinkRefused)
         , onDanglingLink(onDanglingLink)
+        , onHiddenFolder(onHiddenFolder)
     {
     }
 
@@ -26,7 +28,8 @@ public:
     {
         if (top) {
             road.push_back(top->id);
-            ScanLevel(top, folder, mask);
+            // Nothing cheap tells whether the chosen folder is a drive's top: it may be.
+            ScanLevel(top, folder, mask, true);
         }
     }
 
@@ -47,6 +50,13 @@ private:
     {
         if (onLinkRefused) {
             onLinkRefused(folder + name);
+        }
+    }
+
+    void passOver(const std::string& folder, const std::string& name, bool atDriveTop) const
+    {
+        if (onHiddenFolder && !IsOwnFolder(name, atDriveTop)) {
+            onHiddenFolder(folder, name);
         }
     }
 
@@ -76,7 +86,8 @@ private:
         return record;
     }
 
-    bool ScanLevel(const FolderHandle& handle, std::string& Folder, const std::string& Mask)
+    // `atDriveTop`: the folder may be the top of its drive, where the system keeps folders of its own.
+    bool ScanLevel(const FolderHandle& handle, std::string& Folder, const std::string& Mask, bool atDriveTop)
     {
         const auto n = Folder.size();
         ListingProblems problems;
@@ -101,6 +112,9 @@ private:
             }
         }
         for (const FolderEntry& entry : entries) {
+            if (entry.info.kind == FileInfo::Kind::Folder && entry.hidden) {
+                passOver(Folder, entry.name, atDriveTop);
+            }
             if (entry.info.kind != FileInfo::Kind::Folder || entry.hidden || !mayEnter(entry.info.id)) {
                 continue;
             }
@@ -111,7 +125,7 @@ private:
             }
             Folder.append(entry.name).push_back(services.separator());
             road.push_back(child->id);
-            const bool goOn = ScanLevel(child, Folder, Mask);
+            const bool goOn = ScanLevel(child, Folder, Mask, child->id.fileSystem != handle->id.fileSystem);
             road.pop_back();
             if (!goOn) {
                 return false;
@@ -127,6 +141,7 @@ private:
     const TFolderFailedEvent& onFailed;
     const TLinkRefusedEvent& onLinkRefused;
     const TDanglingLinkEvent& onDanglingLink;
+    const THiddenFolderEvent& onHiddenFolder;
     std::vector<FileId> road;
     TSearchRec record;
 };
@@ -148,7 +163,8 @@ std::string startFolderText(FileServices& Services, const std::string& StartFold
 
 void ScanFolder(FileServices& Services, const std::string& StartFolder, const std::string& Mask,
                 const TFileFoundEvent& OnFile, std::optional<FileId> skip, const TFolderFailedEvent& OnFolderFailed,
-                const TLinkRefusedEvent& OnLinkRefused, const TDanglingLinkEvent& OnDanglingLink)
+                const TLinkRefusedEvent& OnLinkRefused, const TDanglingLinkEvent& OnDanglingLink,
+                const THiddenFolderEvent& OnHiddenFolder)
 {
     const std::string folder = startFolderText(Services, StartFolder);
     FolderHandle start;
@@ -159,15 +175,16 @@ void ScanFolder(FileServices& Services, const std::string& StartFolder, const st
             OnFolderFailed(folder, error.code().message());
         }
     }
-    ScanFolder(Services, start, folder, Mask, OnFile, skip, OnFolderFailed, OnLinkRefused, OnDanglingLink);
+    ScanFolder(Services, start, folder, Mask, OnFile, skip, OnFolderFailed, OnLinkRefused, OnDanglingLink,
+               OnHiddenFolder);
 }
 
 void ScanFolder(FileServices& Services, const FolderHandle& Start, const std::string& StartFolder,
                 const std::string& Mask, const TFileFoundEvent& OnFile, std::optional<FileId> skip,
                 const TFolderFailedEvent& OnFolderFailed, const TLinkRefusedEvent& OnLinkRefused,
-                const TDanglingLinkEvent& OnDanglingLink)
+                const TDanglingLinkEvent& OnDanglingLink, const THiddenFolderEvent& OnHiddenFolder)
 {
     std::string folder = startFolderText(Services, StartFolder);
-    FolderWalk(Services, OnFile, skip, OnFolderFailed, OnLinkRefused, OnDanglingLink)
+    FolderWalk(Services, OnFile, skip, OnFolderFailed, OnLinkRefused, OnDanglingLink, OnHiddenFolder)
         .start(Start, folder, Mask.empty() ? "*.*" : Mask);
 }

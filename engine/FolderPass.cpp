@@ -77,6 +77,9 @@ std::vector<EarlyTargetCheck::Finding> FolderPass::scanSource()
         readFailed, [&](const std::string& Path) { run.reportRefusedLink(Path, letter, folderOf(Path)); },
         [&](const std::string& Path) {
             run.batch.addLine({DanglingLinkLine(Path), folderOf(Path), letter, false});
+        },
+        [&](const std::string& Folder, const std::string& Name) {
+            hiddenFolderPassed(StrTail(Folder, source.size() + 1), Name);
         });
     std::vector<EarlyTargetCheck::Finding> found;
     if (earlyCheck && !run.stopWanted()) {
@@ -84,6 +87,14 @@ std::vector<EarlyTargetCheck::Finding> FolderPass::scanSource()
     }
     earlyCheck.reset();
     return found;
+}
+
+// Not a failure: hidden folders are left out on purpose, but the user may expect them copied.
+void FolderPass::hiddenFolderPassed(const std::string& below, const std::string& name)
+{
+    ++run.outcome.passes.back().hiddenFolders;
+    const Tense tense = fileServices.writesNothing() ? Tense::Ahead : Tense::Done;
+    run.batch.addLine({HiddenFolderLine(name, tense), below, sides.sourceLetter, false});
 }
 
 bool FolderPass::collectFile(const std::string& Folder, const TSearchRec& Entry)

@@ -45,6 +45,7 @@ public:
 
 private:
     std::vector<EarlyTargetCheck::Finding> scanSource();
+    void hiddenFolderPassed(const std::string& below, const std::string& name);
     bool collectFile(const std::string& Folder, const TSearchRec& Entry);
     void learnRules();
     bool clockShifted();

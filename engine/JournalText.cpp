@@ -19,6 +19,12 @@ struct ModeTexts {
     std::string_view interrupted;
 };
 
+// The singular for one, the plural for more, as French has it.
+std::string_view numbered(std::uint64_t count, std::string_view one, std::string_view many)
+{
+    return count > 1 ? many : one;
+}
+
 ModeTexts textsOf(SyncMode mode)
 {
     switch (mode) {
@@ -80,6 +86,25 @@ std::string cutByDrive(const ModeTexts& texts, SyncMode mode, const DriveCut& cu
     // An update names its target already; a synchronisation says which side went.
     const std::string drive = mode == SynchroniseBoth ? joined({"lecteur de ", {&cut.letter, 1}}) : "lecteur";
     return text + joined({": ", drive, " débranché, ", CountText(cut.files), " fichiers non copiés."});
+}
+
+// The summary's lines of what a run left out without a failure each, where it left out anything.
+std::string leftOutSummary(const RunOutcome& outcome)
+{
+    std::size_t hidden = 0;
+    std::size_t heldBack = 0;
+    for (const PassSummary& pass : outcome.passes) {
+        hidden += pass.hiddenFolders;
+        heldBack += pass.heldBackFiles;
+    }
+    std::string text;
+    if (hidden > 0) {
+        text.append(joined({"Dossiers cachés non copiés : ", std::to_string(hidden), "\n"}));
+    }
+    if (heldBack > 0) {
+        text.append(joined({"Fichiers non copiés faute de dossier : ", std::to_string(heldBack), "\n"}));
+    }
+    return text;
 }
 
 } // namespace
@@ -307,7 +332,7 @@ std::string RunSummaryText(const RunOutcome& outcome)
     for (const std::string& folder : outcome.versionsFolders) {
         text.append(joined({"Versions gardées dans : ", VisibleText(folder), "\n"}));
     }
-    return text;
+    return text + leftOutSummary(outcome);
 }
 
 std::string JournalFolderText(const JournalLine& line, char separator)
@@ -323,6 +348,37 @@ std::string LinkNotFollowedLine(std::string_view path)
 std::string LinkNotFollowedReason()
 {
     return "un autre utilisateur a pu le placer ou choisir où il mène";
+}
+
+std::string HiddenFolderLine(std::string_view name, Tense tense)
+{
+    return joined({tense == Tense::Done ? "Dossier caché non copié : " : "Dossier caché qui ne sera pas copié : ",
+                   VisibleText(name)});
+}
+
+std::string HiddenFoldersText(std::size_t folders, char sourceLetter)
+{
+    return joined({CountText(folders),
+                   numbered(folders, " dossier caché de ", " dossiers cachés de "),
+                   {&sourceLetter, 1},
+                   numbered(folders, " ne sera pas copié (le journal dira lequel).",
+                            " ne seront pas copiés (le journal dira lesquels).")});
+}
+
+std::string HeldBackLine(std::size_t files, std::uint64_t bytes, char targetLetter, Tense tense)
+{
+    const bool done = tense == Tense::Done;
+    const std::string_view notCopied =
+        done ? numbered(files, " n'a pas été copié : ", " n'ont pas été copiés : ")
+             : numbered(files, " ne pourra pas être copié : ", " ne pourront pas être copiés : ");
+    return joined({CountText(files),
+                   numbered(files, " fichier (", " fichiers ("),
+                   ByteSizeText(bytes),
+                   ")",
+                   notCopied,
+                   numbered(files, "son dossier sur ", "leur dossier sur "),
+                   {&targetLetter, 1},
+                   done ? " n'a pu être ni ouvert ni créé." : " ne peut être ni ouvert ni créé."});
 }
 
 std::string DanglingLinkLine(std::string_view path)

@@ -84,5 +84,11 @@ std::string ImpossibleNameReason(char targetLetter, std::string_view detail);
 // A symbolic link of another user, not followed: nothing is read or written through it.
 std::string LinkNotFollowedLine(std::string_view path);
 std::string LinkNotFollowedReason();
+// A hidden folder of the source (`name`, in the folder of the line), not entered: no failure.
+std::string HiddenFolderLine(std::string_view name, Tense tense);
+// For the box before a run: "12 dossiers cachés de A ne seront pas copiés (le journal dira lesquels)."
+std::string HiddenFoldersText(std::size_t folders, char sourceLetter);
+// Files whose target folder could not be made or entered; that folder has its own line.
+std::string HeldBackLine(std::size_t files, std::uint64_t bytes, char targetLetter, Tense tense);
 // A symbolic link whose target is missing: nothing copied, and no failure.
 std::string DanglingLinkLine(std::string_view path);

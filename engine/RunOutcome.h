@@ -14,6 +14,12 @@ struct PassSummary {
     std::size_t newerFiles = 0; // copied over an older version
     std::size_t folders = 0;    // folders made for them
     std::uint64_t bytes = 0;    // written by these copies
+    // Hidden folders of the source passed over, each said in the journal; the program's own are not.
+    std::size_t hiddenFolders = 0;
+    // Files not copied because their target folder could not be made or entered: that folder is the failure
+    // counted, and a drive full or gone is told apart (DriveCut).
+    std::size_t heldBackFiles = 0;
+    std::uint64_t heldBackBytes = 0;
     // What the target's drive had free at the end of the pass, where it could tell.
     std::optional<std::uint64_t> freeSpace{};
 };

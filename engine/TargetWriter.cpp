@@ -61,6 +61,8 @@ TargetFolder TargetWriter::folderFor(const std::string& folder, std::uint64_t si
     if (isUnreachable() || !makeTargetFolder(folder, names)) {
         if (driveFull || run.batch.driveGone()) {
             notTried.add(size);
+        } else {
+            holdBack(size);
         }
         return TargetFolder::Unusable;
     }
@@ -144,6 +146,7 @@ void TargetWriter::close(const std::string& source, const FolderHandle& sourceTo
     if (const FolderHandle& top = road.targetTop()) {
         run.outcome.passes.back().freeSpace = fileServices.freeSpace(top);
     }
+    reportHeldBack();
     if (run.batch.driveGone()) {
         reportDriveGone(source, sourceTop);
     } else if (driveFull || run.batch.notCopied().files > 0) {
@@ -233,6 +236,25 @@ bool TargetWriter::makeTargetFolder(const std::string& folder, FileSystemTraits:
     run.batch.addLine({FolderCreatedLine(road.targetText()), folder, targetLetter});
     run.outcome.passes.back().folders += made;
     return true;
+}
+
+// The folder's own line is the failure; its files are only counted, or one failure each would drown it.
+void TargetWriter::holdBack(std::uint64_t size)
+{
+    PassSummary& pass = run.outcome.passes.back();
+    ++pass.heldBackFiles;
+    pass.heldBackBytes += size;
+}
+
+// Once a pass: the folders' lines alone do not tell how many files stayed behind them.
+void TargetWriter::reportHeldBack()
+{
+    const PassSummary& pass = run.outcome.passes.back();
+    if (pass.heldBackFiles > 0) {
+        const Tense tense = fileServices.writesNothing() ? Tense::Ahead : Tense::Done;
+        run.batch.addLine(
+            {HeldBackLine(pass.heldBackFiles, pass.heldBackBytes, targetLetter, tense), "", targetLetter, false});
+    }
 }
 
 bool TargetWriter::isUnreachable() const

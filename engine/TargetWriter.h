@@ -67,6 +67,8 @@ public:
 
 private:
     bool makeTargetFolder(const std::string& folder, FileSystemTraits::NameRule names);
+    void holdBack(std::uint64_t size);
+    void reportHeldBack();
     bool isUnreachable() const;
     void holdCreatedTop(bool topWasMissing);
     FolderHandle stagingFor();

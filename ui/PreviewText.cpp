@@ -1,7 +1,6 @@
 #include "ui/PreviewText.h"
+#include "engine/JournalText.h"
 #include "ui/ProgressText.h"
-
-#include <QStringList>
 
 namespace {
 
@@ -53,4 +52,17 @@ QString NoRoomText(const PassSummary& pass)
     }
     return QStringLiteral("Place libre sur %1 : %2 seulement.")
         .arg(QChar::fromLatin1(pass.targetLetter), SizeText(*pass.freeSpace));
+}
+
+QStringList LeftOutTexts(const PassSummary& pass)
+{
+    QStringList texts;
+    if (pass.hiddenFolders > 0) {
+        texts << QString::fromStdString(HiddenFoldersText(pass.hiddenFolders, pass.sourceLetter));
+    }
+    if (pass.heldBackFiles > 0) {
+        texts << QString::fromStdString(
+            HeldBackLine(pass.heldBackFiles, pass.heldBackBytes, pass.targetLetter, Tense::Ahead));
+    }
+    return texts;
 }

@@ -4,6 +4,7 @@
 #include "engine/SyncUserInterface.h"
 
 #include <QString>
+#include <QStringList>
 
 // The texts of the look ahead that comes before a run and of the box that asks for it.
 
@@ -15,3 +16,6 @@ QString PreviewProgressText(const PassProgress& progress);
 QString PassPreviewText(const PassSummary& pass);
 // "Place libre sur B : 350 Mo seulement." when the pass's bytes would not fit on its target; else empty.
 QString NoRoomText(const PassSummary& pass);
+// What a pass would leave out that the count of failures does not tell: its hidden folders, and the files
+// held back by a target folder that cannot be made or entered. Empty when none.
+QStringList LeftOutTexts(const PassSummary& pass);

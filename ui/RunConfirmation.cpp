@@ -51,7 +51,7 @@ RunConfirmation::RunConfirmation(const QString& title, SyncMode mode, const QStr
     QStringList noRoom;
     if (hasWork(preview)) {
         for (const PassSummary& pass : preview.passes) {
-            summary << PassPreviewText(pass);
+            summary << PassPreviewText(pass) << LeftOutTexts(pass);
             if (const QString text = NoRoomText(pass); !text.isEmpty()) {
                 noRoom << text;
             }
@@ -65,6 +65,10 @@ RunConfirmation::RunConfirmation(const QString& title, SyncMode mode, const QStr
         start->setFocus();
     } else {
         summary << QStringLiteral("Aucun fichier à copier.");
+        // Hidden folders left out are the likeliest reason for a copy the user expected.
+        for (const PassSummary& pass : preview.passes) {
+            summary << LeftOutTexts(pass);
+        }
         ui->buttons->addButton(QDialogButtonBox::Ok)->setDefault(true);
     }
     ui->summary->setText(summary.join(u'\n'));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/OwnFolders.h"
+
 // The hidden folder at the top of each file system below a target where runs stage their copies. Entries
 // are named by StagingName, unique to the run that made them, and one is removed only when no live run can
 // own it: locks alone cannot tell, as two computers, or two mounts of one share, do not see each other's.
@@ -7,7 +9,7 @@
 // no run uses it, and only when it is empty.
 namespace StagingFolder {
 
-inline constexpr const char* name = ".dossaro-staging";
+inline constexpr const char* name = stagingFolderName.data();
 
 // The staging folder of the folder `topFd`, made if needed and emptied of what ended runs left, held by this
 // run until the descriptor returned closes. Waits a few seconds at most for another run that removes it.

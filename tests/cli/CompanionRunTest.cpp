@@ -115,6 +115,7 @@ TEST_F(CompanionRun, TsvJournalPutsEachLinesFolderBeforeATab)
     const std::string top = std::string("B") + separator;
     const std::string deep = top + WithSeparators(DeepFolder()) + separator;
     EXPECT_EQ(ran.journal, (std::vector<std::string>{
+                               std::string("A") + separator + "\tDossier caché non copié : " + hiddenFolder,
                                top + "\tFichier new.txt copié dans B car il n'existait pas.",
                                top + "\tFichier newer.txt mis à jour dans B car était plus récent dans A.",
                                deep + "\tRépertoire " + typed("B/" + DeepFolder()) + separator + " créé.",
@@ -131,6 +132,7 @@ TEST_F(CompanionRun, GivesTheSameJournalOnEverySystemAndKeepsTheReplacedVersion)
     EXPECT_EQ(ran.exitStatus, 0) << ran.err;
     EXPECT_EQ(ran.journal,
               (std::vector<std::string>{
+                  "Dossier caché non copié : " + hiddenFolder,
                   "Fichier new.txt copié dans B car il n'existait pas.",
                   "Fichier newer.txt mis à jour dans B car était plus récent dans A.",
                   "Répertoire " + typed("B/" + DeepFolder()) + separator + " créé.",

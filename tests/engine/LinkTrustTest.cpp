@@ -247,7 +247,8 @@ TEST_F(LinkTrust, TargetFolderLinkOfAnotherUserToAnotherFileSystemGetsNoStagingF
 
     const RunOutcome outcome = engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
 
-    EXPECT_EQ(ui.journal, Lines{linkLine("B/sub")});
+    EXPECT_EQ(ui.journal, (Lines{linkLine("B/sub"), "1 fichier (3 octets) n'a pas été copié : son dossier sur B n'a "
+                                                    "pu être ni ouvert ni créé."}));
     EXPECT_EQ(outcome.failures, 1u);
     EXPECT_TRUE(tree.listing("mnt").empty());
 }

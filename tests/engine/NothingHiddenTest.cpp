@@ -182,7 +182,9 @@ TEST_F(EngineFixture, DryRunForeseesAFileWhereAFolderMustBeMade)
 
     SyncEngine(ui, dryFiles).SyncFolders(UpdateBFromA, chosenA, chosenB);
 
-    EXPECT_EQ(ui.journal, Lines{"Échec de la création du répertoire " + folderB("2001/") + " : File exists."});
+    EXPECT_EQ(ui.journal, (Lines{"Échec de la création du répertoire " + folderB("2001/") + " : File exists.",
+                                 "1 fichier (12 octets) ne pourra pas être copié : son dossier sur B ne peut être ni "
+                                 "ouvert ni créé."}));
 }
 
 TEST_F(EngineFixture, FolderReachedThroughMoreLinksThanOnePathMayHoldIsCopied)

@@ -33,7 +33,9 @@ TEST_P(UnreachableTargetFolder, GivesOneLineAndOneFailureAndTriesNothingBelowIt)
 
     EXPECT_EQ(ui.journal, (Lines{GetParam().line + folderB("2001/") + " : " + GetParam().reason + ".",
                                  "Répertoire " + folderB("2002/") + " créé.",
-                                 "Fichier 2002/d.jpg copié dans B car il n'existait pas."}));
+                                 "Fichier 2002/d.jpg copié dans B car il n'existait pas.",
+                                 "3 fichiers (43 octets) n'ont pas été copiés : leur dossier sur B n'a pu être ni "
+                                 "ouvert ni créé."}));
     EXPECT_EQ(outcome.failures, 1u);
     EXPECT_EQ(ui.statuses, Lines{"Mise à jour de B terminée. 1 échec(s), voir le journal."});
     if (!GetParam().closed) {

@@ -77,3 +77,30 @@ TEST(StatusText, GroupsTheCountsOfAFinishedRun)
     EXPECT_EQ(StatusText(UpdateBFromA, outcome),
               "Mise à jour de B terminée. " + Grouped({"1", "200"}) + " échec(s), voir le journal. 3 conflit(s).");
 }
+
+// What a run leaves out without a failure each: the number decides the grammar, the tense what is said.
+TEST(QuantityText, LeftOutCountsAgreeWithTheirNumberAndTense)
+{
+    struct Case {
+        std::string text;
+        std::string expected;
+    };
+    for (const Case& c : {
+             Case{HeldBackLine(1, 12'000, 'B', Tense::Ahead),
+                  "1 fichier (12 ko) ne pourra pas être copié : son dossier sur B ne peut être ni ouvert ni créé."},
+             Case{HeldBackLine(1200, 1'200'000'000, 'A', Tense::Ahead),
+                  Grouped({"1", "200"}) + " fichiers (1,2 Go) ne pourront pas être copiés : leur dossier sur A ne "
+                                          "peut être ni ouvert ni créé."},
+             Case{HeldBackLine(1, 999, 'B', Tense::Done),
+                  "1 fichier (999 octets) n'a pas été copié : son dossier sur B n'a pu être ni ouvert ni créé."},
+             Case{HeldBackLine(300, 1'200'000'000, 'B', Tense::Done),
+                  "300 fichiers (1,2 Go) n'ont pas été copiés : leur dossier sur B n'a pu être ni ouvert ni créé."},
+             Case{HiddenFoldersText(1, 'A'), "1 dossier caché de A ne sera pas copié (le journal dira lequel)."},
+             Case{HiddenFoldersText(1200, 'B'), Grouped({"1", "200"}) + " dossiers cachés de B ne seront pas copiés "
+                                                                        "(le journal dira lesquels)."},
+             Case{HiddenFolderLine(".miniatures", Tense::Done), "Dossier caché non copié : .miniatures"},
+             Case{HiddenFolderLine(".a\nb", Tense::Ahead), "Dossier caché qui ne sera pas copié : .a\\nb"},
+         }) {
+        EXPECT_EQ(c.text, c.expected);
+    }
+}

@@ -101,10 +101,10 @@ TEST_F(EngineFixture, CreatesEachFolderChainOnceWithOneLine)
     engine.SyncFolders(UpdateBFromA, chosenA, chosenB);
 
     const std::string b = tree.path("B/new/deeper/");
-    EXPECT_EQ(ui.journal,
-              (Lines{"Répertoire " + b + "x/ créé.", "Fichier x/g copié dans B car il n'existait pas.",
-                     "Répertoire " + b + "x/y/z/ créé.", "Fichier x/y/z/f1 copié dans B car il n'existait pas.",
-                     "Fichier x/y/z/f2 copié dans B car il n'existait pas."}));
+    EXPECT_EQ(ui.journal, (Lines{"Dossier caché non copié : .hidden", "Répertoire " + b + "x/ créé.",
+                                 "Fichier x/g copié dans B car il n'existait pas.", "Répertoire " + b + "x/y/z/ créé.",
+                                 "Fichier x/y/z/f1 copié dans B car il n'existait pas.",
+                                 "Fichier x/y/z/f2 copié dans B car il n'existait pas."}));
     EXPECT_EQ(tree.listing("B"), (Lines{"new/", "new/deeper/", "new/deeper/x/", "new/deeper/x/g", "new/deeper/x/y/",
                                         "new/deeper/x/y/z/", "new/deeper/x/y/z/f1", "new/deeper/x/y/z/f2"}));
 }

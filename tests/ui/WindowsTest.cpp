@@ -169,6 +169,7 @@ private slots:
     void confirmationShowsTheRunAndAnnulerWritesNothing();
     void lookAheadCanBeCancelledBeforeItsBox();
     void nothingToCopyIsSaidAndNothingRuns();
+    void confirmationCountsWhatTheRunLeavesOut();
     void conflictsOfTheLookAheadAreListedInTheBox_data();
     void conflictsOfTheLookAheadAreListedInTheBox();
     void emptiedFolderAsksWhetherToForgetThePair_data();
@@ -451,6 +452,32 @@ void WindowsTest::nothingToCopyIsSaidAndNothingRuns()
     QCOMPARE(windows.status(), "Mise à jour de B terminée.");
     QCOMPARE(windows.journalLines(), journal);
     QCOMPARE(KeptJournals(), kept);
+}
+
+// A hidden folder, and the files a target folder that cannot be made keeps out, are not told by the count
+// of failures alone; the run then says the same after the fact.
+void WindowsTest::confirmationCountsWhatTheRunLeavesOut()
+{
+    Windows windows;
+    FolderFixture::makeFiles(windows.folders.A(),
+                             {"Photos/p.jpg", "Photos/.miniatures/t.jpg", "Recettes/r1.txt", "Recettes/r2.txt"});
+    FolderFixture::makeFiles(windows.folders.B(), {"Recettes"});
+    windows.chooseBothSides();
+
+    QVERIFY(windows.run("Button3"));
+
+    QCOMPARE(windows.confirmation->summary,
+             "A -> B : 1 fichier à copier (1 nouveau), 1 dossier à créer, 12 octets à écrire.\n"
+             "1 dossier caché de A ne sera pas copié (le journal dira lequel).\n"
+             "2 fichiers (30 octets) ne pourront pas être copiés : leur dossier sur B ne peut être ni ouvert ni "
+             "créé.\n"
+             "1 fichier ou dossier ne pourra pas être copié : le journal dira lequel.");
+    const QStringList journal = windows.journalLines();
+    QVERIFY2(journal.contains("Dossier caché non copié : .miniatures"), qPrintable(journal.join('\n')));
+    QVERIFY2(journal.contains(
+                 "2 fichiers (30 octets) n'ont pas été copiés : leur dossier sur B n'a pu être ni ouvert ni créé."),
+             qPrintable(journal.join('\n')));
+    QCOMPARE(windows.status(), "Mise à jour de B terminée. 1 échec(s), voir le journal.");
 }
 
 void WindowsTest::conflictsOfTheLookAheadAreListedInTheBox_data()
