@@ -636,7 +636,7 @@ void WindowsTest::dontAskAgainHoldsForThatPairOnlyUntilAskedAgain()
         return found == actions.end() ? nullptr : *found;
     };
     QVERIFY(askAgain() && !askAgain()->isEnabled());
-    QVERIFY(windows.form.findChild<QToolButton*>("journalButton")->menu()->actions().contains(askAgain()));
+    QVERIFY(windows.form.findChild<QMenu*>("journalMenu")->actions().contains(askAgain()));
     QVERIFY(windows.run("Button3", ConfirmationAnswerer::Start, true));
     QVERIFY(windows.confirmation->answered);
     QVERIFY(askAgain()->isEnabled());
