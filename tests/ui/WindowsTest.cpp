@@ -246,7 +246,8 @@ private slots:
     void markedLinesAreReadableOnTheirRows();
     void journalAndHeadingsGrowWithTheFont();
     void windowSizesAreRememberedForTheNextSession();
-    void journalButtonShowsTheJournalAtOnceToAScreenReader();
+    void journalButtonsAnswerAScreenReaderAtOnce_data();
+    void journalButtonsAnswerAScreenReaderAtOnce();
     void commandsHaveMnemonicsAndTabGoesLeftToRight();
     void refusedRenameSaysWhy_data();
     void refusedRenameSaysWhy();
@@ -1582,13 +1583,26 @@ void WindowsTest::windowSizesAreRememberedForTheNextSession()
     QCOMPARE(form.journal().geometry(), journalLeft);
 }
 
-// A screen reader presses the button's first action; it must answer at once, not wait on a menu.
-void WindowsTest::journalButtonShowsTheJournalAtOnceToAScreenReader()
+void WindowsTest::journalButtonsAnswerAScreenReaderAtOnce_data()
 {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("Journal") << "journalButton"
+                             << "TLogForm";
+    QTest::newRow("its menu") << "journalMenuButton"
+                              << "journalMenu";
+}
+
+// A screen reader presses a button's first action; it must answer at once, not wait on a menu's loop.
+void WindowsTest::journalButtonsAnswerAScreenReaderAtOnce()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, shown);
     Windows windows;
     QVERIFY(windows.shown());
-    auto* button = windows.form.findChild<QToolButton*>("journalButton");
-    QAccessibleActionInterface* actions = QAccessible::queryAccessibleInterface(button)->actionInterface();
+    QAccessibleActionInterface* actions =
+        QAccessible::queryAccessibleInterface(windows.form.findChild<QToolButton*>(button))->actionInterface();
     QVERIFY(actions);
     QCOMPARE(actions->actionNames().value(0), QAccessibleActionInterface::pressAction());
     bool pressed = false;
@@ -1607,8 +1621,11 @@ void WindowsTest::journalButtonShowsTheJournalAtOnceToAScreenReader()
     pressed = true;
 
     QVERIFY(!waited);
-    QVERIFY(windows.form.journal().isVisible());
+    QVERIFY(windows.form.findChild<QWidget*>(shown)->isVisible());
     QCoreApplication::processEvents();
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
+    }
 }
 
 void WindowsTest::commandsHaveMnemonicsAndTabGoesLeftToRight()
