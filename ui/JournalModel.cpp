@@ -14,6 +14,12 @@ QString Utf8(const char* bytes, std::size_t size)
     return QString::fromUtf8(bytes, static_cast<qsizetype>(size));
 }
 
+// A screen reader says what the colour and icon show, unless the line already begins with it.
+QString Marked(const QString& kind, const QString& lineText)
+{
+    return lineText.startsWith(kind) ? lineText : kind + QStringLiteral(" : ") + lineText;
+}
+
 } // namespace
 
 int JournalModel::rowCount(const QModelIndex& parent) const
@@ -42,20 +48,45 @@ QVariant JournalModel::data(const QModelIndex& index, int role) const
         return index.column() == TextColumn ? lineText() : folderText(line);
     case Qt::ToolTipRole:
         return toolTip(line, lineText());
+    case Qt::AccessibleTextRole:
+        if (index.column() != TextColumn) {
+            return folderText(line);
+        }
+        return line.isConflict  ? Marked(QStringLiteral("Conflit"), lineText())
+               : line.isFailure ? Marked(QStringLiteral("Échec"), lineText())
+                                : lineText();
     case FailureRole:
         return line.isFailure;
-    case Qt::DecorationRole:
-        if (line.isFailure && index.column() == TextColumn) {
-            return QApplication::style()->standardIcon(QStyle::SP_MessageBoxWarning);
-        }
-        return {};
-    case Qt::ForegroundRole:
-        if (line.isFailure) {
-            return QBrush(QColor(0xb0, 0x00, 0x20));
-        }
-        return {};
+    case ConflictRole:
+        return line.isConflict;
     default:
+        return mark(line, role, index.column());
+    }
+}
+
+// The icon and colour that set failures and conflicts apart from the lines that went well.
+QVariant JournalModel::mark(const Line& line, int role, int column) const
+{
+    if (!line.isFailure && !line.isConflict) {
         return {};
+    }
+    if (role == Qt::DecorationRole && column == TextColumn) {
+        return QApplication::style()->standardIcon(line.isFailure ? QStyle::SP_MessageBoxWarning
+                                                                  : QStyle::SP_MessageBoxQuestion);
+    }
+    if (role == Qt::ForegroundRole) {
+        const QColor& colour = line.isFailure ? failureColour : conflictColour;
+        return colour.isValid() ? QVariant(QBrush(colour)) : QVariant();
+    }
+    return {};
+}
+
+void JournalModel::setMarkColours(const QColor& failure, const QColor& conflict)
+{
+    failureColour = failure;
+    conflictColour = conflict;
+    if (!lines.empty()) {
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::ForegroundRole});
     }
 }
 
@@ -75,14 +106,10 @@ void JournalModel::append(const std::vector<JournalLine>& added)
     const int first = rowCount();
     beginInsertRows({}, first, first + static_cast<int>(added.size()) - 1);
     for (const JournalLine& line : added) {
-        if (line.text.size() > widestLength) {
-            widestLength = line.text.size();
-            widest = static_cast<int>(lines.size());
-        }
         if (folders.empty() || folders.back() != line.folder) {
             folders.push_back(line.folder);
         }
-        lines.push_back({text.size(), folders.size() - 1, line.side, line.isFailure});
+        lines.push_back({text.size(), folders.size() - 1, line.side, line.isFailure, line.isConflict});
         text.append(line.text);
         failures += line.isFailure ? 1 : 0;
     }
@@ -98,8 +125,6 @@ void JournalModel::clear(const QString& folderA, const QString& folderB)
     failures = 0;
     chosenA = folderA;
     chosenB = folderB;
-    widest = 0;
-    widestLength = 0;
     endResetModel();
 }
 

@@ -3,6 +3,7 @@
 #include "engine/SyncUserInterface.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 #include <QString>
 
 #include <string>
@@ -18,6 +19,8 @@ public:
     enum Column { TextColumn, FolderColumn };
     // True for a line that tells of a failure.
     static constexpr int FailureRole = Qt::UserRole;
+    // True for a line that tells of a file changed on both sides.
+    static constexpr int ConflictRole = Qt::UserRole + 1;
 
     using QAbstractTableModel::QAbstractTableModel;
 
@@ -29,10 +32,10 @@ public:
     void append(const std::vector<JournalLine>& lines);
     // Forgets the lines; those added next are about a run between these folders.
     void clear(const QString& folderA = {}, const QString& folderB = {});
-    // The row of the line with the most bytes, 0 when there is none: the one that needs the widest view.
-    int widestRow() const { return widest; }
     // The number of failure lines.
     std::size_t failureCount() const { return failures; }
+    // The text colours of failures and conflicts, readable on the view's rows.
+    void setMarkColours(const QColor& failure, const QColor& conflict);
 
 private:
     struct Line {
@@ -40,10 +43,12 @@ private:
         std::size_t folder; // in `folders`
         char side;
         bool isFailure;
+        bool isConflict;
     };
 
     QString folderText(const Line& line) const;
     QString toolTip(const Line& line, const QString& text) const;
+    QVariant mark(const Line& line, int role, int column) const;
 
     std::string text;
     std::vector<Line> lines;
@@ -52,6 +57,6 @@ private:
     std::size_t failures = 0;
     QString chosenA;
     QString chosenB;
-    int widest = 0;
-    std::size_t widestLength = 0;
+    QColor failureColour;
+    QColor conflictColour;
 };

@@ -1,6 +1,7 @@
 #include "ui/RunConfirmation.h"
 #include "ui/PreviewText.h"
 #include "ui/ProgressText.h"
+#include "ui/Readability.h"
 #include "ui_RunConfirmation.h"
 
 #include <QDir>
@@ -36,6 +37,7 @@ RunConfirmation::RunConfirmation(const QString& title, SyncMode mode, const QStr
     ui->setupUi(this);
     setWindowTitle(title);
     ui->heading->setText(title);
+    ui->heading->setFont(HeadingFont(font(), 1.4));
     const bool fromB = mode == UpdateAFromB;
     if (mode == SynchroniseBoth) {
         ui->sourceCaption->setText(QStringLiteral("Dossier A :"));

@@ -6,6 +6,7 @@
 #include "ui/MessageBox.h"
 #include "ui/PreviewText.h"
 #include "ui/ProgressText.h"
+#include "ui/Readability.h"
 #include "ui/RunConfirmation.h"
 #include "ui/SystemPath.h"
 #include "ui/TrashAndJournals.h"
@@ -31,6 +32,8 @@ namespace {
 // far more than the run on them.
 constexpr int deliveryIntervalMs = 50;
 constexpr qint64 progressIntervalMs = 100;
+
+const QString geometryKey = QStringLiteral("fenetres/principale");
 
 QString SettingKey(char folderLetter)
 {
@@ -59,6 +62,7 @@ TForm1::TForm1(QWidget* parent, std::unique_ptr<PairStore> store)
     , pairStores(std::move(store))
 {
     ui->setupUi(this);
+    followFont();
     // However large the desktop's font, the buttons are as wide as their texts.
     setMinimumSize(minimumSize().expandedTo(layout()->totalMinimumSize()));
     addJournalCommands();
@@ -142,18 +146,39 @@ void TForm1::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    QSettings().setValue(geometryKey, saveGeometry());
+    // A tool window stays open when its owner closes; closed, it keeps its own size for next time.
+    LogForm->close();
     QWidget::closeEvent(event);
+}
+
+void TForm1::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        followFont();
+    }
+}
+
+// The headings above the trees stand out from the desktop's font, whatever its size.
+void TForm1::followFont()
+{
+    for (QLabel* heading : {ui->Label1, ui->Label2}) {
+        heading->setFont(HeadingFont(font(), 2));
+    }
 }
 
 void TForm1::FormCreate()
 {
     setWindowTitle(QCoreApplication::applicationName());
     setGeometry(QStyle::alignedRect(layoutDirection(), Qt::AlignCenter, size(), screen()->availableGeometry()));
+    const QSettings settings;
+    // As the user left it last time; centred the first time.
+    restoreGeometry(settings.value(geometryKey).toByteArray());
     ShowStatus(QString());
     for (const char letter : {'A', 'B'}) {
         choiceChanged(letter, false);
     }
-    const QSettings settings;
     for (const char letter : {'A', 'B'}) {
         const QByteArray remembered = settings.value(SettingKey(letter)).toByteArray();
         if (!remembered.isEmpty() && FolderTreeView::isFolder(remembered)) {
@@ -459,8 +484,13 @@ void TForm1::addJournalCommands()
         updateAskAgain();
     });
     auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("journalMenu"));
     menu->addActions({journal, previous, askAgain});
-    ui->journalButton->setMenu(menu);
+    // A button of its own, whose menu opens without waiting: a menu on the Journal button would be the
+    // first thing a screen reader's press does, and its loop would keep the reader waiting.
+    connect(ui->journalMenuButton, &QToolButton::clicked, menu, [this, menu] {
+        menu->popup(ui->journalMenuButton->mapToGlobal(ui->journalMenuButton->rect().bottomLeft()));
+    });
     connect(ui->journalButton, &QToolButton::clicked, this, &TForm1::showJournal);
     ui->Label3->addActions({journal, previous, askAgain});
     ui->Label3->setContextMenuPolicy(Qt::ActionsContextMenu);

@@ -52,9 +52,11 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void FormCreate();
+    void followFont();
     void Button1Click();
     void Button2Click();
     void Button3Click();

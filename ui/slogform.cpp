@@ -1,6 +1,7 @@
 #include "ui/slogform.h"
 #include "ui/JournalModel.h"
 #include "ui/JournalPlacement.h"
+#include "ui/Readability.h"
 #include "ui/TrashAndJournals.h"
 #include "ui_slogform.h"
 
@@ -10,39 +11,102 @@
 #include <QHeaderView>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
 #include <QShortcut>
 #include <QSortFilterProxyModel>
-#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QTimer>
 
 #include <algorithm>
 
 namespace {
 
-// Room for the folder column before the user widens it.
-constexpr int folderColumnWidth = 160;
+const QString geometryKey = QStringLiteral("fenetres/journal");
+
+// The hues of failures and conflicts; their lightness follows the rows they are read on.
+const QColor failureHue(0xb0, 0x00, 0x20);
+const QColor conflictHue(0x6a, 0x1b, 0x9a);
+
+// A line wraps within its column: a row is as tall as its wrapped text, which the view asks with no room.
+class WrappingDelegate : public QStyledItemDelegate {
+public:
+    explicit WrappingDelegate(QTreeView* view)
+        : QStyledItemDelegate(view)
+        , view(view)
+    {
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem sized = option;
+        sized.rect.setSize({view->columnWidth(index.column()), std::max(sized.rect.height(), 1)});
+        return QStyledItemDelegate::sizeHint(sized, index);
+    }
+
+private:
+    QTreeView* view;
+};
 
 } // namespace
+
+// The lines the user asked to see alone. Both boxes ticked show failures and conflicts together: each box
+// adds the lines that need a look, and the user who ticks both wants to see both.
+class MarkedLines : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+    void showOnly(bool showFailures, bool showConflicts)
+    {
+        failures = showFailures;
+        conflicts = showConflicts;
+        invalidateFilter();
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override
+    {
+        const QModelIndex line = sourceModel()->index(row, JournalModel::TextColumn, parent);
+        return (failures && line.data(JournalModel::FailureRole).toBool()) ||
+               (conflicts && line.data(JournalModel::ConflictRole).toBool());
+    }
+
+private:
+    bool failures = false;
+    bool conflicts = false;
+};
 
 TLogForm::TLogForm(QWidget* owner)
     : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                          Qt::WindowCloseButtonHint)
     , ui(std::make_unique<Ui::TLogForm>())
     , journal(new JournalModel(this))
-    , failures(new QSortFilterProxyModel(this))
+    , marked(new MarkedLines(this))
 {
     ui->setupUi(this);
     ui->StopButton->hide();
     ui->trashBar->hide();
-    failures->setSourceModel(journal);
-    failures->setFilterRole(JournalModel::FailureRole);
-    // The filter role gives a bool, which reads "true" for a failure.
-    failures->setFilterFixedString(QStringLiteral("true"));
+    marked->setSourceModel(journal);
     ui->Memo1->setModel(journal);
+    ui->Memo1->setItemDelegate(new WrappingDelegate(ui->Memo1));
     QHeaderView* header = ui->Memo1->header();
-    header->setStretchLastSection(false);
-    // The folder first: the lines are as wide as the widest one, and would push it out of sight.
+    // The folder first, at a width the user may change; the lines take the rest and wrap in it, so that
+    // the end of each, the reason of a failure, is in sight without scrolling sideways.
     header->moveSection(JournalModel::FolderColumn, 0);
-    header->resizeSection(JournalModel::FolderColumn, folderColumnWidth);
+    header->setSectionResizeMode(JournalModel::TextColumn, QHeaderView::Stretch);
+    header->resizeSection(JournalModel::FolderColumn, fontMetrics().averageCharWidth() * 24);
+    // Rows are as tall as their text at the columns' widths: they are laid out again once these change.
+    auto* relayout = new QTimer(this);
+    relayout->setSingleShot(true);
+    relayout->setInterval(0);
+    connect(relayout, &QTimer::timeout, ui->Memo1, &QTreeView::doItemsLayout);
+    connect(header, &QHeaderView::sectionResized, relayout, qOverload<>(&QTimer::start));
+    // As large as the font makes its lines, not as the form was drawn.
+    resize(QSize(fontMetrics().averageCharWidth() * 96, fontMetrics().lineSpacing() * 24)
+               .expandedTo(minimumSizeHint())
+               .boundedTo(screen()->availableSize()));
+    // Where the user left it in an earlier session; placed beside the main window the first time.
+    placed = restoreGeometry(QSettings().value(geometryKey).toByteArray());
+    followPalette();
     auto* copy = new QAction(ui->Memo1);
     copy->setShortcut(QKeySequence::Copy);
     copy->setShortcutContext(Qt::WidgetShortcut);
@@ -50,7 +114,8 @@ TLogForm::TLogForm(QWidget* owner)
     connect(copy, &QAction::triggered, this, &TLogForm::copySelectedLines);
     connect(ui->Button1, &QPushButton::clicked, this, &TLogForm::Button1Click);
     connect(ui->StopButton, &QPushButton::clicked, this, &TLogForm::StopButtonClick);
-    connect(ui->failuresOnly, &QCheckBox::toggled, this, &TLogForm::showFailuresOnly);
+    connect(ui->failuresOnly, &QCheckBox::toggled, this, &TLogForm::showMarkedOnly);
+    connect(ui->conflictsOnly, &QCheckBox::toggled, this, &TLogForm::showMarkedOnly);
     connect(ui->openTrash, &QPushButton::clicked, this, [this] { OpenTrash(this); });
     connect(ui->previousJournals, &QPushButton::clicked, this, [this] { OpenKeptJournals(this); });
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, [this] {
@@ -66,11 +131,7 @@ void TLogForm::JournalAdd(const std::vector<JournalLine>& lines)
 {
     const QScrollBar* bar = ui->Memo1->verticalScrollBar();
     const bool following = !bar->isSliderDown() && bar->value() == bar->maximum();
-    const int widestBefore = journal->widestRow();
     journal->append(lines);
-    if (journal->widestRow() != widestBefore || journal->rowCount() == int(lines.size())) {
-        fitTextColumn();
-    }
     if (following) {
         ui->Memo1->scrollToBottom();
     }
@@ -125,27 +186,50 @@ void TLogForm::StopButtonClick()
     emit stopRequested();
 }
 
-void TLogForm::showFailuresOnly(bool failuresOnly)
+void TLogForm::showMarkedOnly()
 {
+    const bool failures = ui->failuresOnly->isChecked();
+    const bool conflicts = ui->conflictsOnly->isChecked();
+    marked->showOnly(failures, conflicts);
     QHeaderView* header = ui->Memo1->header();
     const QByteArray sections = header->saveState();
     QItemSelectionModel* selection = ui->Memo1->selectionModel();
-    ui->Memo1->setModel(failuresOnly ? static_cast<QAbstractItemModel*>(failures) : journal);
+    // The whole journal straight from the model: a million lines need no filter in between.
+    ui->Memo1->setModel(failures || conflicts ? static_cast<QAbstractItemModel*>(marked) : journal);
     // The view leaves the old one to whoever made it: itself.
     delete selection;
     header->restoreState(sections);
-    fitTextColumn();
     ui->Memo1->scrollToBottom();
 }
 
-// As wide as the widest line, which then scrolls sideways into sight rather than being cut.
-void TLogForm::fitTextColumn()
+void TLogForm::changeEvent(QEvent* event)
 {
-    const QString widest = journal->index(journal->widestRow(), JournalModel::TextColumn).data().toString();
-    const int icon = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, ui->Memo1);
-    const int margins = 4 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, ui->Memo1) + 1);
-    ui->Memo1->header()->resizeSection(JournalModel::TextColumn,
-                                       ui->Memo1->fontMetrics().horizontalAdvance(widest) + icon + margins);
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        followPalette();
+    }
+}
+
+void TLogForm::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    QSettings().setValue(geometryKey, saveGeometry());
+}
+
+// Failures and conflicts in their hue at a lightness that reads on the rows, whatever the theme; and a
+// selection its own text reads on, as the theme's may not.
+void TLogForm::followPalette()
+{
+    const QPalette window = palette();
+    QPalette rows = window;
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        rows.setColor(
+            group, QPalette::Highlight,
+            ReadableColour(window.color(group, QPalette::Highlight), {window.color(group, QPalette::HighlightedText)}));
+    }
+    ui->Memo1->setPalette(rows);
+    const QList<QColor> backgrounds{window.color(QPalette::Base), window.color(QPalette::AlternateBase)};
+    journal->setMarkColours(ReadableColour(failureHue, backgrounds), ReadableColour(conflictHue, backgrounds));
 }
 
 // Each line after its folder and a tab, as in the kept journals: a line alone may not say where it was.

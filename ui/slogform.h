@@ -11,7 +11,7 @@ namespace Ui {
 class TLogForm;
 }
 class JournalModel;
-class QSortFilterProxyModel;
+class MarkedLines;
 
 // The journal: one line per action of a run, with the folder it is about. A tool window of its owner,
 // so it stays above it and is minimised with it; closing it only hides it.
@@ -38,16 +38,20 @@ public:
 signals:
     void stopRequested();
 
+protected:
+    void changeEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
     void Button1Click();
     void StopButtonClick();
-    void showFailuresOnly(bool failuresOnly);
-    void fitTextColumn();
+    void showMarkedOnly();
+    void followPalette();
     void copySelectedLines() const;
 
     std::unique_ptr<Ui::TLogForm> ui;
     JournalModel* journal;
-    QSortFilterProxyModel* failures;
+    MarkedLines* marked;
     bool placed = false;
     bool running = false;
 };

@@ -1,9 +1,12 @@
 #include "ui/JournalPlacement.h"
 #include "ui/PreviewText.h"
 #include "ui/ProgressText.h"
+#include "ui/Readability.h"
 #include "ui/RemainingTime.h"
 
 #include <QTest>
+
+#include <cmath>
 
 using namespace std::chrono_literals;
 
@@ -19,6 +22,10 @@ private slots:
     void previewProgressTellsTheComparisonFromTheRun();
     void journalPlacement_data();
     void journalPlacement();
+    void contrastRatios_data();
+    void contrastRatios();
+    void readableColours_data();
+    void readableColours();
 };
 
 void ProgressTest::progressTexts_data()
@@ -150,6 +157,74 @@ void ProgressTest::journalPlacement()
     QCOMPARE(placement, placed);
     QVERIFY(screen.contains(placement));
     QVERIFY(!placement.intersects(keepClear));
+}
+
+void ProgressTest::contrastRatios_data()
+{
+    QTest::addColumn<QColor>("text");
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<double>("ratio");
+
+    // The ratios WCAG gives for these pairs, to two decimals.
+    QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
+    QTest::newRow("white on black, the same") << QColor(Qt::white) << QColor(Qt::black) << 21.0;
+    QTest::newRow("a colour on itself") << QColor(0x80, 0x20, 0x40) << QColor(0x80, 0x20, 0x40) << 1.0;
+    QTest::newRow("grey just short of readable") << QColor(0x77, 0x77, 0x77) << QColor(Qt::white) << 4.48;
+    QTest::newRow("red on white") << QColor(Qt::red) << QColor(Qt::white) << 4.0;
+    QTest::newRow("old failure red on a dark grey") << QColor(0xb0, 0x00, 0x20) << QColor(0x2a, 0x2a, 0x2a) << 1.96;
+}
+
+void ProgressTest::contrastRatios()
+{
+    QFETCH(QColor, text);
+    QFETCH(QColor, background);
+    QFETCH(double, ratio);
+
+    QCOMPARE(std::round(ContrastRatio(text, background) * 100) / 100, ratio);
+}
+
+void ProgressTest::readableColours_data()
+{
+    QTest::addColumn<QColor>("wanted");
+    QTest::addColumn<QList<QColor>>("backgrounds");
+    QTest::addColumn<bool>("lighter");
+
+    QTest::newRow("red on white, already readable")
+        << QColor(0xb0, 0x00, 0x20) << QList<QColor>{Qt::white, QColor(0xf7, 0xf7, 0xf7)} << false;
+    QTest::newRow("pure red on white") << QColor(Qt::red) << QList<QColor>{Qt::white} << false;
+    QTest::newRow("red on dark greys") << QColor(0xb0, 0x00, 0x20)
+                                       << QList<QColor>{QColor(0x2a, 0x2a, 0x2a), QColor(0x42, 0x42, 0x42)} << true;
+    QTest::newRow("purple on black") << QColor(0x6a, 0x1b, 0x9a) << QList<QColor>{Qt::black} << true;
+    QTest::newRow("a blue selection under white text") << QColor(0x30, 0x8c, 0xc6) << QList<QColor>{Qt::white} << false;
+}
+
+// Readable on every background, with the hue it was given, changed only as far as needed.
+void ProgressTest::readableColours()
+{
+    QFETCH(QColor, wanted);
+    QFETCH(QList<QColor>, backgrounds);
+    QFETCH(bool, lighter);
+
+    const QColor readable = ReadableColour(wanted, backgrounds);
+
+    for (const QColor& background : backgrounds) {
+        QVERIFY2(ContrastRatio(readable, background) >= readableContrast,
+                 qPrintable(readable.name() + " on " + background.name()));
+    }
+    QVERIFY(qAbs(readable.toHsl().hslHue() - wanted.toHsl().hslHue()) <= 2);
+    const int change = readable.toHsl().lightness() - wanted.toHsl().lightness();
+    QVERIFY(lighter ? change >= 0 : change <= 0);
+    // One step less would not do, unless it was readable as it came.
+    if (change != 0) {
+        const int back = change > 0 ? -1 : 1;
+        const QColor hsl = readable.toHsl();
+        const QColor lessChanged = QColor::fromHsl(hsl.hslHue(), hsl.hslSaturation(), hsl.lightness() + back);
+        bool readableEverywhere = true;
+        for (const QColor& background : backgrounds) {
+            readableEverywhere = readableEverywhere && ContrastRatio(lessChanged, background) >= readableContrast;
+        }
+        QVERIFY(!readableEverywhere);
+    }
 }
 
 QTEST_APPLESS_MAIN(ProgressTest)

@@ -11,15 +11,18 @@
 #include "ui/MessageBox.h"
 #include "ui/PreviewUserInterface.h"
 #include "ui/ProgressText.h"
+#include "ui/Readability.h"
 #include "ui/RunConfirmation.h"
 #include "ui/Unit1.h"
 #include "ui/slogform.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -29,6 +32,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -154,12 +158,41 @@ ChoiceOnA LookAtA(const Windows& windows)
     return seen;
 }
 
+// A failure, a conflict and a line that went well, each about a folder of its own.
+const std::vector<JournalLine> markedLines{
+    {"Fichier a.txt copié dans B car il n'existait pas.", "Photos/", 'B', false},
+    {"Échec de la copie du fichier b.txt dans B : Permission denied.", "Été/", 'B', true},
+    {"Conflit : le fichier c.txt a changé des deux côtés depuis la dernière synchronisation.", "", 'A', false, true}};
+
+QPalette DarkPalette()
+{
+    QPalette dark(QColor(0x35, 0x35, 0x35), QColor(0x2a, 0x2a, 0x2a));
+    dark.setColor(QPalette::AlternateBase, QColor(0x42, 0x42, 0x42));
+    dark.setColor(QPalette::Text, QColor(0xe0, 0xe0, 0xe0));
+    dark.setColor(QPalette::Highlight, QColor(0x2a, 0x82, 0xda));
+    dark.setColor(QPalette::HighlightedText, Qt::white);
+    return dark;
+}
+
+// The desktop's font at `pointSize`, 0 for as it is, until the guard goes.
+auto DesktopFontAt(int pointSize)
+{
+    const QFont desktopFont = QApplication::font();
+    if (pointSize > 0) {
+        QFont larger = desktopFont;
+        larger.setPointSize(pointSize);
+        QApplication::setFont(larger);
+    }
+    return qScopeGuard([desktopFont] { QApplication::setFont(desktopFont); });
+}
+
 } // namespace
 
 class WindowsTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void init();
     void buttonRunsItsMode_data();
     void buttonRunsItsMode();
     void refusedRunWarnsAndChangesNothing_data();
@@ -208,6 +241,15 @@ private slots:
     void vanishedChoiceWaitsForTheRunsEnd();
     void sameNameInTwoFoldersGivesLinesToldApart();
     void journalMarksFailuresAndTellsOfKeptVersions();
+    void journalLinesWrapWithinTheWindowBesideTheirFolder();
+    void journalShowsOnlyTheLinesAsked_data();
+    void journalShowsOnlyTheLinesAsked();
+    void markedLinesAreReadableOnTheirRows_data();
+    void markedLinesAreReadableOnTheirRows();
+    void journalAndHeadingsGrowWithTheFont();
+    void windowSizesAreRememberedForTheNextSession();
+    void journalButtonsAnswerAScreenReaderAtOnce_data();
+    void journalButtonsAnswerAScreenReaderAtOnce();
     void commandsHaveMnemonicsAndTabGoesLeftToRight();
     void refusedRenameSaysWhy_data();
     void refusedRenameSaysWhy();
@@ -219,6 +261,12 @@ private slots:
     // Last: it ends the application's event loop.
     void closingDuringARunStopsItThenCloses();
 };
+
+// Each test starts with the windows where a first session puts them, whatever an earlier test left.
+void WindowsTest::init()
+{
+    QSettings().remove("fenetres");
+}
 
 void WindowsTest::buttonRunsItsMode_data()
 {
@@ -664,7 +712,7 @@ void WindowsTest::dontAskAgainHoldsForThatPairOnlyUntilAskedAgain()
         return found == actions.end() ? nullptr : *found;
     };
     QVERIFY(askAgain() && !askAgain()->isEnabled());
-    QVERIFY(windows.form.findChild<QToolButton*>("journalButton")->menu()->actions().contains(askAgain()));
+    QVERIFY(windows.form.findChild<QMenu*>("journalMenu")->actions().contains(askAgain()));
     QVERIFY(windows.run("Button3", ConfirmationAnswerer::Start, true));
     QVERIFY(windows.confirmation->answered);
     QVERIFY(askAgain()->isEnabled());
@@ -1411,6 +1459,228 @@ void WindowsTest::journalMarksFailuresAndTellsOfKeptVersions()
     QVERIFY(QTest::qWaitForWindowActive(&windows.form));
     QTest::keyClick(&windows.form, Qt::Key_J, Qt::ControlModifier);
     QVERIFY(journal.isVisible());
+}
+
+// The reason at the end of a long failure is in sight, however narrow the window; the folder stays in the
+// first column, as wide as it was, and no click scrolls it away.
+void WindowsTest::journalLinesWrapWithinTheWindowBesideTheirFolder()
+{
+    TForm1 form;
+    TLogForm& journal = form.journal();
+    std::vector<JournalLine> lines = markedLines;
+    lines[1].text = "Échec de la copie du fichier " + std::string(40, 'x') + " " + std::string(30, 'y') +
+                    ".txt dans B : Permission denied.";
+    journal.JournalAdd(lines);
+    form.showJournal();
+    QVERIFY(QTest::qWaitForWindowExposed(&journal));
+    auto* view = journal.findChild<QTreeView*>("Memo1");
+    const QModelIndex failure = view->model()->index(1, JournalModel::TextColumn);
+    const QModelIndex folder = failure.siblingAtColumn(JournalModel::FolderColumn);
+    const auto inSight = [&](const QModelIndex& index) {
+        QCoreApplication::processEvents();
+        const QRect cell = view->visualRect(index);
+        return cell.left() >= 0 && cell.right() < view->viewport()->width();
+    };
+    const int folderWidth = view->columnWidth(JournalModel::FolderColumn);
+
+    for (const int width : {journal.minimumSizeHint().width(), journal.width() + 300}) {
+        journal.resize(width, journal.height());
+        QTRY_VERIFY(inSight(failure));
+        QVERIFY(inSight(folder));
+        QCOMPARE(view->header()->visualIndex(JournalModel::FolderColumn), 0);
+        QCOMPARE(view->columnWidth(JournalModel::FolderColumn), folderWidth);
+        QCOMPARE(view->columnWidth(JournalModel::FolderColumn) + view->columnWidth(JournalModel::TextColumn),
+                 view->viewport()->width());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(failure).center());
+        QVERIFY(inSight(folder));
+    }
+    // Wrapped rather than cut: the row is several lines tall where the window is narrow.
+    journal.resize(journal.minimumSizeHint().width(), journal.height());
+    QTRY_VERIFY(view->visualRect(failure).height() >= 2 * view->fontMetrics().lineSpacing());
+}
+
+void WindowsTest::journalShowsOnlyTheLinesAsked_data()
+{
+    QTest::addColumn<bool>("failuresOnly");
+    QTest::addColumn<bool>("conflictsOnly");
+    QTest::addColumn<QList<int>>("shown");
+
+    QTest::newRow("all") << false << false << QList<int>{0, 1, 2};
+    QTest::newRow("failures") << true << false << QList<int>{1};
+    QTest::newRow("conflicts") << false << true << QList<int>{2};
+    QTest::newRow("failures and conflicts") << true << true << QList<int>{1, 2};
+}
+
+void WindowsTest::journalShowsOnlyTheLinesAsked()
+{
+    QFETCH(bool, failuresOnly);
+    QFETCH(bool, conflictsOnly);
+    QFETCH(QList<int>, shown);
+    TForm1 form;
+    TLogForm& journal = form.journal();
+    journal.JournalAdd(markedLines);
+    form.showJournal();
+
+    journal.findChild<QCheckBox*>("failuresOnly")->setChecked(failuresOnly);
+    journal.findChild<QCheckBox*>("conflictsOnly")->setChecked(conflictsOnly);
+
+    const QAbstractItemModel* viewed = journal.findChild<QTreeView*>("Memo1")->model();
+    QStringList expected;
+    for (const int line : shown) {
+        expected << QString::fromStdString(markedLines[line].text);
+    }
+    QStringList seen;
+    for (int row = 0; row < viewed->rowCount(); ++row) {
+        seen << viewed->index(row, JournalModel::TextColumn).data().toString();
+    }
+    QCOMPARE(seen, expected);
+    QCOMPARE(journal.findChild<QCheckBox*>("conflictsOnly")->text(), "Seulement les co&nflits");
+}
+
+void WindowsTest::markedLinesAreReadableOnTheirRows_data()
+{
+    QTest::addColumn<QPalette>("palette");
+
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
+    QTest::newRow("light") << fusion->standardPalette();
+    QTest::newRow("dark") << DarkPalette();
+}
+
+// Failures and conflicts each in a colour of their own, with an icon of their own, which a screen reader
+// names; every text readable on its row, selected or not.
+void WindowsTest::markedLinesAreReadableOnTheirRows()
+{
+    QFETCH(QPalette, palette);
+    const QPalette desktopPalette = QApplication::palette();
+    const auto restorePalette = qScopeGuard([&] { QApplication::setPalette(desktopPalette); });
+    QApplication::setPalette(palette);
+    TForm1 form;
+    TLogForm& journal = form.journal();
+    journal.JournalAdd(markedLines);
+    const QPalette rows = journal.findChild<QTreeView*>("Memo1")->palette();
+    const auto line = [&](int row) {
+        return journal.lines().index(row, JournalModel::TextColumn);
+    };
+
+    QList<QColor> colours;
+    for (const int row : {1, 2}) {
+        const QColor colour = line(row).data(Qt::ForegroundRole).value<QBrush>().color();
+        for (const QPalette::ColorRole background : {QPalette::Base, QPalette::AlternateBase}) {
+            QVERIFY2(ContrastRatio(colour, rows.color(background)) >= readableContrast,
+                     qPrintable(QStringLiteral("%1 on %2").arg(colour.name(), rows.color(background).name())));
+        }
+        colours << colour;
+    }
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        QVERIFY(ContrastRatio(rows.color(group, QPalette::HighlightedText), rows.color(group, QPalette::Highlight)) >=
+                readableContrast);
+    }
+    QVERIFY(colours[0] != colours[1]);
+    QVERIFY(!line(1).data(Qt::DecorationRole).isNull() && !line(2).data(Qt::DecorationRole).isNull());
+    QVERIFY(line(1).data(Qt::DecorationRole).value<QIcon>().cacheKey() !=
+            line(2).data(Qt::DecorationRole).value<QIcon>().cacheKey());
+    QVERIFY(line(0).data(Qt::ForegroundRole).isNull() && line(0).data(Qt::DecorationRole).isNull());
+    QCOMPARE(line(2).data(Qt::AccessibleTextRole).toString(), line(2).data().toString());
+    QCOMPARE(line(2).data(JournalModel::ConflictRole).toBool(), true);
+    journal.JournalAdd({{"Le fichier d.txt a changé des deux côtés : rien n'a été copié.", "", 'A', false, true}});
+    QCOMPARE(line(3).data(Qt::AccessibleTextRole).toString(),
+             "Conflit : Le fichier d.txt a changé des deux côtés : rien n'a été copié.");
+}
+
+// The journal's first size and the main window's headings are made for the desktop's font.
+void WindowsTest::journalAndHeadingsGrowWithTheFont()
+{
+    QSize journalSize;
+    qreal headingSize = 0;
+    {
+        TForm1 form;
+        journalSize = form.journal().size();
+        headingSize = form.findChild<QLabel*>("Label1")->font().pointSizeF();
+    }
+    const auto restoreFont = DesktopFontAt(20);
+    TForm1 form;
+    TLogForm& journal = form.journal();
+
+    QVERIFY2(journal.width() > journalSize.width() && journal.height() > journalSize.height(),
+             qPrintable(QStringLiteral("%1x%2").arg(journal.width()).arg(journal.height())));
+    QCOMPARE(journal.findChild<QTreeView*>("Memo1")->header()->font().pointSize(), 20);
+    QCOMPARE(journal.findChild<QCheckBox*>("conflictsOnly")->font().pointSize(), 20);
+    for (const char* heading : {"Label1", "Label2"}) {
+        const QFont font = form.findChild<QLabel*>(heading)->font();
+        QVERIFY(font.pointSizeF() > headingSize && font.pointSizeF() > 20);
+        QVERIFY(font.bold());
+    }
+}
+
+// Both windows come back at the size and place the user left them, in a new session.
+void WindowsTest::windowSizesAreRememberedForTheNextSession()
+{
+    QRect mainLeft;
+    QRect journalLeft;
+    {
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.showJournal();
+        QVERIFY(QTest::qWaitForWindowExposed(&form.journal()));
+        // Within the screen, and the journal clear of the main window's status line and buttons.
+        form.setGeometry(form.geometry().adjusted(-20, -10, 10, 10));
+        form.journal().setGeometry(QRect(10, 40, 420, 200));
+        mainLeft = form.geometry();
+        journalLeft = form.journal().geometry();
+        QVERIFY(form.close());
+    }
+    TForm1 form;
+    form.show();
+    form.showJournal();
+
+    QCOMPARE(form.geometry(), mainLeft);
+    QCOMPARE(form.journal().geometry(), journalLeft);
+}
+
+void WindowsTest::journalButtonsAnswerAScreenReaderAtOnce_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("Journal") << "journalButton"
+                             << "TLogForm";
+    QTest::newRow("its menu") << "journalMenuButton"
+                              << "journalMenu";
+}
+
+// A screen reader presses a button's first action; it must answer at once, not wait on a menu's loop.
+void WindowsTest::journalButtonsAnswerAScreenReaderAtOnce()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, shown);
+    Windows windows;
+    QVERIFY(windows.shown());
+    QAccessibleActionInterface* actions =
+        QAccessible::queryAccessibleInterface(windows.form.findChild<QToolButton*>(button))->actionInterface();
+    QVERIFY(actions);
+    QCOMPARE(actions->actionNames().value(0), QAccessibleActionInterface::pressAction());
+    bool pressed = false;
+    bool waited = false;
+    // Runs only from an event loop the press would wait in; otherwise once the press has answered.
+    QTimer::singleShot(0, [&] {
+        if (!pressed) {
+            waited = true;
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                popup->close();
+            }
+        }
+    });
+
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    pressed = true;
+
+    QVERIFY(!waited);
+    QVERIFY(windows.form.findChild<QWidget*>(shown)->isVisible());
+    QCoreApplication::processEvents();
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
+    }
 }
 
 void WindowsTest::commandsHaveMnemonicsAndTabGoesLeftToRight()
