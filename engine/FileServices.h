@@ -44,6 +44,14 @@ struct FileSystemTraits {
     NameRule names = NameRule::Any;
 };
 
+// What a drive has free for this run's user, as far as it tells.
+struct FreeSpace {
+    // It answers no more (unplugged, share lost): the run asks after an error that may mean so.
+    bool driveGone = false;
+    // None where its file system reports no size (some FUSE drivers and network shares): not that it is full.
+    std::optional<std::uint64_t> bytes{};
+};
+
 // Where a folder stands on its volume, to find a pair of folders again once a drive is mounted elsewhere.
 struct VolumePlace {
     std::string volume;     // the file system's UUID or serial number
@@ -134,9 +142,8 @@ public:
     // an entry: `problems` hears of it.
     virtual std::vector<FolderEntry> listFolder(const FolderHandle& folder, ListingProblems& problems) = 0;
 
-    // What the drive of `folder` has free for this run's user; none where it cannot tell, as when the drive
-    // answers no more: the run asks it after an error that may mean so.
-    virtual std::optional<std::uint64_t> freeSpace(const FolderHandle& folder) = 0;
+    // What the drive of `folder` has free for this run's user, or that it is gone.
+    virtual FreeSpace freeSpace(const FolderHandle& folder) = 0;
 
     // What the file system of `folder` can hold and how it keeps time.
     virtual FileSystemTraits traitsOf(const FolderHandle& folder) = 0;

@@ -14,7 +14,7 @@ struct PassSummary {
     std::size_t newerFiles = 0; // copied over an older version
     std::size_t folders = 0;    // folders made for them
     std::uint64_t bytes = 0;    // written by these copies
-    // What the target's drive had free at the end of the pass, where it could tell.
+    // What the target's drive had free at the end of the pass, where it told.
     std::optional<std::uint64_t> freeSpace{};
 };
 
