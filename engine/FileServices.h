@@ -3,6 +3,7 @@
 #include "engine/CopyRefused.h"
 #include "engine/FileIdentity.h"
 #include "engine/LinkNotFollowed.h"
+#include "engine/TrashUsed.h"
 
 #include <cstdint>
 #include <memory>
@@ -188,6 +189,10 @@ public:
     // below `top`, with a separator first ("\\.dossaro-versions\\2026-12-16 22-10-00"); empty when none
     // was kept that way.
     virtual std::string versionsFolderBelow(const FolderHandle& /*top*/) { return {}; }
+
+    // The trashes that received the versions this run replaced, in the order first used; none where the
+    // system's own trash is no folder to show (the Recycle Bin).
+    virtual std::vector<TrashUsed> trashesUsed() const { return {}; }
 
     // Whether this writes nothing (a dry run, a look ahead): its journal tells what a run will do.
     virtual bool writesNothing() const { return false; }

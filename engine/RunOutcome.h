@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/TrashUsed.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -67,6 +69,8 @@ struct RunOutcome {
     }
     // Where the versions a run replaced were kept on drives without a trash, one folder per pass that kept any.
     std::vector<std::string> versionsFolders;
+    // The trashes that received the versions the run replaced, in the order first used.
+    std::vector<TrashUsed> trashes;
     // Files put in place over an older version; the file services keep each such version (in the trash)
     // when they are set to.
     std::size_t replacements() const

@@ -643,6 +643,9 @@ void LinuxFileServices::publishOver(const StagedCopy& copy, const FolderHandle& 
         errno = error;
         ThrowSystemError(name);
     }
+    if (kept) {
+        trash.settled(*kept);
+    }
 }
 
 // Only the file this run wrote: what replaced it is another's.

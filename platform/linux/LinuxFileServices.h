@@ -43,6 +43,7 @@ public:
     void publish(const StagedCopy& copy, const FolderHandle& folder, const std::string& name,
                  const std::optional<FileInfo>& replaced, const std::string& absolutePath) override;
     void discard(const StagedCopy& copy) noexcept override;
+    std::vector<TrashUsed> trashesUsed() const override { return trash.used(); }
 
 private:
     // Writes the whole content of one open file, `size` bytes long when it was looked at, into another

@@ -58,6 +58,7 @@ public:
                  const std::optional<FileInfo>& replaced, const std::string& absolutePath) override;
     void discard(const StagedCopy& copy) noexcept override;
     std::string versionsFolderBelow(const FolderHandle& top) override;
+    std::vector<TrashUsed> trashesUsed() const override { return real.trashesUsed(); }
     bool writesNothing() const override { return real.writesNothing(); }
 
 private:
