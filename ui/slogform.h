@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/SyncUserInterface.h"
+#include "engine/TrashUsed.h"
 
 #include <QWidget>
 
@@ -11,6 +12,7 @@ namespace Ui {
 class TLogForm;
 }
 class JournalModel;
+class QMenu;
 class QSortFilterProxyModel;
 
 // The journal: one line per action of a run, with the folder it is about. A tool window of its owner,
@@ -31,8 +33,9 @@ public:
     void showJournal(const QRect& main, const QRect& keepClear);
     // During a run "Arrêter" stands in the place of "OK", and Escape does not close the window.
     void setRunning(bool running);
-    // Says how many replaced versions the last run put in the trash, with a way to see them; nothing for 0.
-    void showKeptVersions(std::size_t count);
+    // Says how many replaced versions the last run kept and in which trashes, with a way to see them (a menu of
+    // them when there are several); nothing for 0. No trash named: the desktop's trash.
+    void showKeptVersions(std::size_t count, const std::vector<TrashUsed>& trashes = {});
     const JournalModel& lines() const { return *journal; }
 
 signals:
@@ -42,12 +45,15 @@ private:
     void Button1Click();
     void StopButtonClick();
     void showFailuresOnly(bool failuresOnly);
+    void openTrash();
     void fitTextColumn();
     void copySelectedLines() const;
 
     std::unique_ptr<Ui::TLogForm> ui;
     JournalModel* journal;
     QSortFilterProxyModel* failures;
+    QMenu* trashes;
+    std::vector<TrashUsed> keptIn;
     bool placed = false;
     bool running = false;
 };

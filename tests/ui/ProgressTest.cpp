@@ -2,6 +2,7 @@
 #include "ui/PreviewText.h"
 #include "ui/ProgressText.h"
 #include "ui/RemainingTime.h"
+#include "ui/TrashAndJournals.h"
 
 #include <QTest>
 
@@ -19,6 +20,8 @@ private slots:
     void previewProgressTellsTheComparisonFromTheRun();
     void journalPlacement_data();
     void journalPlacement();
+    void keptVersionsTexts_data();
+    void keptVersionsTexts();
 };
 
 void ProgressTest::progressTexts_data()
@@ -150,6 +153,46 @@ void ProgressTest::journalPlacement()
     QCOMPARE(placement, placed);
     QVERIFY(screen.contains(placement));
     QVERIFY(!placement.intersects(keepClear));
+}
+
+using Trashes = std::vector<TrashUsed>;
+
+void ProgressTest::keptVersionsTexts_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<Trashes>("trashes");
+    QTest::addColumn<QString>("text");
+
+    const TrashUsed home{TrashUsed::Drive::Home, "", "/home/lea/.local/share/Trash/files"};
+    const TrashUsed key{TrashUsed::Drive::Removable, "CLE_USB", "/media/lea/CLE_USB/.Trash-1001/files"};
+    const TrashUsed disk{TrashUsed::Drive::Fixed, "Données", "/mnt/Données/.Trash-1001/files"};
+    const TrashUsed othersKey{TrashUsed::Drive::Removable, "CLE_USB", "/media/lea/CLE_USB/.Trash-1002/files"};
+    QTest::newRow("home") << 3 << Trashes{home} << "3 versions remplacées ont été mises dans la corbeille.";
+    QTest::newRow("none named: the system's own")
+        << 1 << Trashes{} << "1 version remplacée a été mise dans la corbeille.";
+    QTest::newRow("a key") << 1 << Trashes{key}
+                           << "1 version remplacée a été mise dans la corbeille de la clé CLE_USB.";
+    QTest::newRow("a disk, thousands") << 12345 << Trashes{disk}
+                                       << "12\u202F345 versions remplacées ont été mises dans la corbeille du lecteur "
+                                          "Données.";
+    QTest::newRow("a key, then home: home first")
+        << 2 << Trashes{key, home}
+        << "2 versions remplacées ont été mises dans la corbeille et dans celle de la clé CLE_USB.";
+    QTest::newRow("three drives") << 4 << Trashes{key, disk, home}
+                                  << "4 versions remplacées ont été mises dans la corbeille, dans celle de la clé "
+                                     "CLE_USB et dans celle du lecteur Données.";
+    QTest::newRow("two users' trashes on one key") << 2 << Trashes{key, othersKey}
+                                                   << "2 versions remplacées ont été mises dans la corbeille de la clé "
+                                                      "CLE_USB.";
+}
+
+void ProgressTest::keptVersionsTexts()
+{
+    QFETCH(int, count);
+    QFETCH(Trashes, trashes);
+    QFETCH(QString, text);
+
+    QCOMPARE(KeptVersionsText(std::size_t(count), trashes), text);
 }
 
 QTEST_APPLESS_MAIN(ProgressTest)
