@@ -79,7 +79,7 @@ void CopyBatch::startWaiting(const WaitingCopy& copy)
 bool CopyBatch::driveGone(const FolderHandle& folder, const std::error_code& error)
 {
     if (!targetGone && folder && mayMeanDriveGone(error)) {
-        targetGone = !files.freeSpace(folder);
+        targetGone = files.freeSpace(folder).driveGone;
     }
     return targetGone;
 }

@@ -124,9 +124,10 @@ std::vector<FolderEntry> DryRunFileServices::listFolder(const FolderHandle& fold
     return isImagined(folder) ? std::vector<FolderEntry>{} : real->listFolder(folder, problems);
 }
 
-std::optional<std::uint64_t> DryRunFileServices::freeSpace(const FolderHandle& folder)
+// A folder still to be made tells nothing of its drive, which answers all the same.
+FreeSpace DryRunFileServices::freeSpace(const FolderHandle& folder)
 {
-    return isImagined(folder) ? std::nullopt : real->freeSpace(folder);
+    return isImagined(folder) ? FreeSpace{} : real->freeSpace(folder);
 }
 
 // It only reads, but what it reads must not be half-written by another run: it is held as read, so that

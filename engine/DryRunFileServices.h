@@ -22,7 +22,7 @@ public:
     void removeEmptyFolder(const FolderHandle& parent, const std::string& name) noexcept override;
     FileInfo lookUp(const FolderHandle& folder, const std::string& name) override;
     std::vector<FolderEntry> listFolder(const FolderHandle& folder, ListingProblems& problems) override;
-    std::optional<std::uint64_t> freeSpace(const FolderHandle& folder) override;
+    FreeSpace freeSpace(const FolderHandle& folder) override;
     FileSystemTraits traitsOf(const FolderHandle& folder) override;
     std::optional<bool> ignoresCase(const FolderHandle& folder, ProbeFile probe) override;
     bool sameContents(const FolderHandle& folderA, const std::string& nameA, const FolderHandle& folderB,

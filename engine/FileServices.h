@@ -3,6 +3,7 @@
 #include "engine/CopyRefused.h"
 #include "engine/FileIdentity.h"
 #include "engine/LinkNotFollowed.h"
+#include "engine/TrashUsed.h"
 
 #include <cstdint>
 #include <memory>
@@ -42,6 +43,14 @@ struct FileSystemTraits {
     // a trailing dot or space, so that two names would meet.
     enum class NameRule : std::uint8_t { Any, ExFat, Fat };
     NameRule names = NameRule::Any;
+};
+
+// What a drive has free for this run's user, as far as it tells.
+struct FreeSpace {
+    // It answers no more (unplugged, share lost): the run asks after an error that may mean so.
+    bool driveGone = false;
+    // None where its file system reports no size (some FUSE drivers and network shares): not that it is full.
+    std::optional<std::uint64_t> bytes{};
 };
 
 // Where a folder stands on its volume, to find a pair of folders again once a drive is mounted elsewhere.
@@ -134,9 +143,8 @@ public:
     // an entry: `problems` hears of it.
     virtual std::vector<FolderEntry> listFolder(const FolderHandle& folder, ListingProblems& problems) = 0;
 
-    // What the drive of `folder` has free for this run's user; none where it cannot tell, as when the drive
-    // answers no more: the run asks it after an error that may mean so.
-    virtual std::optional<std::uint64_t> freeSpace(const FolderHandle& folder) = 0;
+    // What the drive of `folder` has free for this run's user, or that it is gone.
+    virtual FreeSpace freeSpace(const FolderHandle& folder) = 0;
 
     // What the file system of `folder` can hold and how it keeps time.
     virtual FileSystemTraits traitsOf(const FolderHandle& folder) = 0;
@@ -181,6 +189,10 @@ public:
     // below `top`, with a separator first ("\\.dossaro-versions\\2026-12-16 22-10-00"); empty when none
     // was kept that way.
     virtual std::string versionsFolderBelow(const FolderHandle& /*top*/) { return {}; }
+
+    // The trashes that received the versions this run replaced, in the order first used; none where the
+    // system's own trash is no folder to show (the Recycle Bin).
+    virtual std::vector<TrashUsed> trashesUsed() const { return {}; }
 
     // Whether this writes nothing (a dry run, a look ahead): its journal tells what a run will do.
     virtual bool writesNothing() const { return false; }

@@ -47,6 +47,7 @@ RunOutcome RunDriver::SyncFolders(SyncMode Mode, const std::string& folderA, con
                        "", 0, false});
     }
     runPasses(Mode, folderA, folderB);
+    outcome.trashes = fileServices.trashesUsed();
     try {
         // A run stopped for safety, or by a drive gone, leaves the memory as it was: what it saw must not be learnt.
         memory.end(!outcome.clockShifted && shared.goneFolders.empty(), outcome.interrupted);

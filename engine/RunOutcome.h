@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/TrashUsed.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -20,7 +22,7 @@ struct PassSummary {
     // counted, and a drive full or gone is told apart (DriveCut).
     std::size_t heldBackFiles = 0;
     std::uint64_t heldBackBytes = 0;
-    // What the target's drive had free at the end of the pass, where it could tell.
+    // What the target's drive had free at the end of the pass, where it told.
     std::optional<std::uint64_t> freeSpace{};
 };
 
@@ -73,6 +75,8 @@ struct RunOutcome {
     }
     // Where the versions a run replaced were kept on drives without a trash, one folder per pass that kept any.
     std::vector<std::string> versionsFolders;
+    // The trashes that received the versions the run replaced, in the order first used.
+    std::vector<TrashUsed> trashes;
     // Files put in place over an older version; the file services keep each such version (in the trash)
     // when they are set to.
     std::size_t replacements() const

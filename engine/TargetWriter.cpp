@@ -144,7 +144,7 @@ void TargetWriter::close(const std::string& source, const FolderHandle& sourceTo
     sayWhereVersionsWent();
     removeStagings();
     if (const FolderHandle& top = road.targetTop()) {
-        run.outcome.passes.back().freeSpace = fileServices.freeSpace(top);
+        run.outcome.passes.back().freeSpace = fileServices.freeSpace(top).bytes;
     }
     reportHeldBack();
     if (run.batch.driveGone()) {

@@ -377,7 +377,7 @@ void TForm1::endRun()
                               ? outcome.clockShifted && !closeRequested && askToForgetForClock(QString())
                               : answerRefusal();
     // Every version this window's runs replace is kept.
-    LogForm->showKeptVersions(outcome.replacements());
+    LogForm->showKeptVersions(outcome.replacements(), outcome.trashes);
     LogForm->setRunning(false);
     if (runAgain) {
         startRun();

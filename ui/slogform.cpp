@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QMenu>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
@@ -81,6 +82,7 @@ TLogForm::TLogForm(QWidget* owner)
     , ui(std::make_unique<Ui::TLogForm>())
     , journal(new JournalModel(this))
     , marked(new MarkedLines(this))
+    , trashes(new QMenu(this))
 {
     ui->setupUi(this);
     ui->StopButton->hide();
@@ -116,7 +118,7 @@ TLogForm::TLogForm(QWidget* owner)
     connect(ui->StopButton, &QPushButton::clicked, this, &TLogForm::StopButtonClick);
     connect(ui->failuresOnly, &QCheckBox::toggled, this, &TLogForm::showMarkedOnly);
     connect(ui->conflictsOnly, &QCheckBox::toggled, this, &TLogForm::showMarkedOnly);
-    connect(ui->openTrash, &QPushButton::clicked, this, [this] { OpenTrash(this); });
+    connect(ui->openTrash, &QPushButton::clicked, this, &TLogForm::openTrash);
     connect(ui->previousJournals, &QPushButton::clicked, this, [this] { OpenKeptJournals(this); });
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, [this] {
         if (!running) {
@@ -167,12 +169,28 @@ void TLogForm::setRunning(bool isRunning)
     ui->StopButton->setEnabled(running);
 }
 
-void TLogForm::showKeptVersions(std::size_t count)
+void TLogForm::showKeptVersions(std::size_t count, const std::vector<TrashUsed>& trashesUsed)
 {
     ui->trashBar->setVisible(count > 0);
-    ui->trashNotice->setText(count == 1
-                                 ? QStringLiteral("1 version remplacée a été mise à la corbeille.")
-                                 : QStringLiteral("%1 versions remplacées ont été mises à la corbeille.").arg(count));
+    ui->trashNotice->setText(KeptVersionsText(count, trashesUsed));
+    keptIn = HomeTrashFirst(trashesUsed);
+    trashes->clear();
+    for (const TrashUsed& trash : keptIn) {
+        QString name = TrashName(trash);
+        name[0] = name[0].toUpper();
+        trashes->addAction(name, this, [this, trash] { OpenTrash(trash, this); });
+    }
+    // Which one the user looks for, only they know: each drive's is offered.
+    ui->openTrash->setMenu(keptIn.size() > 1 ? trashes : nullptr);
+}
+
+void TLogForm::openTrash()
+{
+    if (keptIn.empty()) {
+        OpenTrash(this);
+    } else {
+        OpenTrash(keptIn.front(), this);
+    }
 }
 
 void TLogForm::Button1Click()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/SyncUserInterface.h"
+#include "engine/TrashUsed.h"
 
 #include <QWidget>
 
@@ -12,6 +13,7 @@ class TLogForm;
 }
 class JournalModel;
 class MarkedLines;
+class QMenu;
 
 // The journal: one line per action of a run, with the folder it is about. A tool window of its owner,
 // so it stays above it and is minimised with it; closing it only hides it.
@@ -31,8 +33,9 @@ public:
     void showJournal(const QRect& main, const QRect& keepClear);
     // During a run "Arrêter" stands in the place of "OK", and Escape does not close the window.
     void setRunning(bool running);
-    // Says how many replaced versions the last run put in the trash, with a way to see them; nothing for 0.
-    void showKeptVersions(std::size_t count);
+    // Says how many replaced versions the last run kept and in which trashes, with a way to see them (a menu of
+    // them when there are several); nothing for 0. No trash named: the desktop's trash.
+    void showKeptVersions(std::size_t count, const std::vector<TrashUsed>& trashes = {});
     const JournalModel& lines() const { return *journal; }
 
 signals:
@@ -47,11 +50,14 @@ private:
     void StopButtonClick();
     void showMarkedOnly();
     void followPalette();
+    void openTrash();
     void copySelectedLines() const;
 
     std::unique_ptr<Ui::TLogForm> ui;
     JournalModel* journal;
     MarkedLines* marked;
+    QMenu* trashes;
+    std::vector<TrashUsed> keptIn;
     bool placed = false;
     bool running = false;
 };

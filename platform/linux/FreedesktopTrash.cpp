@@ -2,6 +2,7 @@
 #include "engine/PathText.h"
 #include "platform/linux/MountTop.h"
 #include "platform/linux/RenameWithoutReplacing.h"
+#include "platform/linux/TrashDrive.h"
 #include "platform/linux/TrashFolder.h"
 #include "platform/linux/TrashInfoFile.h"
 #include "platform/linux/TrashInfoText.h"
@@ -13,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -83,12 +85,27 @@ void FreedesktopTrash::moveIn(int folderFd, const std::string& name, KeptVersion
 void FreedesktopTrash::forget(const KeptVersion& kept) noexcept
 {
     if (kept.step == KeptVersion::Step::MovedIn) {
+        noteUsed(kept.filesFd);
         return;
     }
     if (kept.step == KeptVersion::Step::Linked || kept.step == KeptVersion::Step::Copied) {
         unlinkat(kept.filesFd, kept.name.c_str(), 0);
     }
     RemoveInfo(kept);
+}
+
+void FreedesktopTrash::settled(const KeptVersion& kept)
+{
+    noteUsed(kept.filesFd);
+}
+
+void FreedesktopTrash::noteUsed(int filesFd)
+{
+    const auto described = descriptions.find(filesFd);
+    if (described != descriptions.end() &&
+        std::find(usedTrashes.begin(), usedTrashes.end(), described->second) == usedTrashes.end()) {
+        usedTrashes.push_back(described->second);
+    }
 }
 
 // The owner of the file (a link itself, as a link is kept), when root replaces another user's file.
@@ -121,12 +138,14 @@ FreedesktopTrash::Place FreedesktopTrash::placeFor(int folderFd, const std::stri
     if (mount == user.homeMount) {
         if (!trash) {
             trash = TrashFolder::openHome(user.owner);
+            descriptions[trash->files()] = HomeTrashUsed(trash->files());
         }
         return {*trash, absolutePath};
     }
     const MountTop top(folderFd, FolderPart(absolutePath, '/'));
     if (!trash) {
         trash = TrashFolder::openAtTop(top.fd(), user.owner);
+        descriptions[trash->files()] = TopTrashUsed(trash->files(), top.fd());
     }
     return {*trash, top.pathBelow().empty() ? name : top.pathBelow() + "/" + name};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/TrashUsed.h"
 #include "platform/linux/MountIdentity.h"
 #include "platform/linux/TrashFolder.h"
 
@@ -8,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 // One old version on its way into a trash.
 struct KeptVersion {
@@ -50,6 +52,11 @@ public:
     // Undoes keep() when the replacement does not happen: removes what keep() made. A version moved in stays
     // in the trash, listed, as it no longer stands at its name.
     void forget(const KeptVersion& kept) noexcept;
+    // The replacement of a kept version is in place: the version is its trash's for good.
+    void settled(const KeptVersion& kept);
+    // The trashes that hold versions kept for good since this was made (settled, or moved in and not put back), in
+    // the order first used, for the user to be told where to look.
+    const std::vector<TrashUsed>& used() const { return usedTrashes; }
 
 private:
     struct Place {
@@ -64,6 +71,7 @@ private:
 
     const User& userOf(int folderFd, const std::string& name);
     Place placeFor(int folderFd, const std::string& name, const std::string& absolutePath, const User& user);
+    void noteUsed(int filesFd);
 
     // By the owner's uid; the run's own user under its own.
     std::map<uid_t, User> users;
@@ -72,4 +80,7 @@ private:
     // For each trash and name, where the search for a free name goes on: a run that keeps many versions of
     // one name does not try every taken one again each time.
     std::map<std::pair<const TrashFolder*, std::string>, int> nextAttempts;
+    // What each trash opened is to its user, by its files/ folder's descriptor.
+    std::map<int, TrashUsed> descriptions;
+    std::vector<TrashUsed> usedTrashes;
 };

@@ -385,13 +385,17 @@ FileInfo LinuxFileServices::examine(const FolderHandle& folder, const std::strin
     return InfoOf(status);
 }
 
-std::optional<std::uint64_t> LinuxFileServices::freeSpace(const FolderHandle& folder)
+// A file system without a size (f_blocks 0: some FUSE drivers, network shares) reports 0 free as well.
+FreeSpace LinuxFileServices::freeSpace(const FolderHandle& folder)
 {
     struct statvfs status {};
     if (DescriptorOf(folder) < 0 || fstatvfs(DescriptorOf(folder), &status) != 0) {
-        return std::nullopt;
+        return {.driveGone = true};
     }
-    return std::uint64_t{status.f_bavail} * status.f_frsize;
+    if (status.f_blocks == 0) {
+        return {};
+    }
+    return {.bytes = std::uint64_t{status.f_bavail} * status.f_frsize};
 }
 
 // The lock on the folder itself is seen also by runs of other computers where the file system passes
@@ -638,6 +642,9 @@ void LinuxFileServices::publishOver(const StagedCopy& copy, const FolderHandle& 
         }
         errno = error;
         ThrowSystemError(name);
+    }
+    if (kept) {
+        trash.settled(*kept);
     }
 }
 

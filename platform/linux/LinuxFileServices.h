@@ -27,7 +27,7 @@ public:
     void removeEmptyFolder(const FolderHandle& parent, const std::string& name) noexcept override;
     FileInfo lookUp(const FolderHandle& folder, const std::string& name) override;
     std::vector<FolderEntry> listFolder(const FolderHandle& folder, ListingProblems& problems) override;
-    std::optional<std::uint64_t> freeSpace(const FolderHandle& folder) override;
+    FreeSpace freeSpace(const FolderHandle& folder) override;
     FileSystemTraits traitsOf(const FolderHandle& folder) override;
     std::optional<bool> ignoresCase(const FolderHandle& folder, ProbeFile probe) override;
     bool sameContents(const FolderHandle& folderA, const std::string& nameA, const FolderHandle& folderB,
@@ -43,6 +43,7 @@ public:
     void publish(const StagedCopy& copy, const FolderHandle& folder, const std::string& name,
                  const std::optional<FileInfo>& replaced, const std::string& absolutePath) override;
     void discard(const StagedCopy& copy) noexcept override;
+    std::vector<TrashUsed> trashesUsed() const override { return trash.used(); }
 
 private:
     // Writes the whole content of one open file, `size` bytes long when it was looked at, into another

@@ -308,13 +308,18 @@ std::vector<FolderEntry> WindowsFileServices::listFolder(const FolderHandle& fol
     return folder ? ListFolder(folderOf(folder), problems) : std::vector<FolderEntry>{};
 }
 
-std::optional<std::uint64_t> WindowsFileServices::freeSpace(const FolderHandle& folder)
+// A share that reports no size gives a total of 0, and 0 free with it.
+FreeSpace WindowsFileServices::freeSpace(const FolderHandle& folder)
 {
     ULARGE_INTEGER available{};
-    if (!folder || !GetDiskFreeSpaceExW(folderOf(folder).path().c_str(), &available, nullptr, nullptr)) {
-        return std::nullopt;
+    ULARGE_INTEGER total{};
+    if (!folder || !GetDiskFreeSpaceExW(folderOf(folder).path().c_str(), &available, &total, nullptr)) {
+        return {.driveGone = true};
     }
-    return available.QuadPart;
+    if (total.QuadPart == 0) {
+        return {};
+    }
+    return {.bytes = available.QuadPart};
 }
 
 FileSystemTraits WindowsFileServices::traitsOf(const FolderHandle& folder)

@@ -128,6 +128,51 @@ INSTANTIATE_TEST_SUITE_P(
                "Échec de la copie du fichier new.txt dans B : Input/output error."},
               "Mise à jour de B terminée. 2 échec(s), voir le journal."}));
 
+struct SpaceAnswer {
+    const char* label;
+    FreeSpace answer;
+    Lines journal;
+    std::string status;
+};
+
+void PrintTo(const SpaceAnswer& row, std::ostream* out)
+{
+    *out << row.label;
+}
+
+class SpaceAfterAnError : public CrashSafetyTest, public testing::WithParamInterface<SpaceAnswer> {};
+
+// An I/O error may mean the drive went away: only a drive that answers no more ends the run. One that tells no
+// size (some FUSE drivers, shares) answers: each copy fails on its own, and no free space is claimed for it.
+TEST_P(SpaceAfterAnError, OnlyADriveThatAnswersNoMoreIsGone)
+{
+    faulty.failFlushes = true;
+    faulty.freeSpaceAnswer = GetParam().answer;
+
+    const RunOutcome outcome = faultyEngine.SyncFolders(UpdateBFromA, chosenA, chosenB);
+
+    EXPECT_EQ(ui.journal, GetParam().journal);
+    EXPECT_EQ(ui.statuses, Lines{GetParam().status});
+    ASSERT_EQ(outcome.passes.size(), 1u);
+    EXPECT_EQ(outcome.passes[0].freeSpace, GetParam().answer.bytes);
+    expectOldTargetIntact();
+}
+
+const Lines flushFailures{"Échec de la copie du fichier doc.txt dans B : Input/output error.",
+                          "Échec de la copie du fichier new.txt dans B : Input/output error."};
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SpaceAfterAnError,
+    testing::Values(
+        SpaceAnswer{"SizeUnknown", {}, flushFailures, "Mise à jour de B terminée. 2 échec(s), voir le journal."},
+        SpaceAnswer{
+            "SizeKnown", {.bytes = 5000}, flushFailures, "Mise à jour de B terminée. 2 échec(s), voir le journal."},
+        SpaceAnswer{"DriveGone",
+                    {.driveGone = true},
+                    {"Le lecteur de B n'est plus accessible : 2 fichiers n'ont pas été copiés."},
+                    "Mise à jour de B interrompue : lecteur débranché, 2 fichiers non copiés."}),
+    [](const auto& info) { return info.param.label; });
+
 TEST_F(CrashSafetyTest, KillBetweenStagingAndPublishingLeavesOnlyTheStagingFolderWhichTheNextRunEmpties)
 {
     faulty.onFlush = [] {

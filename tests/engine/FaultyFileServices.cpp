@@ -61,9 +61,9 @@ std::vector<FolderEntry> FaultyFileServices::listFolder(const FolderHandle& fold
     return entries;
 }
 
-std::optional<std::uint64_t> FaultyFileServices::freeSpace(const FolderHandle& folder)
+FreeSpace FaultyFileServices::freeSpace(const FolderHandle& folder)
 {
-    return real.freeSpace(folder);
+    return freeSpaceAnswer ? *freeSpaceAnswer : real.freeSpace(folder);
 }
 
 FileSystemTraits FaultyFileServices::traitsOf(const FolderHandle& folder)

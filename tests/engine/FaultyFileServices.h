@@ -22,6 +22,8 @@ public:
     // The subfolder of this name in the folder `closedIn` cannot be opened, as one the run may not enter.
     FileId closedIn;
     std::string closedSubfolder;
+    // What freeSpace answers in place of the wrapped services, e.g. a drive that tells no size.
+    std::optional<FreeSpace> freeSpaceAnswer;
     // Runs on each folder's listing before the scan sees it, e.g. to cut it short with a read error.
     std::function<void(std::vector<FolderEntry>& entries, ListingProblems& problems)> onListing;
     // "stage NAME", "flush" and "flushed" at its start and end, "publish NAME"; a flush is made on a
@@ -39,7 +41,7 @@ public:
     void removeEmptyFolder(const FolderHandle& parent, const std::string& name) noexcept override;
     FileInfo lookUp(const FolderHandle& folder, const std::string& name) override;
     std::vector<FolderEntry> listFolder(const FolderHandle& folder, ListingProblems& problems) override;
-    std::optional<std::uint64_t> freeSpace(const FolderHandle& folder) override;
+    FreeSpace freeSpace(const FolderHandle& folder) override;
     FileSystemTraits traitsOf(const FolderHandle& folder) override;
     std::optional<bool> ignoresCase(const FolderHandle& folder, ProbeFile probe) override;
     bool sameContents(const FolderHandle& folderA, const std::string& nameA, const FolderHandle& folderB,
@@ -56,6 +58,7 @@ public:
                  const std::optional<FileInfo>& replaced, const std::string& absolutePath) override;
     void discard(const StagedCopy& copy) noexcept override;
     std::string versionsFolderBelow(const FolderHandle& top) override;
+    std::vector<TrashUsed> trashesUsed() const override { return real.trashesUsed(); }
     bool writesNothing() const override { return real.writesNothing(); }
 
 private:

@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -85,6 +88,31 @@ TEST_F(UsbDrive, FatHourShiftCopiesNothingButARealEditAnHourLaterIsCopied)
     EXPECT_EQ(run(SynchroniseBoth), Lines{});
     EXPECT_FALSE(outcome.clockShifted);
     EXPECT_EQ(tree.readFile("A/photo3.jpg"), "BYTES of photo3.jpg");
+}
+
+// The user is told where to look: B's versions in the trash at its drive's top, A's in the home trash.
+TEST_F(UsbDrive, OutcomeNamesTheTrashesThatReceivedTheReplacedVersions)
+{
+    const ScratchMount drive(ScratchMount::Kind::Tmpfs, tree.path("B"), 1024);
+    if (!drive.mounted()) {
+        GTEST_SKIP() << drive.problem();
+    }
+    for (const char* older : {"B/toB.txt", "A/toA.txt"}) {
+        tree.writeFile(older, "old version");
+        tree.setLastWrite(older, LocalTime(2020, 1, 1));
+    }
+    tree.writeFile("A/toB.txt", "new version");
+    tree.writeFile("B/toA.txt", "new version");
+
+    run(SynchroniseBoth);
+
+    ASSERT_EQ(outcome.replacements(), 2u) << testing::PrintToString(ui.journal);
+    const auto real = [this](const std::string& relative) {
+        return std::filesystem::canonical(tree.path(relative)).string();
+    };
+    EXPECT_EQ(outcome.trashes, (std::vector<TrashUsed>{{TrashUsed::Drive::Fixed, "B",
+                                                        real("B/.Trash-" + std::to_string(geteuid())) + "/files"},
+                                                       {TrashUsed::Drive::Home, "", real("data/Trash/files")}}));
 }
 
 // A drive not plugged in leaves its empty mount point: a run that knew files there refuses to fill it.

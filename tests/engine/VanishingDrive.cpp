@@ -85,12 +85,12 @@ std::vector<FolderEntry> VanishingDrive::listFolder(const FolderHandle& folder, 
 }
 
 // A drive that answers tells its free space, as a real one does.
-std::optional<std::uint64_t> VanishingDrive::freeSpace(const FolderHandle& folder)
+FreeSpace VanishingDrive::freeSpace(const FolderHandle& folder)
 {
     if (isGone && onDrive(folder)) {
-        return std::nullopt;
+        return {.driveGone = true};
     }
-    return std::uint64_t{1} << 40;
+    return {.bytes = std::uint64_t{1} << 40};
 }
 
 std::optional<bool> VanishingDrive::ignoresCase(const FolderHandle& folder, ProbeFile probe)

@@ -406,6 +406,27 @@ TEST_F(TopTrash, RecordsTheRealFoldersWhenTheGivenPathGoesThroughALink)
     EXPECT_EQ(readInfo("mnt/.Trash-" + Uid(), "doc.txt").path, "real/sub/doc.txt");
 }
 
+// What the user is told to look into: each trash once, once a version is its for good, named by its drive.
+TEST_F(TopTrash, NamesTheTrashesThatHoldVersionsForGood)
+{
+    tree.writeFile("B/home.txt", "old version");
+    for (const char* name : {"put-back.txt", "one.txt", "two.txt"}) {
+        tree.writeFile(std::string("mnt/sub/") + name, "old version");
+    }
+
+    trash.forget(keep("mnt/sub", "put-back.txt"));
+    EXPECT_EQ(trash.used(), std::vector<TrashUsed>{}) << "a version put back is in no trash";
+    trash.settled(keep("mnt/sub", "one.txt"));
+    trash.settled(keep("B", "home.txt"));
+    trash.settled(keep("mnt/sub", "two.txt"));
+
+    const std::string top = std::filesystem::canonical(tree.path("mnt")).string();
+    EXPECT_EQ(trash.used(),
+              (std::vector<TrashUsed>{
+                  {TrashUsed::Drive::Fixed, "mnt", top + "/.Trash-" + Uid() + "/files"},
+                  {TrashUsed::Drive::Home, "", std::filesystem::canonical(tree.path("data/Trash/files")).string()}}));
+}
+
 // vfat has no hard links: the version is only recorded, and moved in just before it is replaced.
 class VfatTrash : public TrashTest {
 protected:

@@ -1,7 +1,10 @@
 #include "platform/linux/LinuxFileServices.h"
+#include "tests/support/ScratchMount.h"
 #include "tests/support/TempTree.h"
+#include "tests/support/UserFuseMount.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -92,4 +95,28 @@ TEST_F(LinuxFileServicesTest, ListingNamesLinksThatLeadNowhere)
     EXPECT_EQ(problems.danglingLinks, (std::vector<std::string>{"throughNothing", "toMissingFolder", "toNothing"}));
     EXPECT_TRUE(problems.refusedLinks.empty());
     EXPECT_FALSE(problems.firstError) << problems.firstError.message();
+}
+
+// testfs answers no statfs, as some FUSE drivers and shares: a file system without a size tells nothing of its
+// room, and is not gone for that.
+TEST_F(LinuxFileServicesTest, FreeSpaceIsUnknownWhereTheFileSystemReportsNoSize)
+{
+    tree.build({"shown/", "sized/", "unsized/"});
+    // testfs runs as nobody, who must reach the folder it shows.
+    ASSERT_EQ(chmod(tree.path("").c_str(), 0755), 0);
+    const ScratchMount sized(ScratchMount::Kind::Tmpfs, tree.path("sized"), 1024);
+    const UserFuseMount unsized(tree.path("shown"), tree.path("unsized"), 0);
+    if (!sized.mounted() || !unsized.mounted()) {
+        GTEST_SKIP() << sized.problem() << unsized.problem();
+    }
+
+    const FreeSpace room = files.freeSpace(files.openFolder(tree.path("sized")));
+    const FreeSpace unknown = files.freeSpace(files.openFolder(tree.path("unsized")));
+
+    EXPECT_FALSE(room.driveGone);
+    ASSERT_TRUE(room.bytes.has_value());
+    EXPECT_GT(*room.bytes, 0u);
+    EXPECT_LE(*room.bytes, 1024u * 1024);
+    EXPECT_FALSE(unknown.driveGone);
+    EXPECT_FALSE(unknown.bytes.has_value());
 }

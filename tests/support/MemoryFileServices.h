@@ -29,8 +29,8 @@ public:
     void removeEmptyFolder(const FolderHandle& parent, const std::string& name) noexcept override;
     FileInfo lookUp(const FolderHandle& folder, const std::string& name) override;
     std::vector<FolderEntry> listFolder(const FolderHandle& folder, ListingProblems& problems) override;
-    // Memory never runs out.
-    std::optional<std::uint64_t> freeSpace(const FolderHandle&) override { return std::nullopt; }
+    // Memory never runs out: it tells no size, as some FUSE drivers do.
+    FreeSpace freeSpace(const FolderHandle&) override { return {}; }
     FileSystemTraits traitsOf(const FolderHandle& folder) override;
     std::optional<bool> ignoresCase(const FolderHandle& folder, ProbeFile probe) override;
     bool sameContents(const FolderHandle& folderA, const std::string& nameA, const FolderHandle& folderB,

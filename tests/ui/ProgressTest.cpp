@@ -3,6 +3,7 @@
 #include "ui/ProgressText.h"
 #include "ui/Readability.h"
 #include "ui/RemainingTime.h"
+#include "ui/TrashAndJournals.h"
 
 #include <QTest>
 
@@ -26,6 +27,8 @@ private slots:
     void contrastRatios();
     void readableColours_data();
     void readableColours();
+    void keptVersionsTexts_data();
+    void keptVersionsTexts();
 };
 
 void ProgressTest::progressTexts_data()
@@ -89,20 +92,51 @@ void ProgressTest::previewTexts_data()
 
     constexpr std::uint64_t MiB = 1 << 20;
     QTest::newRow("new and newer, a folder, too large for the free space")
-        << PassSummary{'A', 'B', 2, 1, 1, 1434 * MiB, 350 * MiB}
+        << PassSummary{.sourceLetter = 'A',
+                       .targetLetter = 'B',
+                       .newFiles = 2,
+                       .newerFiles = 1,
+                       .folders = 1,
+                       .bytes = 1434 * MiB,
+                       .freeSpace = 350 * MiB}
         << "A -> B : 3 fichiers à copier (2 nouveaux, 1 plus récent), 1 dossier à créer, 1,5 Go à écrire."
         << "Place libre sur B : 367 Mo seulement.";
     QTest::newRow("one new file, no folder, free space unknown")
-        << PassSummary{'B', 'A', 1, 0, 0, 5} << "B -> A : 1 fichier à copier (1 nouveau), 5 octets à écrire."
+        << PassSummary{.sourceLetter = 'B',
+                       .targetLetter = 'A',
+                       .newFiles = 1,
+                       .newerFiles = 0,
+                       .folders = 0,
+                       .bytes = 5}
+        << "B -> A : 1 fichier à copier (1 nouveau), 5 octets à écrire."
         << "";
     QTest::newRow("newer only, thousands, room enough")
-        << PassSummary{'A', 'B', 0, 12345, 300, 350 * MiB, 2048 * MiB}
+        << PassSummary{.sourceLetter = 'A',
+                       .targetLetter = 'B',
+                       .newFiles = 0,
+                       .newerFiles = 12345,
+                       .folders = 300,
+                       .bytes = 350 * MiB,
+                       .freeSpace = 2048 * MiB}
         << "A -> B : 12\u202F345 fichiers à copier (12\u202F345 plus récents), 300 dossiers à créer, 367 Mo à écrire."
         << "";
-    QTest::newRow("exactly the free space")
-        << PassSummary{'A', 'B', 1, 0, 0, MiB, MiB} << "A -> B : 1 fichier à copier (1 nouveau), 1,0 Mo à écrire."
-        << "";
-    QTest::newRow("nothing") << PassSummary{'B', 'A', 0, 0, 0, 0, 0} << "B -> A : aucun fichier à copier."
+    QTest::newRow("exactly the free space") << PassSummary{.sourceLetter = 'A',
+                                                           .targetLetter = 'B',
+                                                           .newFiles = 1,
+                                                           .newerFiles = 0,
+                                                           .folders = 0,
+                                                           .bytes = MiB,
+                                                           .freeSpace = MiB}
+                                            << "A -> B : 1 fichier à copier (1 nouveau), 1,0 Mo à écrire."
+                                            << "";
+    QTest::newRow("nothing") << PassSummary{.sourceLetter = 'B',
+                                            .targetLetter = 'A',
+                                            .newFiles = 0,
+                                            .newerFiles = 0,
+                                            .folders = 0,
+                                            .bytes = 0,
+                                            .freeSpace = 0}
+                             << "B -> A : aucun fichier à copier."
                              << "";
 }
 
@@ -225,6 +259,46 @@ void ProgressTest::readableColours()
         }
         QVERIFY(!readableEverywhere);
     }
+}
+
+using Trashes = std::vector<TrashUsed>;
+
+void ProgressTest::keptVersionsTexts_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<Trashes>("trashes");
+    QTest::addColumn<QString>("text");
+
+    const TrashUsed home{TrashUsed::Drive::Home, "", "/home/lea/.local/share/Trash/files"};
+    const TrashUsed key{TrashUsed::Drive::Removable, "CLE_USB", "/media/lea/CLE_USB/.Trash-1001/files"};
+    const TrashUsed disk{TrashUsed::Drive::Fixed, "Données", "/mnt/Données/.Trash-1001/files"};
+    const TrashUsed othersKey{TrashUsed::Drive::Removable, "CLE_USB", "/media/lea/CLE_USB/.Trash-1002/files"};
+    QTest::newRow("home") << 3 << Trashes{home} << "3 versions remplacées ont été mises dans la corbeille.";
+    QTest::newRow("none named: the system's own")
+        << 1 << Trashes{} << "1 version remplacée a été mise dans la corbeille.";
+    QTest::newRow("a key") << 1 << Trashes{key}
+                           << "1 version remplacée a été mise dans la corbeille de la clé CLE_USB.";
+    QTest::newRow("a disk, thousands") << 12345 << Trashes{disk}
+                                       << "12\u202F345 versions remplacées ont été mises dans la corbeille du lecteur "
+                                          "Données.";
+    QTest::newRow("a key, then home: home first")
+        << 2 << Trashes{key, home}
+        << "2 versions remplacées ont été mises dans la corbeille et dans celle de la clé CLE_USB.";
+    QTest::newRow("three drives") << 4 << Trashes{key, disk, home}
+                                  << "4 versions remplacées ont été mises dans la corbeille, dans celle de la clé "
+                                     "CLE_USB et dans celle du lecteur Données.";
+    QTest::newRow("two users' trashes on one key") << 2 << Trashes{key, othersKey}
+                                                   << "2 versions remplacées ont été mises dans la corbeille de la clé "
+                                                      "CLE_USB.";
+}
+
+void ProgressTest::keptVersionsTexts()
+{
+    QFETCH(int, count);
+    QFETCH(Trashes, trashes);
+    QFETCH(QString, text);
+
+    QCOMPARE(KeptVersionsText(std::size_t(count), trashes), text);
 }
 
 QTEST_APPLESS_MAIN(ProgressTest)

@@ -250,6 +250,7 @@ private slots:
     void windowSizesAreRememberedForTheNextSession();
     void journalButtonsAnswerAScreenReaderAtOnce_data();
     void journalButtonsAnswerAScreenReaderAtOnce();
+    void trashButtonOpensTheTrashesThatHoldTheVersions();
     void commandsHaveMnemonicsAndTabGoesLeftToRight();
     void refusedRenameSaysWhy_data();
     void refusedRenameSaysWhy();
@@ -1443,7 +1444,7 @@ void WindowsTest::journalMarksFailuresAndTellsOfKeptVersions()
     journal.findChild<QCheckBox*>("failuresOnly")->click();
     QCOMPARE(view->model()->rowCount(), 1);
     QCOMPARE(view->model()->index(0, 0).data().toString(), lines.index(failure, 0).data().toString());
-    QCOMPARE(journal.findChild<QLabel*>("trashNotice")->text(), "1 version remplacée a été mise à la corbeille.");
+    QCOMPARE(journal.findChild<QLabel*>("trashNotice")->text(), "1 version remplacée a été mise dans la corbeille.");
     QVERIFY(journal.findChild<QWidget*>("trashBar")->isVisible());
     journal.findChild<QPushButton*>("openTrash")->click();
     QCOMPARE(opener.opened, QStringList{"trash:/"});
@@ -1681,6 +1682,45 @@ void WindowsTest::journalButtonsAnswerAScreenReaderAtOnce()
     if (QWidget* popup = QApplication::activePopupWidget()) {
         popup->close();
     }
+}
+
+// A key's trash is its files folder, as file managers show it; with several, each is offered.
+void WindowsTest::trashButtonOpensTheTrashesThatHoldTheVersions()
+{
+    Windows windows;
+    QTemporaryDir keyTrash;
+    const TrashUsed home{TrashUsed::Drive::Home, "", ""};
+    const TrashUsed key{TrashUsed::Drive::Removable, "CLE_USB", keyTrash.path().toStdString()};
+    TLogForm& journal = windows.form.journal();
+    auto* button = journal.findChild<QPushButton*>("openTrash");
+    UrlRecorder opener;
+    QDesktopServices::setUrlHandler("trash", &opener, "open");
+    QDesktopServices::setUrlHandler("file", &opener, "open");
+    const ModalBoxAnswerer answerer;
+    const auto forget = qScopeGuard([] {
+        QDesktopServices::unsetUrlHandler("trash");
+        QDesktopServices::unsetUrlHandler("file");
+    });
+
+    journal.showKeptVersions(1, {key});
+    QVERIFY(!button->menu());
+    button->click();
+    QCOMPARE(opener.opened, QStringList{QUrl::fromLocalFile(keyTrash.path()).toString()});
+
+    opener.opened.clear();
+    journal.showKeptVersions(2, {key, home});
+    QVERIFY(button->menu());
+    const QList<QAction*> choices = button->menu()->actions();
+    QCOMPARE(choices.size(), 2);
+    QCOMPARE(choices[0]->text(), "La corbeille");
+    QCOMPARE(choices[1]->text(), "La corbeille de la clé CLE_USB");
+    choices[0]->trigger();
+    choices[1]->trigger();
+    QCOMPARE(opener.opened, (QStringList{"trash:/", QUrl::fromLocalFile(keyTrash.path()).toString()}));
+    QVERIFY(!answerer.answered);
+
+    journal.clearJournal();
+    QVERIFY(!button->menu());
 }
 
 void WindowsTest::commandsHaveMnemonicsAndTabGoesLeftToRight()
