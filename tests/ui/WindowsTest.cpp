@@ -1,4 +1,5 @@
 #include "tests/ui/Windows.h"
+#include "tests/support/ScratchMount.h"
 #include "tests/support/ScriptedPairStore.h"
 #include "tests/ui/ConfirmationAnswerer.h"
 #include "tests/ui/FolderFixture.h"
@@ -211,6 +212,7 @@ private slots:
     void runProgressCountsTheCopiesTheBoxAnnounced_data();
     void runProgressCountsTheCopiesTheBoxAnnounced();
     void stopEndsTheRunAfterTheFileInHand();
+    void fullDriveEndsTheStatusWithWhatItKeptOut();
     void statusLineTellsOnlyThePresentStep_data();
     void statusLineTellsOnlyThePresentStep();
     void okHidesTheJournalAndTheNextRunShowsItClearedWhereItWas();
@@ -834,6 +836,24 @@ void WindowsTest::stopEndsTheRunAfterTheFileInHand()
     // Every copy the journal reports is there, and nothing else.
     QCOMPARE(windows.journalLines().filter(QRegularExpression("^Fichier .* copié dans B")).size(), copied.size());
     QVERIFY(windows.journalButton("Button1")->isVisible());
+}
+
+// The run's last progress gives way to what the full drive kept out.
+void WindowsTest::fullDriveEndsTheStatusWithWhatItKeptOut()
+{
+    Windows windows;
+    const ScratchMount smallDrive(ScratchMount::Kind::Tmpfs, windows.folders.B().toStdString(), 64);
+    if (!smallDrive.mounted()) {
+        QSKIP(smallDrive.problem().c_str());
+    }
+    FolderFixture::makeManyFiles(windows.folders.A(), 100);
+    windows.chooseBothSides();
+
+    QVERIFY(windows.run("Button3"));
+
+    const QRegularExpression keptOut(
+        "^Mise à jour de B interrompue : plus de place sur B, [0-9]+ fichiers \\([0-9,]+ [kM]o\\) non copiés\\.$");
+    QVERIFY2(keptOut.match(windows.status()).hasMatch(), qPrintable(windows.status()));
 }
 
 void WindowsTest::statusLineTellsOnlyThePresentStep_data()
