@@ -26,10 +26,11 @@ bool mayMeanDriveGone(const std::error_code& error)
 
 } // namespace
 
-CopyBatch::CopyBatch(FileServices& files, SyncUserInterface& ui, RunOutcome& outcome)
+CopyBatch::CopyBatch(FileServices& files, SyncUserInterface& ui, RunOutcome& outcome, PassProgress& progress)
     : files(files)
     , ui(ui)
     , outcome(outcome)
+    , progress(progress)
 {
 }
 
@@ -44,7 +45,13 @@ void CopyBatch::addLine(JournalLine line)
 
 void CopyBatch::addCopy(Staging staging, WaitingCopy copy, JournalLine line)
 {
-    if ((!staging.staged && !staging.failure) || countedAsNotCopied(staging, copy)) {
+    if (!staging.staged && !staging.failure) {
+        return;
+    }
+    if (staging.failure) {
+        settled(copy);
+    }
+    if (countedAsNotCopied(staging, copy)) {
         return;
     }
     if (staging.failure) {
@@ -101,6 +108,9 @@ void CopyBatch::settle(Waiting& entry, Staging staging)
         stagedBytes += entry.copy->staged.size;
         unflushed.try_emplace(entry.copy->staged.staging->id.fileSystem, entry.copy->staged.staging);
         return;
+    }
+    if (staging.failure) {
+        settled(*entry.copy);
     }
     if (countedAsNotCopied(staging, *entry.copy)) {
         staging.failure.reset();
@@ -267,6 +277,7 @@ void CopyBatch::write(const Waiting& entry, const std::optional<Failure>& failur
     }
     const WaitingCopy& copy = *entry.copy;
     const std::optional<Failure> failure = failureSoFar || published ? failureSoFar : publishCopy(copy);
+    settled(copy);
     if (failure) {
         files.discard(copy.staged);
         if (driveGone(copy.folder, failure->error)) {
@@ -292,6 +303,13 @@ void CopyBatch::write(const Waiting& entry, const std::optional<Failure>& failur
             whenPublished(copy, entry.line);
         }
     }
+}
+
+// Counted on the run's thread, as copies are settled in the pass's order.
+void CopyBatch::settled(const WaitingCopy& copy)
+{
+    ++progress.copiesSettled;
+    progress.bytesSettled += copy.sourceSize;
 }
 
 void CopyBatch::report(const JournalLine& line)

@@ -54,8 +54,8 @@ struct WaitingCopy {
 // for each flush, and a batch grows for as long as the one before it takes to reach the disk.
 class CopyBatch {
 public:
-    // Counts the failures it reports in `outcome`.
-    CopyBatch(FileServices& files, SyncUserInterface& ui, RunOutcome& outcome);
+    // Counts the failures it reports in `outcome`, and each copy it settles in `progress`.
+    CopyBatch(FileServices& files, SyncUserInterface& ui, RunOutcome& outcome, PassProgress& progress);
 
     // A line that needs no copy to be published first.
     void addLine(JournalLine line);
@@ -108,6 +108,7 @@ private:
     };
 
     bool countedAsNotCopied(const Staging& staging, const WaitingCopy& copy);
+    void settled(const WaitingCopy& copy);
     void settle(Waiting& entry, Staging staging);
     void settlePending();
     void startWaiting(const WaitingCopy& copy);
@@ -121,6 +122,7 @@ private:
     FileServices& files;
     SyncUserInterface& ui;
     RunOutcome& outcome;
+    PassProgress& progress;
     std::vector<Waiting> waiting;
     // The batch whose flush is under way, and how that flush ended: the reason when it failed.
     std::vector<Waiting> flushing;

@@ -31,7 +31,7 @@ struct RunShared {
     FileList files;
     PassProgress progress;
     RunOutcome outcome;
-    CopyBatch batch{fileServices, ui, outcome};
+    CopyBatch batch{fileServices, ui, outcome, progress};
     RunMemory memory;
     SyncMode mode = UpdateBFromA;
     std::size_t workers = 16;

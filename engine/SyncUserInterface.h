@@ -17,6 +17,10 @@ struct PassProgress {
     std::uint64_t bytesFound = 0;   // the size of the files listed so far
     std::uint64_t bytesHandled = 0; // the size of the files compared (and copied when needed) so far
     std::size_t failures = 0;       // of the whole run so far
+    // The copies this pass has settled, put in place or failed, and their size as the scan saw it: what a
+    // front that announced the copies before the run counts against its announcement.
+    std::size_t copiesSettled = 0;
+    std::uint64_t bytesSettled = 0;
 };
 
 // One line of the journal and what it is about, so that a front can tell two lines of the same text apart.

@@ -17,8 +17,7 @@ QString PreviewProgressText(const PassProgress& progress)
     if (progress.total == 0) {
         return ProgressText(progress);
     }
-    return QStringLiteral("Comparaison avec %1 : %2 / %3 fichiers")
-        .arg(QChar::fromLatin1(progress.targetLetter), Grouped(progress.handled), Grouped(progress.total));
+    return ComparisonText(progress);
 }
 
 QString PassPreviewText(const PassSummary& pass)

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 QString FailuresText(std::size_t failures)
@@ -13,19 +15,47 @@ QString FailuresText(std::size_t failures)
 
 } // namespace
 
-QString ProgressText(const PassProgress& progress, std::optional<std::chrono::seconds> timeLeft)
+AnnouncedCopies AnnouncementFor(const std::vector<PassSummary>& passes, const PassProgress& progress)
+{
+    const auto pass = std::ranges::find_if(passes, [&](const PassSummary& announced) {
+        return announced.sourceLetter == progress.sourceLetter && announced.targetLetter == progress.targetLetter;
+    });
+    return pass == passes.end() ? AnnouncedCopies{} : AnnouncedCopies{pass->newFiles + pass->newerFiles, pass->bytes};
+}
+
+PassShare ShareOf(const PassProgress& progress, const std::optional<AnnouncedCopies>& announced)
+{
+    if (!announced) {
+        return {progress.handled, progress.total, progress.bytesHandled, progress.bytesFound};
+    }
+    // Files changed since the box may add copies: the total is never less than what is done.
+    return {progress.copiesSettled, std::max<std::uint64_t>(announced->files, progress.copiesSettled),
+            progress.bytesSettled, std::max(announced->bytes, progress.bytesSettled)};
+}
+
+QString ComparisonText(const PassProgress& progress)
+{
+    return QStringLiteral("Comparaison avec %1 : %2 / %3 fichiers")
+        .arg(QChar::fromLatin1(progress.targetLetter), Grouped(progress.handled), Grouped(progress.total));
+}
+
+QString ProgressText(const PassProgress& progress, std::optional<std::chrono::seconds> timeLeft,
+                     const std::optional<AnnouncedCopies>& announced)
 {
     QStringList parts;
+    const PassShare share = ShareOf(progress, announced);
     if (progress.total == 0) {
         parts << QStringLiteral("Recherche des fichiers de %1 : %2 trouvés")
                      .arg(QChar::fromLatin1(progress.sourceLetter), Grouped(progress.found));
+    } else if (share.totalFiles == 0 && announced) {
+        parts << ComparisonText(progress);
     } else {
         parts << QStringLiteral("Mise à jour de %1 : %2 / %3 fichiers")
-                     .arg(QChar::fromLatin1(progress.targetLetter), Grouped(progress.handled), Grouped(progress.total));
-        if (progress.bytesFound > 0) {
+                     .arg(QChar::fromLatin1(progress.targetLetter), Grouped(share.files), Grouped(share.totalFiles));
+        if (share.totalBytes > 0) {
             parts << QStringLiteral("%1 / %2 (%3 %)")
-                         .arg(SizeText(progress.bytesHandled), SizeText(progress.bytesFound))
-                         .arg(progress.bytesHandled * 100 / progress.bytesFound);
+                         .arg(SizeText(share.bytes), SizeText(share.totalBytes))
+                         .arg(share.bytes * 100 / share.totalBytes);
         }
     }
     if (progress.failures > 0) {

@@ -1,6 +1,7 @@
 #include "ui/RemainingTime.h"
 
-std::optional<std::chrono::seconds> RemainingTime::estimate(const PassProgress& progress, Clock::time_point now)
+std::optional<std::chrono::seconds> RemainingTime::estimate(const PassProgress& progress, Clock::time_point now,
+                                                            const std::optional<AnnouncedCopies>& announced)
 {
     if (progress.total == 0) {
         timedPass = 0;
@@ -11,8 +12,10 @@ std::optional<std::chrono::seconds> RemainingTime::estimate(const PassProgress& 
         passStart = now;
     }
     const auto elapsed = std::chrono::duration<double>(now - passStart);
-    const double done = progress.bytesFound > 0 ? double(progress.bytesHandled) / double(progress.bytesFound)
-                                                : double(progress.handled) / double(progress.total);
+    const PassShare share = ShareOf(progress, announced);
+    const double done = share.totalBytes > 0   ? double(share.bytes) / double(share.totalBytes)
+                        : share.totalFiles > 0 ? double(share.files) / double(share.totalFiles)
+                                               : 0;
     if (elapsed < settling || done <= 0) {
         return std::nullopt;
     }

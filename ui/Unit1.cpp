@@ -250,8 +250,9 @@ void TForm1::startPreview()
     startWorker(&TForm1::endPreview);
 }
 
-void TForm1::startRun()
+void TForm1::startRun(std::optional<std::vector<PassSummary>> announced)
 {
+    announcement = std::move(announced);
     if (std::exchange(forgetBeforeRun, false) && !forgetPair()) {
         showFinalStatus(NothingCopied());
         endCommand();
@@ -304,8 +305,7 @@ void TForm1::deliverRun()
     if (!stopAsked && (!sinceProgress.isValid() || sinceProgress.hasExpired(progressIntervalMs))) {
         const PassProgress progress = previewing ? previewUi.progress() : windowUi.progress();
         if (progress.sourceLetter != 0) {
-            ShowStatus(previewing ? PreviewProgressText(progress)
-                                  : ProgressText(progress, remaining.estimate(progress, RemainingTime::Clock::now())));
+            ShowStatus(previewing ? PreviewProgressText(progress) : runProgressText(progress));
             statusSide = 0;
             sinceProgress.start();
         }
@@ -313,6 +313,14 @@ void TForm1::deliverRun()
     if (!previewing) {
         windowUi.deliver();
     }
+}
+
+// Counted against what the box announced, when it was shown: the user agreed to those copies.
+QString TForm1::runProgressText(const PassProgress& progress)
+{
+    const std::optional<AnnouncedCopies> announced =
+        announcement ? std::optional(AnnouncementFor(*announcement, progress)) : std::nullopt;
+    return ProgressText(progress, remaining.estimate(progress, RemainingTime::Clock::now(), announced), announced);
 }
 
 void TForm1::endPreview()
@@ -352,13 +360,14 @@ void TForm1::confirm()
     // The look ahead's progress is over: the box says what comes next.
     showFinalStatus(QString());
     connect(box, &QDialog::finished, this,
-            [this, box, hasWork = RunConfirmation::hasWork(outcome), status = previewUi.status()](int answer) {
+            [this, box, hasWork = RunConfirmation::hasWork(outcome), status = previewUi.status(),
+             announced = outcome.passes](int answer) {
                 if (answer == QDialog::Accepted && !box->askAgain()) {
                     SetConfirmationWanted(runFolderA, runFolderB, false);
                     updateAskAgain();
                 }
                 if (answer == QDialog::Accepted && hasWork) {
-                    startRun();
+                    startRun(announced);
                     return;
                 }
                 // With nothing to copy, the run would have ended with the same words.

@@ -14,6 +14,8 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace Ui {
 class TForm1;
@@ -64,11 +66,12 @@ private:
     void addJournalCommands();
     void SyncFolders(SyncMode mode);
     void startPreview();
-    void startRun();
+    void startRun(std::optional<std::vector<PassSummary>> announced = std::nullopt);
     void startWorker(void (TForm1::*ended)());
     void stopWorker();
     void requestStop();
     void deliverRun();
+    QString runProgressText(const PassProgress& progress);
     void endPreview();
     void confirm();
     bool answerRefusal();
@@ -106,6 +109,8 @@ private:
     // The user chose to forget the pair: done as the command's run starts, not before.
     bool forgetBeforeRun = false;
     RemainingTime remaining;
+    // What the box announced each pass of the run under way would copy; nothing for a run started without it.
+    std::optional<std::vector<PassSummary>> announcement;
     // The side whose choice the status line shows, 0 once a run has written over it.
     char statusSide = 0;
     bool closeRequested = false;

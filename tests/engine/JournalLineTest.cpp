@@ -1,4 +1,9 @@
+#include "engine/DryRunFileServices.h"
+#include "tests/engine/FaultyFileServices.h"
 #include "tests/support/EngineFixture.h"
+
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -67,4 +72,44 @@ TEST_F(EngineFixture, FailuresAndReplacementsAreToldAndCounted)
     EXPECT_EQ(last.bytesFound, bytes);
     EXPECT_EQ(last.bytesHandled, bytes);
     EXPECT_EQ(last.failures, 1u);
+}
+
+// A front that showed the dry run's copies counts them against each pass's settled copies, whether they are
+// put in place or fail; a file found up to date is no copy.
+TEST_F(EngineFixture, EachPassSettlesTheCopiesTheDryRunAnnounced)
+{
+    tree.build({"A/new.txt", "A/same.txt", "A/old.txt", "B/same.txt", "B/old.txt", "B/only-b.txt"});
+    tree.setLastWrite("A/same.txt", LocalTime(2022, 1, 1));
+    tree.setLastWrite("B/same.txt", LocalTime(2022, 1, 1));
+    tree.setLastWrite("A/old.txt", LocalTime(2022, 1, 2));
+    tree.setLastWrite("B/old.txt", LocalTime(2022, 1, 1));
+    RecordingUserInterface previewUi;
+    DryRunFileServices dryFiles(std::make_unique<LinuxFileServices>());
+    const RunOutcome announced = SyncEngine(previewUi, dryFiles).SyncFolders(SynchroniseBoth, chosenA, chosenB);
+    ASSERT_EQ(announced.passes.size(), 2u);
+    const auto size = [](const std::string& path) {
+        return std::uint64_t(path.size());
+    };
+    ASSERT_EQ(announced.passes[0].bytes, size("A/new.txt") + size("A/old.txt"));
+    ASSERT_EQ(announced.passes[1].bytes, size("B/only-b.txt"));
+    FaultyFileServices faulty(files);
+    SyncEngine faultyEngine(ui, faulty);
+
+    for (const bool failFlushes : {true, false}) {
+        faulty.failFlushes = failFlushes;
+        std::map<char, PassProgress> lastOfPass;
+        ui.onProgress = [&](const PassProgress& progress) {
+            lastOfPass[progress.targetLetter] = progress;
+        };
+
+        const RunOutcome outcome = faultyEngine.SyncFolders(SynchroniseBoth, chosenA, chosenB);
+
+        EXPECT_EQ(outcome.failures, failFlushes ? 3u : 0u);
+        for (const PassSummary& pass : announced.passes) {
+            const PassProgress& progress = lastOfPass[pass.targetLetter];
+            EXPECT_EQ(progress.copiesSettled, pass.newFiles + pass.newerFiles) << pass.targetLetter << failFlushes;
+            EXPECT_EQ(progress.bytesSettled, pass.bytes) << pass.targetLetter << failFlushes;
+            EXPECT_GT(progress.handled, progress.copiesSettled) << pass.targetLetter << failFlushes;
+        }
+    }
 }

@@ -18,6 +18,10 @@ private slots:
     void progressTexts_data();
     void progressTexts();
     void timeLeftComesOnceThePassHasRunFiveSeconds();
+    void runCountsTheCopiesTheBoxAnnounced_data();
+    void runCountsTheCopiesTheBoxAnnounced();
+    void timeLeftFollowsTheCopiedBytes();
+    void eachPassIsCountedAgainstItsOwnAnnouncement();
     void previewTexts_data();
     void previewTexts();
     void previewProgressTellsTheComparisonFromTheRun();
@@ -82,6 +86,75 @@ void ProgressTest::timeLeftComesOnceThePassHasRunFiveSeconds()
     progress = {100, 10, 100, 'B', 'A', 0, 0};
     QCOMPARE(remaining.estimate(progress, start + 16s), std::nullopt);
     QCOMPARE(remaining.estimate(progress, start + 26s), std::optional(90s));
+}
+
+void ProgressTest::runCountsTheCopiesTheBoxAnnounced_data()
+{
+    QTest::addColumn<PassProgress>("progress");
+    QTest::addColumn<int>("announcedFiles");
+    QTest::addColumn<qulonglong>("announcedBytes");
+    QTest::addColumn<QString>("text");
+
+    constexpr std::uint64_t GB = 1000000000;
+    // 16 037 files compared of 30 002, 1 184 of them copied.
+    const PassProgress halfway{30002, 16037, 30002, 'A', 'B', 9 * GB, 5 * GB, 0, 1184, 1200000000};
+    QTest::newRow("copies of the announcement") << halfway << 29089 << qulonglong(3400000000)
+                                                << "Mise à jour de B : 1 184 / 29 089 fichiers, 1,2 Go / 3,4 Go (35 %)";
+    QTest::newRow("comparing before the first copy")
+        << PassProgress{30002, 120, 30002, 'A', 'B', 9 * GB, 36000000, 0} << 29089 << qulonglong(3400000000)
+        << "Mise à jour de B : 0 / 29 089 fichiers, 0 octets / 3,4 Go (0 %)";
+    // Files changed since the box: the total grows to what is done.
+    QTest::newRow("more copies than announced")
+        << halfway << 1000 << qulonglong(GB) << "Mise à jour de B : 1 184 / 1 184 fichiers, 1,2 Go / 1,2 Go (100 %)";
+    QTest::newRow("a pass announced with nothing to copy")
+        << PassProgress{20000, 7000, 20000, 'B', 'A', GB, 350000000, 2} << 0 << qulonglong(0)
+        << "Comparaison avec A : 7 000 / 20 000 fichiers, 2 échecs";
+    QTest::newRow("announced empty files") << PassProgress{10, 9, 10, 'A', 'B', 0, 0, 0, 3, 0} << 4 << qulonglong(0)
+                                           << "Mise à jour de B : 3 / 4 fichiers";
+    QTest::newRow("the scan still says what it found") << PassProgress{12345, 0, 0, 'A', 'B'} << 29089 << qulonglong(GB)
+                                                       << "Recherche des fichiers de A : 12 345 trouvés";
+}
+
+void ProgressTest::runCountsTheCopiesTheBoxAnnounced()
+{
+    QFETCH(PassProgress, progress);
+    QFETCH(int, announcedFiles);
+    QFETCH(qulonglong, announcedBytes);
+    QFETCH(QString, text);
+
+    QCOMPARE(ProgressText(progress, std::nullopt, AnnouncedCopies{std::size_t(announcedFiles), announcedBytes}), text);
+}
+
+// Comparing up-to-date files is quick: the time left is the copying's.
+void ProgressTest::timeLeftFollowsTheCopiedBytes()
+{
+    RemainingTime remaining;
+    const RemainingTime::Clock::time_point start{};
+    const AnnouncedCopies announced{10, 400};
+    PassProgress progress{100, 0, 100, 'A', 'B', 1000};
+
+    QCOMPARE(remaining.estimate(progress, start, announced), std::nullopt);
+    progress.handled = 90;
+    progress.bytesHandled = 900;
+    progress.copiesSettled = 1;
+    progress.bytesSettled = 100;
+    QCOMPARE(remaining.estimate(progress, start + 20s, announced), std::optional(60s));
+}
+
+// In a synchronisation, B -> A is not counted against A -> B's copies.
+void ProgressTest::eachPassIsCountedAgainstItsOwnAnnouncement()
+{
+    const std::vector<PassSummary> passes{{'A', 'B', 2, 1, 0, 300}, {'B', 'A', 5, 0, 0, 50}};
+    const auto announcedFor = [&](char source, char target) {
+        const AnnouncedCopies announced =
+            AnnouncementFor(passes, PassProgress{.sourceLetter = source, .targetLetter = target});
+        return std::pair(announced.files, announced.bytes);
+    };
+
+    QCOMPARE(announcedFor('A', 'B'), std::pair(std::size_t(3), std::uint64_t(300)));
+    QCOMPARE(announcedFor('B', 'A'), std::pair(std::size_t(5), std::uint64_t(50)));
+    // A pass the look ahead did not come to was announced nothing.
+    QCOMPARE(AnnouncementFor({passes.front()}, PassProgress{.sourceLetter = 'B', .targetLetter = 'A'}).files, 0u);
 }
 
 void ProgressTest::previewTexts_data()

@@ -1,4 +1,5 @@
 #include "tests/ui/Windows.h"
+#include "tests/support/ScratchMount.h"
 #include "tests/support/ScriptedPairStore.h"
 #include "tests/ui/ConfirmationAnswerer.h"
 #include "tests/ui/FolderFixture.h"
@@ -57,6 +58,34 @@ constexpr int manyFiles = 20000;
 QStringList KeptJournals()
 {
     return QDir(qEnvironmentVariable("XDG_STATE_HOME") + "/dossaro/journal").entryList(QDir::Files);
+}
+
+// Each text the status line shows, once in a row, as a person watching it would see them.
+struct StatusWatch {
+    explicit StatusWatch(const Windows& windows)
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this, &windows] {
+            if (shown.isEmpty() || shown.back() != windows.status()) {
+                shown << windows.status();
+            }
+        });
+        timer.start(5);
+    }
+
+    QStringList shown;
+    QTimer timer;
+};
+
+// Copies of the files, with their times, into `to`: a run finds them up to date.
+void CopyUpToDate(const QString& from, const QString& to, const QStringList& relativePaths)
+{
+    for (const QString& relativePath : relativePaths) {
+        const std::filesystem::path source = QDir(from).filePath(relativePath).toStdString();
+        const std::filesystem::path copy = QDir(to).filePath(relativePath).toStdString();
+        std::filesystem::create_directories(copy.parent_path());
+        std::filesystem::copy_file(source, copy);
+        std::filesystem::last_write_time(copy, std::filesystem::last_write_time(source));
+    }
 }
 
 QStringList Expanded(QStringList lines, const Windows& windows)
@@ -214,7 +243,10 @@ private slots:
     void strayClickIsShownInTheBoxBeforeAnythingIsWritten();
     void aRunLocksTheCommandsAndOffersAStop();
     void progressIsShownThenReplacedByTheCompletion();
+    void runProgressCountsTheCopiesTheBoxAnnounced_data();
+    void runProgressCountsTheCopiesTheBoxAnnounced();
     void stopEndsTheRunAfterTheFileInHand();
+    void fullDriveEndsTheStatusWithWhatItKeptOut();
     void statusLineTellsOnlyThePresentStep_data();
     void statusLineTellsOnlyThePresentStep();
     void okHidesTheJournalAndTheNextRunShowsItClearedWhereItWas();
@@ -235,6 +267,7 @@ private slots:
     void givenFolderIsMadeAbsoluteOrWarnedAbout();
     void pathsUnderTheTreesShowTheChoice();
     void longStatusIsCutInTheMiddleAndWholeInItsTooltip();
+    void longRunLineIsWholeAtTheFirstSize();
     void contextMenuRenameLeavesTheChoiceAndItsHighlight();
     void busyTreesKeepTheRunningPair_data();
     void busyTreesKeepTheRunningPair();
@@ -800,14 +833,8 @@ void WindowsTest::progressIsShownThenReplacedByTheCompletion()
     Windows windows;
     FolderFixture::makeManyFiles(windows.folders.A(), manyFiles);
     windows.chooseBothSides();
-    QStringList shown;
-    QTimer watch;
-    connect(&watch, &QTimer::timeout, [&] {
-        if (shown.isEmpty() || shown.back() != windows.status()) {
-            shown << windows.status();
-        }
-    });
-    watch.start(5);
+    StatusWatch watch(windows);
+    QStringList& shown = watch.shown;
 
     QVERIFY(windows.run("Button1"));
 
@@ -825,6 +852,46 @@ void WindowsTest::progressIsShownThenReplacedByTheCompletion()
     shown.removeAll("Synchronisation terminée.");
     QCOMPARE(shown.filter(anyProgress), shown);
     QCOMPARE(windows.status(), "Synchronisation terminée.");
+}
+
+void WindowsTest::runProgressCountsTheCopiesTheBoxAnnounced_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("totals"); // the total shown into B, then into A for a synchronisation
+
+    QTest::newRow("A -> B") << "Button3" << QStringList{"2\u202F500"};
+    QTest::newRow("synchronisation") << "Button1" << QStringList{"2\u202F500", "1\u202F000"};
+}
+
+// Half of A is up to date in B: the run counts the copies the user agreed to, not the files it compares.
+void WindowsTest::runProgressCountsTheCopiesTheBoxAnnounced()
+{
+    QFETCH(QString, command);
+    QFETCH(QStringList, totals);
+    Windows windows;
+    const QStringList filesOfA = FolderFixture::makeManyFiles(windows.folders.A(), 5000);
+    CopyUpToDate(windows.folders.A(), windows.folders.B(), filesOfA.mid(0, 2500));
+    FolderFixture::makeManyFiles(QDir(windows.folders.B()).filePath("propre"), 1000);
+    windows.chooseBothSides();
+    StatusWatch watch(windows);
+    QStringList& shown = watch.shown;
+
+    QVERIFY(windows.run(command));
+
+    QCOMPARE(windows.status(), command == "Button1" ? "Synchronisation terminée." : "Mise à jour de B terminée.");
+    const QRegularExpression runProgress("^Mise à jour de ([AB]) : [0-9\u202F]+ / ([0-9\u202F]+) fichiers");
+    QMap<QString, QStringList> totalsShown;
+    for (const QString& status : shown) {
+        if (const QRegularExpressionMatch match = runProgress.match(status); match.hasMatch()) {
+            totalsShown[match.captured(1)] << match.captured(2);
+        }
+    }
+    const QStringList letters{"B", "A"};
+    QCOMPARE(totalsShown.keys().size(), totals.size());
+    for (qsizetype pass = 0; pass < totals.size(); ++pass) {
+        const QStringList& seen = totalsShown.value(letters[pass]);
+        QVERIFY2(!seen.isEmpty() && seen.count(totals[pass]) == seen.size(), qPrintable(shown.join('\n')));
+    }
 }
 
 void WindowsTest::stopEndsTheRunAfterTheFileInHand()
@@ -846,6 +913,24 @@ void WindowsTest::stopEndsTheRunAfterTheFileInHand()
     // Every copy the journal reports is there, and nothing else.
     QCOMPARE(windows.journalLines().filter(QRegularExpression("^Fichier .* copié dans B")).size(), copied.size());
     QVERIFY(windows.journalButton("Button1")->isVisible());
+}
+
+// The run's last progress gives way to what the full drive kept out.
+void WindowsTest::fullDriveEndsTheStatusWithWhatItKeptOut()
+{
+    Windows windows;
+    const ScratchMount smallDrive(ScratchMount::Kind::Tmpfs, windows.folders.B().toStdString(), 64);
+    if (!smallDrive.mounted()) {
+        QSKIP(smallDrive.problem().c_str());
+    }
+    FolderFixture::makeManyFiles(windows.folders.A(), 100);
+    windows.chooseBothSides();
+
+    QVERIFY(windows.run("Button3"));
+
+    const QRegularExpression keptOut(
+        "^Mise à jour de B interrompue : plus de place sur B, [0-9]+ fichiers \\([0-9,]+ [kM]o\\) non copiés\\.$");
+    QVERIFY2(keptOut.match(windows.status()).hasMatch(), qPrintable(windows.status()));
 }
 
 void WindowsTest::statusLineTellsOnlyThePresentStep_data()
@@ -1254,7 +1339,35 @@ void WindowsTest::longStatusIsCutInTheMiddleAndWholeInItsTooltip()
     QCOMPARE(status->toolTip(), line);
     QVERIFY2(status->text().contains(u'…') && status->text() != line, qPrintable(status->text()));
     QVERIFY(status->text().startsWith(line.left(4)) && status->text().endsWith(line.right(4)));
-    QVERIFY(status->fontMetrics().horizontalAdvance(status->text()) <= status->contentsRect().width());
+    const QStringList shownLines = status->text().split(u'\n');
+    QCOMPARE(shownLines.size(), status->lines());
+    for (const QString& shownLine : shownLines) {
+        QVERIFY(status->fontMetrics().horizontalAdvance(shownLine) <= status->contentsRect().width());
+    }
+}
+
+// The longest line a run shows is read whole at the window's first size, on two lines that are there from the
+// start: the window neither grows nor jumps.
+void WindowsTest::longRunLineIsWholeAtTheFirstSize()
+{
+    Windows windows;
+    QVERIFY(windows.shown());
+    const auto* status = windows.form.findChild<ElidedLabel*>("Label3");
+    const QSize firstSize = windows.form.size();
+    const int firstHeight = status->height();
+    const QString line =
+        ProgressText(PassProgress{30002, 16037, 30002, 'A', 'B', 9000000000, 5000000000, 1234, 16037, 3400000000},
+                     std::chrono::seconds(3900), AnnouncedCopies{29089, 9000000000});
+    QVERIFY(line.startsWith("Mise à jour de B : 16\u202F037 / 29\u202F089 fichiers"));
+
+    windows.form.ShowStatus(line);
+    QApplication::processEvents();
+
+    QCOMPARE(status->text().split(u'\n').join(u' '), line);
+    QVERIFY2(status->text().contains(u'\n'), "too short a line to tell");
+    QCOMPARE(status->height(), firstHeight);
+    QCOMPARE(windows.form.size(), firstSize);
+    QCOMPARE(windows.form.size(), QSize(688, 453));
 }
 
 // Neither the context menu nor a rename chooses: the highlight stays on the choice.
