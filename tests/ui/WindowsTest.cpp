@@ -839,7 +839,7 @@ void WindowsTest::progressIsShownThenReplacedByTheCompletion()
     QVERIFY(windows.run("Button1"));
 
     const QRegularExpression passB(
-        "^Mise à jour de B : [0-9\u202F]+ / 20\u202F000 fichiers, [0-9,]+ [kM]o / 96 Mo \\([0-9]+ %\\)");
+        "^Mise à jour de B : [0-9\u202F]+ / 20\u202F000 fichiers, [0-9,]+ (octets|[kM]o) / 96 Mo \\([0-9]+ %\\)");
     QVERIFY2(!shown.filter(passB).isEmpty(), qPrintable(shown.join('\n')));
     const QRegularExpression anyProgress("^(Recherche des fichiers de [AB] : [0-9\u202F]+ trouvés|"
                                          "Comparaison avec [AB] : [0-9\u202F]+ / [0-9\u202F]+ fichiers|"
