@@ -1,15 +1,18 @@
 #include "cli/CliCommand.h"
 #include "cli/CliSystem.h"
 #include "cli/CliUserInterface.h"
+#include "cli/ExclusionCommands.h"
 #include "cli/ExitStatus.h"
 #include "cli/OutcomeReport.h"
 #include "cli/StopOnSignals.h"
 #include "cli/WriteError.h"
 #include "platform/JournalArchive.h"
+#include "run/PairExclusions.h"
 #include "run/PairStores.h"
 #include "run/RunAssembly.h"
 
 #include <exception>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <system_error>
@@ -18,7 +21,10 @@ namespace {
 
 constexpr const char* usage =
     "Usage : dossaro-cli [--dry-run] [--no-trash] [--no-state] [--forget-pair] [--journal-format=tsv]\n"
-    "                   MODE DOSSIER_A DOSSIER_B\n";
+    "                   [--exclude MOTIF]... [--exclude-from FICHIER]... [--no-exclusions]\n"
+    "                   MODE DOSSIER_A DOSSIER_B\n"
+    "        dossaro-cli exclusions DOSSIER_A DOSSIER_B [--set FICHIER]\n"
+    "        dossaro-cli explain DOSSIER_A DOSSIER_B CHEMIN\n";
 
 static_assert(JournalArchive::keptRuns == 100, "the help text says how many journals are kept");
 constexpr const char* help =
@@ -39,9 +45,31 @@ constexpr const char* help =
     "  --journal-format=tsv\n"
     "                 écrit chaque ligne du journal après son dossier (B/2001/, rien pour toute la\n"
     "                 synchronisation) et une tabulation\n"
+    "  --exclude MOTIF\n"
+    "                 laisse de côté ce que MOTIF désigne (syntaxe de .gitignore), pour cette fois,\n"
+    "                 après les règles de la paire ; « !MOTIF » reprend ce qu'elles excluent\n"
+    "  --exclude-from FICHIER\n"
+    "                 de même pour chaque ligne de FICHIER (« - » : l'entrée standard)\n"
+    "  --no-exclusions\n"
+    "                 ignore les règles d'exclusion de la paire pour cette fois\n"
     "  --help         affiche cette aide\n"
     "  --version      affiche la version\n"
+    "\n"
+    "Règles d'exclusion : chaque paire garde les siennes, une par ligne dans la syntaxe de .gitignore\n"
+    "(# commentaire, *, ?, [abc], **, / final pour un dossier, / initial pour le haut du dossier\n"
+    "choisi, ! pour reprendre ; un dossier exclu l'est avec tout ce qu'il contient). Elles valent des\n"
+    "deux côtés, dans chaque mode. Les dossiers cachés sont laissés de côté sauf si une règle les\n"
+    "reprend. « dossaro-cli exclusions A B » les affiche, « --set FICHIER » les remplace (« - » :\n"
+    "l'entrée standard ; un fichier vide les efface) ; « dossaro-cli explain A B CHEMIN » dit si\n"
+    "CHEMIN, dans A ou B, est copié ou exclu, et par quelle règle.\n"
     "\n";
+
+// Rules given for one run: a pattern, or a file of them.
+struct AddedRules {
+    std::string source; // "--exclude", or the file's path ("-": standard input)
+    std::string text;
+    bool isFile = false;
+};
 
 struct Request {
     bool dryRun = false;
@@ -49,6 +77,9 @@ struct Request {
     bool keepState = true;
     bool forgetPair = false;
     JournalFormat journalFormat = JournalFormat::Text;
+    bool pairExclusions = true;
+    // --exclude and --exclude-from, in the order given: each after the pair's rules and those before it.
+    std::vector<AddedRules> addedRules;
     SyncMode mode = UpdateBFromA;
     std::string folderA;
     std::string folderB;
@@ -62,26 +93,59 @@ std::optional<SyncMode> modeNamed(const std::string& name)
     return found == modes.end() ? std::nullopt : std::optional(found->second);
 }
 
+// The value of the option `name` at arguments[at], given as "--name=VALUE" or as the next argument, which
+// `at` then moves to; none when this is not that option or its value is missing.
+std::optional<std::string> valueOf(const std::string& name, const std::vector<std::string>& arguments, std::size_t& at)
+{
+    const std::string& argument = arguments[at];
+    if (argument.starts_with(name + '=')) {
+        return argument.substr(name.size() + 1);
+    }
+    if (argument == name && at + 1 < arguments.size()) {
+        return arguments[++at];
+    }
+    return std::nullopt;
+}
+
+// Takes the option at arguments[at] into `request`; false when it is none of the companion's.
+bool takeOption(Request& request, const std::vector<std::string>& arguments, std::size_t& at)
+{
+    const std::string& argument = arguments[at];
+    if (argument == "--dry-run") {
+        request.dryRun = true;
+    } else if (argument == "--no-trash") {
+        request.keepReplacedVersions = false;
+    } else if (argument == "--no-state") {
+        request.keepState = false;
+    } else if (argument == "--forget-pair") {
+        request.forgetPair = true;
+    } else if (argument == "--journal-format=tsv") {
+        request.journalFormat = JournalFormat::Tsv;
+    } else if (argument == "--no-exclusions") {
+        request.pairExclusions = false;
+    } else if (const auto pattern = valueOf("--exclude", arguments, at)) {
+        request.addedRules.push_back({.source = "--exclude", .text = *pattern, .isFile = false});
+    } else if (const auto file = valueOf("--exclude-from", arguments, at)) {
+        request.addedRules.push_back({.source = *file, .text = {}, .isFile = true});
+    } else {
+        return false;
+    }
+    return true;
+}
+
 std::optional<Request> parse(const std::vector<std::string>& arguments)
 {
     Request request;
     std::vector<std::string> positional;
     bool optionsEnded = false;
-    for (const std::string& argument : arguments) {
+    for (std::size_t at = 0; at < arguments.size(); ++at) {
+        const std::string& argument = arguments[at];
         if (!optionsEnded && argument == "--") {
             optionsEnded = true;
-        } else if (!optionsEnded && argument == "--dry-run") {
-            request.dryRun = true;
-        } else if (!optionsEnded && argument == "--no-trash") {
-            request.keepReplacedVersions = false;
-        } else if (!optionsEnded && argument == "--no-state") {
-            request.keepState = false;
-        } else if (!optionsEnded && argument == "--forget-pair") {
-            request.forgetPair = true;
-        } else if (!optionsEnded && argument == "--journal-format=tsv") {
-            request.journalFormat = JournalFormat::Tsv;
         } else if (!optionsEnded && argument.size() > 1 && argument.front() == '-') {
-            return std::nullopt;
+            if (!takeOption(request, arguments, at)) {
+                return std::nullopt;
+            }
         } else {
             positional.push_back(argument);
         }
@@ -137,6 +201,23 @@ std::optional<PairStore*> memoryOfPair(const Request& request, const std::functi
     return readMemory ? &store : nullptr;
 }
 
+// The rules the run leaves files out by; none when they cannot be read or understood, which is said.
+std::optional<ExclusionRules> exclusionsFor(const Request& request, std::ostream& err)
+{
+    try {
+        ExclusionRules rules =
+            request.pairExclusions ? PairExclusions(request.folderA, request.folderB) : ExclusionRules();
+        for (const AddedRules& added : request.addedRules) {
+            rules.add(added.isFile ? ReadRulesFile(added.source, std::cin) : added.text, added.source,
+                      SystemRuleSyntax());
+        }
+        return rules;
+    } catch (const std::exception& error) {
+        err << error.what() << std::endl;
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err, bool showProgress,
@@ -148,6 +229,9 @@ int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
     if (arguments.size() == 1 && arguments[0] == "--version") {
         return print("dossaro-cli " DOSSARO_VERSION "\n", out, err);
     }
+    if (const std::optional<int> status = RunExclusionCommand(arguments, std::cin, out, err)) {
+        return *status;
+    }
     const auto request = parse(arguments);
     if (!request) {
         err << usage << "Essayez « dossaro-cli --help ».\n";
@@ -158,6 +242,10 @@ int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
                "oublier.\n";
         return exitNothingDone;
     }
+    std::optional<ExclusionRules> exclusions = exclusionsFor(*request, err);
+    if (!exclusions) {
+        return exitNothingDone;
+    }
     const std::optional<PairStore*> memory = memoryOfPair(*request, makeStore, err);
     if (!memory) {
         return exitNothingDone;
@@ -165,6 +253,7 @@ int RunCli(const std::vector<std::string>& arguments, std::ostream& out, std::os
     CliUserInterface ui(out, err, showProgress, request->journalFormat);
     RunAssembly run(ui, {.dryRun = request->dryRun, .keepReplacedVersions = request->keepReplacedVersions}, *memory);
     SyncEngine& engine = run.engine();
+    engine.setExclusions(std::move(*exclusions));
     ui.whenOutputFails([&engine] { engine.requestStop(); });
     const StopOnSignals signals(engine);
     const RunOutcome outcome = engine.SyncFolders(request->mode, request->folderA, request->folderB);

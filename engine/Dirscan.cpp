@@ -13,14 +13,15 @@ class FolderWalk {
 public:
     FolderWalk(FileServices& services, const TFileFoundEvent& onFile, std::optional<FileId> skip,
                const TFolderFailedEvent& onFailed, const TLinkRefusedEvent& onLinkRefused,
-               const TDanglingLinkEvent& onDanglingLink, const THiddenFolderEvent& onHiddenFolder)
+               const TDanglingLinkEvent& onDanglingLink, const ScanExclusions& exclusions)
         : services(services)
         , onFile(onFile)
         , skip(skip)
         , onFailed(onFailed)
         , onLinkRefused(onLinkRefused)
         , onDanglingLink(onDanglingLink)
-        , onHiddenFolder(onHiddenFolder)
+        , exclusions(exclusions)
+        , rules(exclusions.rules != nullptr && !exclusions.rules->empty() ? exclusions.rules : nullptr)
     {
     }
 
@@ -53,11 +54,46 @@ private:
         }
     }
 
-    void passOver(const std::string& folder, const std::string& name, bool atDriveTop) const
+    // Whether the walk passes over the entry: left out by the rules, or a hidden folder none takes back. The
+    // program's own folders, and the system's at what may be a drive's top, are passed over unsaid, whatever
+    // the rules.
+    bool leavesOut(const std::string& Folder, const FolderEntry& entry, bool atDriveTop)
     {
-        if (onHiddenFolder && !IsOwnFolder(name, atDriveTop)) {
-            onHiddenFolder(folder, name);
+        const bool isFolder = entry.info.kind == FileInfo::Kind::Folder;
+        const bool hiddenFolder = isFolder && entry.hidden;
+        if (hiddenFolder && IsOwnFolder(entry.name, atDriveTop)) {
+            return true;
         }
+        ExclusionVerdict verdict{.leftOut = hiddenFolder, .hiddenFolder = hiddenFolder};
+        if (rules != nullptr) {
+            path.resize(relativeLength);
+            path.append(entry.name);
+            verdict = rules->verdictFor(path, isFolder, entry.hidden, exclusions.ignoreCase);
+        }
+        if (verdict.leftOut && exclusions.onLeftOut) {
+            exclusions.onLeftOut(Folder, entry.name, isFolder, verdict);
+        }
+        return verdict.leftOut;
+    }
+
+    // Into the subfolder `name`, then back, the rules' path following.
+    bool enter(const FolderHandle& parent, const FolderHandle& child, std::string& Folder, const std::string& name,
+               const std::string& Mask)
+    {
+        const auto n = Folder.size();
+        const std::size_t relative = relativeLength;
+        Folder.append(name).push_back(services.separator());
+        if (rules != nullptr) {
+            path.resize(relativeLength);
+            path.append(name).push_back('/');
+            relativeLength = path.size();
+        }
+        road.push_back(child->id);
+        const bool goOn = ScanLevel(child, Folder, Mask, child->id.fileSystem != parent->id.fileSystem);
+        road.pop_back();
+        Folder.resize(n);
+        relativeLength = relative;
+        return goOn;
     }
 
     // The subfolder, through a link only when it may be followed; nullptr when it is not there or cannot be
@@ -89,7 +125,6 @@ private:
     // `atDriveTop`: the folder may be the top of its drive, where the system keeps folders of its own.
     bool ScanLevel(const FolderHandle& handle, std::string& Folder, const std::string& Mask, bool atDriveTop)
     {
-        const auto n = Folder.size();
         ListingProblems problems;
         std::vector<FolderEntry> entries = services.listFolder(handle, problems);
         if (problems.firstError) {
@@ -107,15 +142,13 @@ private:
                   [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
         for (const FolderEntry& entry : entries) {
             if (entry.info.kind == FileInfo::Kind::RegularFile && MatchesMask(entry.name, Mask) &&
-                !onFile(Folder, recordOf(entry))) {
+                (rules == nullptr || !leavesOut(Folder, entry, atDriveTop)) && !onFile(Folder, recordOf(entry))) {
                 return false;
             }
         }
         for (const FolderEntry& entry : entries) {
-            if (entry.info.kind == FileInfo::Kind::Folder && entry.hidden) {
-                passOver(Folder, entry.name, atDriveTop);
-            }
-            if (entry.info.kind != FileInfo::Kind::Folder || entry.hidden || !mayEnter(entry.info.id)) {
+            if (entry.info.kind != FileInfo::Kind::Folder || leavesOut(Folder, entry, atDriveTop) ||
+                !mayEnter(entry.info.id)) {
                 continue;
             }
             const FolderHandle child = openChild(handle, Folder, entry.name);
@@ -123,14 +156,9 @@ private:
             if (!child || !mayEnter(child->id)) {
                 continue;
             }
-            Folder.append(entry.name).push_back(services.separator());
-            road.push_back(child->id);
-            const bool goOn = ScanLevel(child, Folder, Mask, child->id.fileSystem != handle->id.fileSystem);
-            road.pop_back();
-            if (!goOn) {
+            if (!enter(handle, child, Folder, entry.name, Mask)) {
                 return false;
             }
-            Folder.resize(n);
         }
         return true;
     }
@@ -141,7 +169,12 @@ private:
     const TFolderFailedEvent& onFailed;
     const TLinkRefusedEvent& onLinkRefused;
     const TDanglingLinkEvent& onDanglingLink;
-    const THiddenFolderEvent& onHiddenFolder;
+    const ScanExclusions& exclusions;
+    const ExclusionRules* const rules; // none when there are none to apply
+    // The entry's path below the start folder as the rules read it, '/' between names, and the length of
+    // the running folder's part of it.
+    std::string path;
+    std::size_t relativeLength = 0;
     std::vector<FileId> road;
     TSearchRec record;
 };
@@ -164,7 +197,7 @@ std::string startFolderText(FileServices& Services, const std::string& StartFold
 void ScanFolder(FileServices& Services, const std::string& StartFolder, const std::string& Mask,
                 const TFileFoundEvent& OnFile, std::optional<FileId> skip, const TFolderFailedEvent& OnFolderFailed,
                 const TLinkRefusedEvent& OnLinkRefused, const TDanglingLinkEvent& OnDanglingLink,
-                const THiddenFolderEvent& OnHiddenFolder)
+                const ScanExclusions& exclusions)
 {
     const std::string folder = startFolderText(Services, StartFolder);
     FolderHandle start;
@@ -175,16 +208,15 @@ void ScanFolder(FileServices& Services, const std::string& StartFolder, const st
             OnFolderFailed(folder, error.code().message());
         }
     }
-    ScanFolder(Services, start, folder, Mask, OnFile, skip, OnFolderFailed, OnLinkRefused, OnDanglingLink,
-               OnHiddenFolder);
+    ScanFolder(Services, start, folder, Mask, OnFile, skip, OnFolderFailed, OnLinkRefused, OnDanglingLink, exclusions);
 }
 
 void ScanFolder(FileServices& Services, const FolderHandle& Start, const std::string& StartFolder,
                 const std::string& Mask, const TFileFoundEvent& OnFile, std::optional<FileId> skip,
                 const TFolderFailedEvent& OnFolderFailed, const TLinkRefusedEvent& OnLinkRefused,
-                const TDanglingLinkEvent& OnDanglingLink, const THiddenFolderEvent& OnHiddenFolder)
+                const TDanglingLinkEvent& OnDanglingLink, const ScanExclusions& exclusions)
 {
     std::string folder = startFolderText(Services, StartFolder);
-    FolderWalk(Services, OnFile, skip, OnFolderFailed, OnLinkRefused, OnDanglingLink, OnHiddenFolder)
+    FolderWalk(Services, OnFile, skip, OnFolderFailed, OnLinkRefused, OnDanglingLink, exclusions)
         .start(Start, folder, Mask.empty() ? "*.*" : Mask);
 }

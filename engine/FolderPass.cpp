@@ -78,9 +78,10 @@ std::vector<EarlyTargetCheck::Finding> FolderPass::scanSource()
         [&](const std::string& Path) {
             run.batch.addLine({DanglingLinkLine(Path), folderOf(Path), letter, false});
         },
-        [&](const std::string& Folder, const std::string& Name) {
-            hiddenFolderPassed(StrTail(Folder, source.size() + 1), Name);
-        });
+        scanExclusions());
+    if (const PassSummary& pass = run.outcome.passes.back(); pass.excludedFolders + pass.excludedFiles > 0) {
+        run.batch.addLine({ExcludedByRulesLine(pass.excludedFolders, pass.excludedFiles), "", letter, false});
+    }
     std::vector<EarlyTargetCheck::Finding> found;
     if (earlyCheck && !run.stopWanted()) {
         found = earlyCheck->findings(files);
@@ -109,6 +110,47 @@ bool FolderPass::collectFile(const std::string& Folder, const TSearchRec& Entry)
     progress.failures = run.outcome.failures;
     run.ui.reportProgress(progress);
     return !run.stopWanted();
+}
+
+ScanExclusions FolderPass::scanExclusions()
+{
+    const bool rules = !run.exclusions.empty();
+    return {.rules = rules ? &run.exclusions : nullptr,
+            .ignoreCase = rules && sourceIgnoresCase(),
+            .onLeftOut = [this](const std::string& Folder, const std::string& Name, bool IsFolder,
+                                const ExclusionVerdict& Why) {
+                leftOut(Folder, Name, IsFolder, Why);
+            }};
+}
+
+// As the pair's memory knows the source's volume, else as its file system tells without writing.
+bool FolderPass::sourceIgnoresCase()
+{
+    if (const std::optional<bool> remembered = memory.ignoresCase(sides.sourceLetter)) {
+        return *remembered;
+    }
+    try {
+        return sides.sourceTop && fileServices.ignoresCase(sides.sourceTop, ProbeFile::NotWritten).value_or(false);
+    } catch (const std::system_error&) {
+        return false;
+    }
+}
+
+// Hidden folders are said one by one; what the user's rules leave out is counted, and a dry run names each
+// folder with its rule.
+void FolderPass::leftOut(const std::string& Folder, const std::string& Name, bool IsFolder, const ExclusionVerdict& Why)
+{
+    if (Why.hiddenFolder) {
+        hiddenFolderPassed(StrTail(Folder, sides.source.size() + 1), Name);
+        return;
+    }
+    PassSummary& pass = run.outcome.passes.back();
+    ++(IsFolder ? pass.excludedFolders : pass.excludedFiles);
+    if (IsFolder && fileServices.writesNothing()) {
+        const std::string folder = StrTail(Folder, sides.source.size() + 1) + Name + fileServices.separator();
+        run.batch.addLine({FolderExcludedLine(folder, Why.rule->text, Why.rule->source, Why.rule->line), folder,
+                           sides.sourceLetter, false});
+    }
 }
 
 // What both drives are like, and which conflicts another pass of the run tells.

@@ -47,6 +47,9 @@ private:
     std::vector<EarlyTargetCheck::Finding> scanSource();
     void hiddenFolderPassed(const std::string& below, const std::string& name);
     bool collectFile(const std::string& Folder, const TSearchRec& Entry);
+    ScanExclusions scanExclusions();
+    bool sourceIgnoresCase();
+    void leftOut(const std::string& Folder, const std::string& Name, bool IsFolder, const ExclusionVerdict& Why);
     void learnRules();
     bool clockShifted();
     bool sampleWasEdited(const std::vector<std::size_t>& sample);

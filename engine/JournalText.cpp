@@ -386,6 +386,19 @@ std::string DanglingLinkLine(std::string_view path)
     return joined({"Lien symbolique sans cible : ", VisibleText(path)});
 }
 
+std::string ExcludedByRulesLine(std::size_t folders, std::size_t files)
+{
+    return joined({"Exclus par les règles : ", CountText(folders), folders > 1 ? " dossiers, " : " dossier, ",
+                   CountText(files), files > 1 ? " fichiers." : " fichier."});
+}
+
+std::string FolderExcludedLine(std::string_view folder, std::string_view rule, std::string_view source,
+                               std::size_t line)
+{
+    return joined({"Dossier ", VisibleText(folder), " exclu par la règle « ", VisibleText(rule), " » (",
+                   VisibleText(source), ", ligne ", std::to_string(line), ")."});
+}
+
 std::string VersionsFolderLine(std::string_view folder)
 {
     return joined({"Versions remplacées gardées dans ", VisibleText(folder), " (ce lecteur n'a pas de corbeille)."});

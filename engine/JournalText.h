@@ -92,3 +92,9 @@ std::string HiddenFoldersText(std::size_t folders, char sourceLetter);
 std::string HeldBackLine(std::size_t files, std::uint64_t bytes, char targetLetter, Tense tense);
 // A symbolic link whose target is missing: nothing copied, and no failure.
 std::string DanglingLinkLine(std::string_view path);
+// What the exclusion rules left out of a pass: "Exclus par les règles : 2 dossiers, 1 fichier."
+std::string ExcludedByRulesLine(std::size_t folders, std::size_t files);
+// A folder a dry run leaves out, with the rule that does:
+// "Dossier app/cache/ exclu par la règle « cache/ » (FILE, ligne 3)."
+std::string FolderExcludedLine(std::string_view folder, std::string_view rule, std::string_view source,
+                               std::size_t line);

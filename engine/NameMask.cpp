@@ -2,11 +2,7 @@
 
 #include <cstddef>
 
-namespace {
-
-// Whether the class opening at mask[at] ('[') holds `c`; `end` gets the position after its ']'. A '[' with no
-// closing ']' is no class: false with `end` at 0, and it stands for itself.
-bool classHolds(std::string_view mask, std::size_t at, char c, std::size_t& end)
+bool BracketClassHolds(std::string_view mask, std::size_t at, char c, std::size_t& end)
 {
     std::size_t i = at + 1;
     const bool negated = i < mask.size() && (mask[i] == '!' || mask[i] == '^');
@@ -35,6 +31,8 @@ bool classHolds(std::string_view mask, std::size_t at, char c, std::size_t& end)
     return holds != negated;
 }
 
+namespace {
+
 // One step of the mask at `m` against name[n]: whether it matches, and where the mask goes on.
 bool stepMatches(std::string_view mask, std::size_t& m, char c)
 {
@@ -44,7 +42,7 @@ bool stepMatches(std::string_view mask, std::size_t& m, char c)
     }
     if (mask[m] == '[') {
         std::size_t end = 0;
-        const bool holds = classHolds(mask, m, c, end);
+        const bool holds = BracketClassHolds(mask, m, c, end);
         if (end != 0) {
             m = end;
             return holds;

@@ -50,7 +50,9 @@ RunOutcome RunDriver::SyncFolders(SyncMode Mode, const std::string& folderA, con
     outcome.trashes = fileServices.trashesUsed();
     try {
         // A run stopped for safety, or by a drive gone, leaves the memory as it was: what it saw must not be learnt.
-        memory.end(!outcome.clockShifted && shared.goneFolders.empty(), outcome.interrupted);
+        // What the rules left out was not seen: the memory keeps what it knew of it, for when it is taken back.
+        memory.end(!outcome.clockShifted && shared.goneFolders.empty(),
+                   outcome.interrupted || !shared.exclusions.empty());
     } catch (const std::exception& error) {
         ui.JournalAdd({MemoryNotSavedLine(error.what()), "", 0, false});
     }

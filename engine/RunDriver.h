@@ -32,6 +32,7 @@ public:
     const FileList& fileList() const { return shared.files; }
 
     void setTargetsMustExist(bool mustExist) { targetsMustExist = mustExist; }
+    void setExclusions(ExclusionRules rules) { shared.exclusions = std::move(rules); }
 
     void setPairStore(PairStore* store, bool recordRuns)
     {

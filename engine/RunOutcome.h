@@ -22,6 +22,9 @@ struct PassSummary {
     // counted, and a drive full or gone is told apart (DriveCut).
     std::size_t heldBackFiles = 0;
     std::uint64_t heldBackBytes = 0;
+    // Left out by the exclusion rules: folders (what they hold not counted) and files.
+    std::size_t excludedFolders = 0;
+    std::size_t excludedFiles = 0;
     // What the target's drive had free at the end of the pass, where it told.
     std::optional<std::uint64_t> freeSpace{};
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/CopyBatch.h"
+#include "engine/ExclusionRules.h"
 #include "engine/FileList.h"
 #include "engine/FileServices.h"
 #include "engine/RunMemory.h"
@@ -34,6 +35,8 @@ struct RunShared {
     CopyBatch batch{fileServices, ui, outcome, progress};
     RunMemory memory;
     SyncMode mode = UpdateBFromA;
+    // What the user's rules leave out, on both sides and in every pass.
+    ExclusionRules exclusions;
     std::size_t workers = 16;
     bool workersFromTheStart = false;
     // Safe from a signal handler: a store of a lock-free atomic.

@@ -33,6 +33,11 @@ void SyncEngine::setTargetsMustExist(bool mustExist)
     driver->setTargetsMustExist(mustExist);
 }
 
+void SyncEngine::setExclusions(ExclusionRules rules)
+{
+    driver->setExclusions(std::move(rules));
+}
+
 void SyncEngine::setPairStore(PairStore* store, bool recordRuns)
 {
     driver->setPairStore(store, recordRuns);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ExclusionRules.h"
 #include "engine/RunOutcome.h"
 #include "engine/SyncMode.h"
 
@@ -36,6 +37,9 @@ public:
     // front whose folders were chosen among existing ones would otherwise make one that vanished since (a
     // drive's mount point).
     void setTargetsMustExist(bool mustExist);
+
+    // Leaves out of every pass what `rules` leave out, besides the hidden folders they do not take back.
+    void setExclusions(ExclusionRules rules);
 
     // Keeps a memory of each pair of folders in `store` (nullptr: none, the rules alone decide). Without
     // `recordRuns` the memory is read and never written, as a dry run must.

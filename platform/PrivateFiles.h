@@ -34,6 +34,9 @@ bool RenamePrivateFile(const std::string& from, const std::string& to);
 // something that stands there already (then nullptr and std::errc::file_exists in `error`).
 std::FILE* CreatePrivateFile(const std::string& path, std::error_code& error);
 
+// The file at `path`, open for reading its bytes as they are; nullptr with the reason in `error` when it cannot be.
+std::FILE* OpenPrivateFile(const std::string& path, std::error_code& error);
+
 // Writes the content of the closed file `path` through to its disk. Throws std::system_error.
 void FlushToDisk(const std::string& path);
 

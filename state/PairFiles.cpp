@@ -51,6 +51,7 @@ PairFiles::PairFiles(std::string current)
     : current(std::move(current))
     , previous(this->current.substr(0, this->current.size() - extension.size()) + std::string(previousExtension))
     , next(this->current + ".new")
+    , rules(this->current.substr(0, this->current.size() - extension.size()) + ".rules")
 {
 }
 

@@ -15,6 +15,7 @@ struct PairFiles {
     std::string current;  // <name>.sqlite
     std::string previous; // <name>.previous.sqlite
     std::string next;     // <name>.sqlite.new
+    std::string rules;    // <name>.rules: the pair's exclusion rules, as the user wrote them; kept when it is forgotten
 };
 
 // True when the memory of `stored` belongs to the pair now at `places`: a drive mounted elsewhere keeps

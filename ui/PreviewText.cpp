@@ -56,6 +56,9 @@ QString NoRoomText(const PassSummary& pass)
 QStringList LeftOutTexts(const PassSummary& pass)
 {
     QStringList texts;
+    if (pass.excludedFolders + pass.excludedFiles > 0) {
+        texts << QString::fromStdString(ExcludedByRulesLine(pass.excludedFolders, pass.excludedFiles));
+    }
     if (pass.hiddenFolders > 0) {
         texts << QString::fromStdString(HiddenFoldersText(pass.hiddenFolders, pass.sourceLetter));
     }
@@ -64,4 +67,10 @@ QStringList LeftOutTexts(const PassSummary& pass)
             HeldBackLine(pass.heldBackFiles, pass.heldBackBytes, pass.targetLetter, Tense::Ahead));
     }
     return texts;
+}
+
+QString ExcludedCountText(std::uint64_t folders, std::uint64_t files)
+{
+    return Counted(folders, QStringLiteral("dossier"), QStringLiteral("dossiers")) + QStringLiteral(", ") +
+           Counted(files, QStringLiteral("fichier"), QStringLiteral("fichiers")) + QStringLiteral(" exclus");
 }

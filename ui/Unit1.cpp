@@ -1,7 +1,9 @@
 #include "ui/Unit1.h"
 #include "engine/JournalText.h"
+#include "run/PairExclusions.h"
 #include "ui/CommandLine.h"
 #include "ui/ConfirmationChoice.h"
+#include "ui/ExclusionsDialog.h"
 #include "ui/FolderTreeView.h"
 #include "ui/MessageBox.h"
 #include "ui/PreviewText.h"
@@ -69,6 +71,7 @@ TForm1::TForm1(QWidget* parent, std::unique_ptr<PairStore> store)
     connect(ui->Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(ui->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(ui->Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
+    connect(ui->exclusionsButton, &QPushButton::clicked, this, &TForm1::editExclusions);
     ui->cancelPreview->hide();
     ui->cancelPreview->setShortcut(QKeySequence(Qt::Key_Escape));
     connect(ui->cancelPreview, &QPushButton::clicked, this, &TForm1::requestStop);
@@ -217,6 +220,33 @@ void TForm1::choiceChanged(char folderLetter, bool byUser)
         ShowStatus(Shown(path));
     }
     updateAskAgain();
+    updateExclusionsButton();
+}
+
+// Rules that cannot be read or understood stop the command: a run must leave out what the user wrote, no less.
+bool TForm1::readExclusions()
+{
+    try {
+        runExclusions = PairExclusions(runFolderA.toStdString(), runFolderB.toStdString());
+    } catch (const std::exception& error) {
+        ShowWarningBox(QString::fromUtf8(error.what()), this);
+        showFinalStatus(NothingCopied());
+        return false;
+    }
+    return true;
+}
+
+void TForm1::editExclusions()
+{
+    auto* dialog = new ExclusionsDialog(Selection('A'), Selection('B'), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+// The rules belong to a pair: there is none to edit until both folders are chosen, nor while a command uses them.
+void TForm1::updateExclusionsButton()
+{
+    ui->exclusionsButton->setEnabled(!busy && !Selection('A').isEmpty() && !Selection('B').isEmpty());
 }
 
 void TForm1::SyncFolders(SyncMode mode)
@@ -228,6 +258,10 @@ void TForm1::SyncFolders(SyncMode mode)
     runFolderA = Selection('A');
     runFolderB = Selection('B');
     setBusy(true);
+    if (!readExclusions()) {
+        endCommand();
+        return;
+    }
     if (ConfirmationWanted(runFolderA, runFolderB)) {
         startPreview();
     } else {
@@ -247,6 +281,7 @@ void TForm1::startPreview()
     // forgotten is looked at as the first run it will be.
     assembly = std::make_unique<RunAssembly>(previewUi, RunOptions{.dryRun = true, .targetsMustExist = true},
                                              forgetBeforeRun ? nullptr : &pairStores.forRun(true));
+    assembly->engine().setExclusions(runExclusions);
     startWorker(&TForm1::endPreview);
 }
 
@@ -262,6 +297,7 @@ void TForm1::startRun(std::optional<std::vector<PassSummary>> announced)
     remaining = {};
     LogForm->setRunning(true);
     assembly = std::make_unique<RunAssembly>(windowUi, RunOptions{.targetsMustExist = true}, &pairStores.forRun(false));
+    assembly->engine().setExclusions(runExclusions);
     startWorker(&TForm1::endRun);
 }
 
@@ -468,8 +504,10 @@ void TForm1::showFinalStatus(const QString& text)
 }
 
 // From the look ahead to the end of the run, through the box: the pair shown is the pair the run was given.
-void TForm1::setBusy(bool busy)
+void TForm1::setBusy(bool isBusy)
 {
+    busy = isBusy;
+    updateExclusionsButton();
     for (QPushButton* button : {ui->Button1, ui->Button2, ui->Button3}) {
         button->setEnabled(!busy);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ExclusionRules.h"
 #include "engine/PairStore.h"
 #include "engine/RunOutcome.h"
 #include "engine/SyncMode.h"
@@ -65,6 +66,9 @@ private:
     void choiceChanged(char folderLetter, bool byUser);
     void addJournalCommands();
     void SyncFolders(SyncMode mode);
+    bool readExclusions();
+    void editExclusions();
+    void updateExclusionsButton();
     void startPreview();
     void startRun(std::optional<std::vector<PassSummary>> announced = std::nullopt);
     void startWorker(void (TForm1::*ended)());
@@ -83,7 +87,7 @@ private:
     void showFinalStatus(const QString& text);
     void updateAskAgain();
     QPushButton* commandButton(SyncMode mode) const;
-    void setBusy(bool busy);
+    void setBusy(bool isBusy);
     FolderTreeView* tree(char folderLetter) const;
 
     std::unique_ptr<Ui::TForm1> ui;
@@ -101,6 +105,9 @@ private:
     SyncMode runMode = UpdateBFromA;
     QByteArray runFolderA;
     QByteArray runFolderB;
+    // The pair's rules, read once as the command is pressed: the look ahead and the run leave out the same.
+    ExclusionRules runExclusions;
+    bool busy = false;
     // Written by the run's thread as it ends, read here once its end has arrived.
     RunOutcome outcome;
     QTimer deliveryTimer;

@@ -54,6 +54,15 @@ std::FILE* CreatePrivateFile(const std::string& path, std::error_code& error)
     return file;
 }
 
+std::FILE* OpenPrivateFile(const std::string& path, std::error_code& error)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rbe");
+    if (file == nullptr) {
+        error.assign(errno, std::generic_category());
+    }
+    return file;
+}
+
 void FlushToDisk(const std::string& path)
 {
     Sync(path, 0);

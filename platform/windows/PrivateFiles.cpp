@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <cerrno>
 #include <cstdint>
 
 namespace {
@@ -90,6 +91,20 @@ std::FILE* CreatePrivateFile(const std::string& path, std::error_code& error)
         DeleteFileW(wide.c_str());
     }
     return file;
+}
+
+std::FILE* OpenPrivateFile(const std::string& path, std::error_code& error)
+{
+    try {
+        std::FILE* file = _wfopen(LongPath(path).c_str(), L"rb");
+        if (file == nullptr) {
+            error.assign(errno, std::generic_category());
+        }
+        return file;
+    } catch (const std::system_error& failure) {
+        error = failure.code();
+        return nullptr;
+    }
 }
 
 void FlushToDisk(const std::string& path)

@@ -22,7 +22,10 @@ CliResult run(const std::vector<std::string>& arguments)
 
 const std::string usage =
     "Usage : dossaro-cli [--dry-run] [--no-trash] [--no-state] [--forget-pair] [--journal-format=tsv]\n"
-    "                   MODE DOSSIER_A DOSSIER_B\n";
+    "                   [--exclude MOTIF]... [--exclude-from FICHIER]... [--no-exclusions]\n"
+    "                   MODE DOSSIER_A DOSSIER_B\n"
+    "        dossaro-cli exclusions DOSSIER_A DOSSIER_B [--set FICHIER]\n"
+    "        dossaro-cli explain DOSSIER_A DOSSIER_B CHEMIN\n";
 const std::string noMemory =
     "dossaro-cli : la mémoire des paires n'est pas gardée sur ce système, --forget-pair n'a rien à oublier.\n";
 
@@ -55,7 +58,12 @@ TEST(CliUsage, RefusesWhatItCannotParse)
                                                {"--fast", "a2b", "A", "B"},
                                                {"a2b", "A", "B", "extra"},
                                                {"--journal-format=csv", "a2b", "A", "B"},
-                                               {"--journal-format", "tsv", "a2b", "A", "B"}}) {
+                                               {"--journal-format", "tsv", "a2b", "A", "B"},
+                                               {"a2b", "A", "B", "--exclude"},
+                                               {"--exclude", "a2b", "A", "B"},
+                                               {"exclusions", "A"},
+                                               {"exclusions", "A", "B", "--set"},
+                                               {"explain", "A", "B"}}) {
         const CliResult result = run(arguments);
         EXPECT_EQ(result.exitStatus, 2) << testing::PrintToString(arguments);
         EXPECT_EQ(result.err, usage + "Essayez « dossaro-cli --help ».\n") << testing::PrintToString(arguments);
@@ -68,7 +76,9 @@ TEST(CliUsage, HelpAndVersionGoToStandardOutput)
     const CliResult help = run({"--help"});
     EXPECT_EQ(help.exitStatus, 0);
     EXPECT_TRUE(help.out.starts_with(usage));
-    std::vector<std::string> topics{"sync", "--no-trash", "--no-state", "--forget-pair", "--journal-format=tsv"};
+    std::vector<std::string> topics{
+        "sync",           "--no-trash",      "--no-state", "--forget-pair", "--journal-format=tsv",
+        "--exclude-from", "--no-exclusions", ".gitignore"};
     topics.insert(topics.end(), systemTopics.begin(), systemTopics.end());
     for (const std::string& topic : topics) {
         EXPECT_NE(help.out.find(topic), std::string::npos) << topic;

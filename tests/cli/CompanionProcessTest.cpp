@@ -40,7 +40,10 @@ TEST_F(CompanionProcessTest, WritesUtf8LinesEndingInLineFeed)
     EXPECT_EQ(refused.out, "");
     EXPECT_EQ(refused.err,
               "Usage : dossaro-cli [--dry-run] [--no-trash] [--no-state] [--forget-pair] [--journal-format=tsv]\n"
+              "                   [--exclude MOTIF]... [--exclude-from FICHIER]... [--no-exclusions]\n"
               "                   MODE DOSSIER_A DOSSIER_B\n"
+              "        dossaro-cli exclusions DOSSIER_A DOSSIER_B [--set FICHIER]\n"
+              "        dossaro-cli explain DOSSIER_A DOSSIER_B CHEMIN\n"
               "Essayez « dossaro-cli --help ».\n");
 
     const Ran version = run({"--version"});

@@ -77,16 +77,23 @@ protected:
 
     Ran run(const std::string& folderA, const std::string& folderB, const std::string& option = "") const
     {
+        std::vector<std::string> arguments{"a2b", folderA, folderB};
+        if (!option.empty()) {
+            arguments.insert(arguments.begin(), option);
+        }
+        return command(arguments);
+    }
+
+    Ran command(const std::vector<std::string>& given) const
+    {
 #ifdef _WIN32
         // Wine's shell keeps what it deletes in the trash of $XDG_DATA_HOME, a Linux path, as Linux does.
         const std::string data = WineDrive::UnixPathOf(LongPath(output.path("data")));
 #else
         const std::string data = output.path("data");
 #endif
-        std::vector<std::string> arguments{DOSSARO_CLI, "a2b", folderA, folderB};
-        if (!option.empty()) {
-            arguments.insert(arguments.begin() + 1, option);
-        }
+        std::vector<std::string> arguments{DOSSARO_CLI};
+        arguments.insert(arguments.end(), given.begin(), given.end());
         CliProcess cli(arguments,
                        {"XDG_STATE_HOME=" + output.path("state"), "XDG_DATA_HOME=" + data,
                         "HOME=" + output.path("home"), "LC_ALL=C"},
@@ -163,6 +170,36 @@ TEST_F(CompanionRun, LeavesATargetEmptiedSinceTheLastRunUntilThePairIsForgotten)
 
     EXPECT_EQ(run(typed("P"), typed("Q"), "--forget-pair").exitStatus, 0);
     EXPECT_TRUE(tree.exists("Q/one.txt"));
+}
+
+// The pair keeps its rules between runs; options add to them, or set them aside, for one run; a rule that
+// cannot be read stops the run before anything is done.
+TEST_F(CompanionRun, KeepsThePairsExclusionRulesAndTakesMoreForOneRun)
+{
+    output.writeFile("rules", "# temporary files\nnew.txt\n");
+    const std::string rules = WithSeparators(output.path("rules"));
+    const Ran set = command({"exclusions", typed("A"), typed("B"), "--set", rules});
+    ASSERT_EQ(set.exitStatus, 0) << set.err;
+    EXPECT_EQ(command({"exclusions", typed("A"), typed("B")}).journal,
+              (std::vector<std::string>{"# temporary files", "new.txt"}));
+    const std::string explained = command({"explain", typed("A"), typed("B"), typed("A/new.txt")}).journal.at(0);
+    EXPECT_TRUE(explained.starts_with("new.txt : Exclu par la règle « new.txt » (")) << explained;
+
+    const Ran invalid = command({"--exclude", "[abc", "a2b", typed("A"), typed("B")});
+    EXPECT_EQ(invalid.exitStatus, 2);
+    EXPECT_EQ(invalid.err, "Règle d'exclusion invalide (--exclude, ligne 1) : « [ » sans « ] »\n");
+    EXPECT_TRUE(invalid.journal.empty());
+
+    const Ran ran = command({"--exclude", "newer.txt", "a2b", typed("A"), typed("B")});
+    EXPECT_EQ(ran.exitStatus, 0) << ran.err;
+    EXPECT_NE(std::find(ran.journal.begin(), ran.journal.end(), "Exclus par les règles : 0 dossier, 2 fichiers."),
+              ran.journal.end())
+        << testing::PrintToString(ran.journal);
+    EXPECT_FALSE(tree.exists("B/new.txt"));
+    EXPECT_EQ(tree.readFile("B/newer.txt"), "old in B");
+
+    EXPECT_EQ(command({"--no-exclusions", "a2b", typed("A"), typed("B")}).exitStatus, 0);
+    EXPECT_TRUE(tree.exists("B/new.txt"));
 }
 
 #ifdef _WIN32

@@ -85,12 +85,12 @@ completion)
     touch "$tree/notes.txt"
     cd "$tree"
     # expected (sorted, joined by |)        words given, the last one being typed
-    check_completion 'a2b|b2a|sync' ''
+    check_completion 'a2b|b2a|exclusions|explain|sync' ''
     check_completion 'a2b|b2a|sync' --dry-run --no-state ''
     check_completion 'sync' --no-trash s
-    check_completion '--forget-pair|--journal-format=tsv|--no-trash' --dry-run --no-state -
+    check_completion '--exclude|--exclude-from|--forget-pair|--journal-format=tsv|--no-exclusions|--no-trash' --dry-run --no-state -
     check_completion '--journal-format=tsv' --no-state --jo
-    check_completion '--dry-run|--forget-pair|--no-state|--no-trash' --journal-format=tsv -
+    check_completion '--dry-run|--exclude|--exclude-from|--forget-pair|--no-exclusions|--no-state|--no-trash' --journal-format=tsv -
     check_completion '--no-state' --forget-pair --no-s
     check_completion '' --dry-run --help
     check_completion 'My Folder|Mère|other' a2b ''
@@ -102,6 +102,15 @@ completion)
     check_completion 'other' -- a2b 'My Folder' o
     check_completion '' sync other 'My Folder' ''
     check_completion '' --help ''
+    check_completion '' --exclude ''
+    check_completion 'notes.txt' --exclude-from no
+    check_completion 'a2b|b2a|sync' --exclude '*.tmp' --exclude-from notes.txt ''
+    check_completion '--exclude|--exclude-from' --exclude x --exclude-from notes.txt --dry-run --forget-pair \
+        --journal-format=tsv --no-exclusions --no-state --no-trash -
+    check_completion 'My Folder' exclusions My
+    check_completion '--set' exclusions other 'My Folder' ''
+    check_completion 'notes.txt' exclusions other 'My Folder' --set n
+    check_completion 'notes.txt' explain other 'My Folder' n
     check_completion '' --version ''
     ;;
 render)
