@@ -148,7 +148,7 @@ void FolderPass::leftOut(const std::string& Folder, const std::string& Name, boo
     ++(IsFolder ? pass.excludedFolders : pass.excludedFiles);
     if (IsFolder && fileServices.writesNothing()) {
         const std::string folder = StrTail(Folder, sides.source.size() + 1) + Name + fileServices.separator();
-        run.batch.addLine({FolderExcludedLine(folder, Why.rule->text, Why.rule->source, Why.rule->line), folder,
+        run.batch.addLine({ExcludedByRuleLine(true, folder, Why.rule->text, Why.rule->source, Why.rule->line), folder,
                            sides.sourceLetter, false});
     }
 }

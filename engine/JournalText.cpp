@@ -392,11 +392,11 @@ std::string ExcludedByRulesLine(std::size_t folders, std::size_t files)
                    CountText(files), files > 1 ? " fichiers." : " fichier."});
 }
 
-std::string FolderExcludedLine(std::string_view folder, std::string_view rule, std::string_view source,
+std::string ExcludedByRuleLine(bool isFolder, std::string_view path, std::string_view rule, std::string_view source,
                                std::size_t line)
 {
-    return joined({"Dossier ", VisibleText(folder), " exclu par la règle « ", VisibleText(rule), " » (",
-                   VisibleText(source), ", ligne ", std::to_string(line), ")."});
+    return joined({isFolder ? "Dossier " : "Fichier ", VisibleText(path), " exclu par la règle « ", VisibleText(rule),
+                   " » (", VisibleText(source), ", ligne ", std::to_string(line), ")."});
 }
 
 std::string VersionsFolderLine(std::string_view folder)

@@ -94,7 +94,7 @@ std::string HeldBackLine(std::size_t files, std::uint64_t bytes, char targetLett
 std::string DanglingLinkLine(std::string_view path);
 // What the exclusion rules left out of a pass: "Exclus par les règles : 2 dossiers, 1 fichier."
 std::string ExcludedByRulesLine(std::size_t folders, std::size_t files);
-// A folder a dry run leaves out, with the rule that does:
+// A folder or a file the rules leave out, with the rule that does, as a dry run or a listing names it:
 // "Dossier app/cache/ exclu par la règle « cache/ » (FILE, ligne 3)."
-std::string FolderExcludedLine(std::string_view folder, std::string_view rule, std::string_view source,
+std::string ExcludedByRuleLine(bool isFolder, std::string_view path, std::string_view rule, std::string_view source,
                                std::size_t line);

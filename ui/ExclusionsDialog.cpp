@@ -1,7 +1,6 @@
 #include "ui/ExclusionsDialog.h"
-#include "engine/Dirscan.h"
-#include "platform/NativeFileServices.h"
 #include "run/PairExclusions.h"
+#include "ui/LeftOutWalk.h"
 #include "ui/MessageBox.h"
 #include "ui/PreviewText.h"
 #include "ui_ExclusionsDialog.h"
@@ -24,24 +23,14 @@ struct LeftOutCount {
     std::uint64_t files = 0;
 };
 
-// Walks `folder` as a run's scan would and counts what `rules` leave out of it; hidden folders are left out
-// whatever the rules, so they are not the rules' doing. Gives up as soon as `stop` is set.
+// What `rules` leave out of `folder`, as a run would.
 LeftOutCount CountLeftOut(const std::string& folder, const ExclusionRules& rules, const std::atomic<bool>& stop)
 {
-    const std::unique_ptr<FileServices> files = NativeFileServices();
-    const FolderHandle top = files->openFolder(folder);
     LeftOutCount count;
-    const ScanExclusions exclusions{
-        .rules = &rules,
-        .ignoreCase = top && files->ignoresCase(top, ProbeFile::NotWritten).value_or(false),
-        .onLeftOut = [&count](const std::string&, const std::string&, bool isFolder, const ExclusionVerdict& why) {
-            if (why.rule != nullptr) {
-                ++(isFolder ? count.folders : count.files);
-            }
-        }};
-    ScanFolder(
-        *files, top, folder, "*.*", [&stop](const std::string&, const TSearchRec&) { return !stop; }, std::nullopt, {},
-        {}, {}, exclusions);
+    WalkLeftOut(folder, rules, stop,
+                [&count](const std::string&, const std::string&, bool isFolder, const ExclusionVerdict&) {
+                    ++(isFolder ? count.folders : count.files);
+                });
     return count;
 }
 

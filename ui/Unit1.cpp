@@ -24,6 +24,7 @@
 #include <QStyle>
 #include <QThread>
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <utility>
@@ -72,6 +73,7 @@ TForm1::TForm1(QWidget* parent, std::unique_ptr<PairStore> store)
     connect(ui->Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
     connect(ui->Button3, &QPushButton::clicked, this, &TForm1::Button3Click);
     connect(ui->exclusionsButton, &QPushButton::clicked, this, &TForm1::editExclusions);
+    connect(LogForm, &TLogForm::excludedListRequested, this, &TForm1::listExcluded);
     ui->cancelPreview->hide();
     ui->cancelPreview->setShortcut(QKeySequence(Qt::Key_Escape));
     connect(ui->cancelPreview, &QPushButton::clicked, this, &TForm1::requestStop);
@@ -95,6 +97,10 @@ TForm1::~TForm1()
     if (worker != nullptr) {
         requestStop();
         worker->wait();
+    }
+    *listingStop = true;
+    for (QThread* lister : findChildren<QThread*>(QStringLiteral("lister"))) {
+        lister->wait();
     }
 }
 
@@ -234,6 +240,21 @@ bool TForm1::readExclusions()
         return false;
     }
     return true;
+}
+
+// The run only counted what it left out: the list walks its sources again, off the window's thread.
+void TForm1::listExcluded()
+{
+    auto lines = std::make_shared<std::vector<JournalLine>>();
+    QThread* lister =
+        QThread::create([run = leftOutRun, stop = listingStop, lines] { *lines = ExcludedLines(run, *stop); });
+    lister->setObjectName(QStringLiteral("lister"));
+    lister->setParent(this);
+    connect(lister, &QThread::finished, this, [this, lister, lines] {
+        lister->deleteLater();
+        LogForm->JournalAdd(*lines);
+    });
+    lister->start();
 }
 
 void TForm1::editExclusions()
@@ -423,6 +444,10 @@ void TForm1::endRun()
                               : answerRefusal();
     // Every version this window's runs replace is kept.
     LogForm->showKeptVersions(outcome.replacements(), outcome.trashes);
+    leftOutRun = {runMode, runFolderA.toStdString(), runFolderB.toStdString(), runExclusions};
+    LogForm->offerExcludedList(std::any_of(outcome.passes.begin(), outcome.passes.end(), [](const PassSummary& pass) {
+        return pass.excludedFolders + pass.excludedFiles > 0;
+    }));
     LogForm->setRunning(false);
     if (runAgain) {
         startRun();

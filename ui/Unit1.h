@@ -6,6 +6,7 @@
 #include "engine/SyncMode.h"
 #include "run/PairStores.h"
 #include "run/RunAssembly.h"
+#include "ui/LeftOutWalk.h"
 #include "ui/PreviewUserInterface.h"
 #include "ui/RemainingTime.h"
 #include "ui/WindowUserInterface.h"
@@ -14,6 +15,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -69,6 +71,7 @@ private:
     bool readExclusions();
     void editExclusions();
     void updateExclusionsButton();
+    void listExcluded();
     void startPreview();
     void startRun(std::optional<std::vector<PassSummary>> announced = std::nullopt);
     void startWorker(void (TForm1::*ended)());
@@ -107,6 +110,9 @@ private:
     QByteArray runFolderB;
     // The pair's rules, read once as the command is pressed: the look ahead and the run leave out the same.
     ExclusionRules runExclusions;
+    // The last run, as the journal's list of what its rules left out walks it again.
+    LeftOutRun leftOutRun;
+    std::shared_ptr<std::atomic<bool>> listingStop = std::make_shared<std::atomic<bool>>(false);
     bool busy = false;
     // Written by the run's thread as it ends, read here once its end has arrived.
     RunOutcome outcome;

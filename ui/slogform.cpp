@@ -87,6 +87,11 @@ TLogForm::TLogForm(QWidget* owner)
     ui->setupUi(this);
     ui->StopButton->hide();
     ui->trashBar->hide();
+    ui->listExcluded->hide();
+    connect(ui->listExcluded, &QPushButton::clicked, this, [this] {
+        ui->listExcluded->setEnabled(false);
+        emit excludedListRequested();
+    });
     marked->setSourceModel(journal);
     ui->Memo1->setModel(journal);
     ui->Memo1->setItemDelegate(new WrappingDelegate(ui->Memo1));
@@ -143,6 +148,7 @@ void TLogForm::clearJournal(const QString& folderA, const QString& folderB)
 {
     journal->clear(folderA, folderB);
     showKeptVersions(0);
+    offerExcludedList(false);
 }
 
 void TLogForm::showJournal(const QRect& main, const QRect& keepClear)
@@ -182,6 +188,12 @@ void TLogForm::showKeptVersions(std::size_t count, const std::vector<TrashUsed>&
     }
     // Which one the user looks for, only they know: each drive's is offered.
     ui->openTrash->setMenu(keptIn.size() > 1 ? trashes : nullptr);
+}
+
+void TLogForm::offerExcludedList(bool offered)
+{
+    ui->listExcluded->setVisible(offered);
+    ui->listExcluded->setEnabled(offered);
 }
 
 void TLogForm::openTrash()

@@ -36,9 +36,13 @@ public:
     // Says how many replaced versions the last run kept and in which trashes, with a way to see them (a menu of
     // them when there are several); nothing for 0. No trash named: the desktop's trash.
     void showKeptVersions(std::size_t count, const std::vector<TrashUsed>& trashes = {});
+    // Offers to list what the exclusion rules left out of the last run, when they left anything out; the
+    // list is asked for with excludedListRequested and added to the journal once.
+    void offerExcludedList(bool offered);
     const JournalModel& lines() const { return *journal; }
 
 signals:
+    void excludedListRequested();
     void stopRequested();
 
 protected:

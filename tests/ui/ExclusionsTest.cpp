@@ -4,6 +4,8 @@
 #include "tests/ui/Windows.h"
 #include "ui/Application.h"
 #include "ui/ExclusionsDialog.h"
+#include "ui/JournalModel.h"
+#include "ui/slogform.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -87,6 +89,7 @@ private slots:
     void okKeepsTheRulesCancelDoesNot_data();
     void okKeepsTheRulesCancelDoesNot();
     void rulesThatCannotBeKeptKeepTheDialogOpen();
+    void journalListsWhatTheRulesLeftOutOnDemand();
 };
 
 void ExclusionsTest::confirmationTellsWhatTheRulesLeaveOut_data()
@@ -326,6 +329,43 @@ void ExclusionsTest::rulesThatCannotBeKeptKeepTheDialogOpen()
     QCOMPARE(answerer.icon, QMessageBox::Critical);
     QVERIFY(open.dialog.isVisible());
     QCOMPARE(open.rules(), "*.o\n");
+}
+
+// The run only counts what it leaves out; asked, the journal names each folder and file with its rule, once,
+// each pass's source walked again in the order a scan meets them.
+void ExclusionsTest::journalListsWhatTheRulesLeftOutOnDemand()
+{
+    Windows windows;
+    FolderFixture::makeFiles(windows.folders.A(), filesOfA);
+    FolderFixture::makeFiles(windows.folders.B(), {"b.tmp"});
+    windows.chooseBothSides();
+    SetRules(windows, rules);
+    auto* list = windows.form.journal().findChild<QPushButton*>("listExcluded");
+
+    QVERIFY(windows.run("Button1"));
+    QVERIFY(list->isVisibleTo(&windows.form.journal()));
+    const int before = int(windows.journalLines().size());
+    QTest::mouseClick(list, Qt::LeftButton);
+
+    const QString file = RulesFile(windows);
+    const QStringList expected{
+        "Fichier a.tmp exclu par la règle « *.tmp » (" + file + ", ligne 2).",
+        "Dossier cache/ exclu par la règle « cache/ » (" + file + ", ligne 1).",
+        "Fichier notes/b.tmp exclu par la règle « *.tmp » (" + file + ", ligne 2).",
+        "Fichier b.tmp exclu par la règle « *.tmp » (" + file + ", ligne 2).",
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(windows.journalLines().mid(before), expected, runTimeoutMs);
+    const JournalModel& lines = windows.form.journal().lines();
+    QCOMPARE(lines.index(before, JournalModel::FolderColumn).data().toString(), "A/");
+    QCOMPARE(lines.index(before + 1, JournalModel::FolderColumn).data().toString(), "A/cache/");
+    QCOMPARE(lines.index(before + 2, JournalModel::FolderColumn).data().toString(), "A/notes/");
+    QCOMPARE(lines.index(before + 3, JournalModel::FolderColumn).data().toString(), "B/");
+    QVERIFY(!list->isEnabled());
+
+    // A run that left nothing out has nothing to list.
+    SetRules(windows, "");
+    QVERIFY(windows.run("Button1"));
+    QVERIFY(!list->isVisibleTo(&windows.form.journal()));
 }
 
 int main(int argc, char* argv[])
