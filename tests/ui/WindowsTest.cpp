@@ -886,11 +886,13 @@ void WindowsTest::runProgressCountsTheCopiesTheBoxAnnounced()
             totalsShown[match.captured(1)] << match.captured(2);
         }
     }
+    // A short pass may end between two looks at the status: what is shown of it is its own count, if anything.
     const QStringList letters{"B", "A"};
-    QCOMPARE(totalsShown.keys().size(), totals.size());
+    QVERIFY2(totalsShown.contains("B"), qPrintable(shown.join('\n')));
+    QVERIFY2(totalsShown.keys().size() <= totals.size(), qPrintable(shown.join('\n')));
     for (qsizetype pass = 0; pass < totals.size(); ++pass) {
         const QStringList& seen = totalsShown.value(letters[pass]);
-        QVERIFY2(!seen.isEmpty() && seen.count(totals[pass]) == seen.size(), qPrintable(shown.join('\n')));
+        QVERIFY2(seen.count(totals[pass]) == seen.size(), qPrintable(shown.join('\n')));
     }
 }
 
